@@ -1,0 +1,128 @@
+// The text catalogue: the three language tables and the pure rules around them
+// (choosing the starting language, filling placeholders, choosing plural forms).
+
+import { en, type MessageKey } from "./en";
+import { it } from "./it";
+import { ru } from "./ru";
+
+export type { MessageKey };
+
+/** Languages in the order language menus offer them, each named in its own language. */
+export const LOCALES = [
+  { code: "en", name: "English" },
+  { code: "ru", name: "Русский" },
+  { code: "it", name: "Italiano" },
+] as const;
+
+export type Locale = (typeof LOCALES)[number]["code"];
+
+export const DEFAULT_LOCALE: Locale = "en";
+
+export const catalogues: Readonly<Record<Locale, Readonly<Record<MessageKey, string>>>> = { en, ru, it };
+
+export function isLocale(value: unknown): value is Locale {
+  return LOCALES.some((l) => l.code === value);
+}
+
+/**
+ * The language to start in: the stored choice when it is a known code, else the
+ * primary subtag of the web view's preferred language ("ru-RU" → "ru") when known,
+ * else English.
+ */
+export function chooseLocale(stored: string | null | undefined, preferred: string | null | undefined): Locale {
+  if (isLocale(stored)) return stored;
+  const primary = preferred?.split("-")[0]?.toLowerCase();
+  return isLocale(primary) ? primary : DEFAULT_LOCALE;
+}
+
+// ---- placeholders ----
+
+export type Placeholder = "n" | "name" | "date" | "day";
+
+/** Values for placeholders; counts and days may be given as numbers. */
+export type Vars = Partial<Record<Placeholder, string | number>>;
+
+type PlaceholdersIn<S extends string> = S extends `${string}{${infer P}}${infer Rest}`
+  ? (P & Placeholder) | PlaceholdersIn<Rest>
+  : never;
+
+/** The placeholders that the English text of a key carries. */
+export type PlaceholdersOf<K extends MessageKey> = PlaceholdersIn<(typeof en)[K]>;
+
+/**
+ * The argument list after a key: none for a text without placeholders, the values
+ * of exactly its placeholders otherwise. A key typed only as `MessageKey` (picked
+ * from a table at run time) takes optional values.
+ */
+export type VarsArg<K extends MessageKey> = MessageKey extends K
+  ? [vars?: Vars]
+  : [PlaceholdersOf<K>] extends [never]
+    ? []
+    : [vars: Record<PlaceholdersOf<K>, string | number>];
+
+const placeholderPattern = /\{(n|name|date|day)\}/g;
+
+/**
+ * Replaces the first occurrence of each given placeholder with its value, as plain
+ * text. Numbers are written as decimal digits without grouping. Values are never
+ * searched for placeholders themselves, so a name such as "{date}" stays as it is.
+ */
+export function fill(text: string, vars: Vars | undefined): string {
+  if (!vars) return text;
+  const done = new Set<string>();
+  return text.replace(placeholderPattern, (whole, name: Placeholder) => {
+    const value = vars[name];
+    if (value === undefined || done.has(name)) return whole;
+    done.add(name);
+    return String(value);
+  });
+}
+
+// ---- plural forms ----
+
+type FamilyOf<K> = K extends `${infer Base}One` ? Base : never;
+
+/** A count-dependent text: the common start of its `One`, `Few` and `Many` keys. */
+export type PluralFamily = {
+  [B in FamilyOf<MessageKey>]: `${B}Few` extends MessageKey ? (`${B}Many` extends MessageKey ? B : never) : never;
+}[FamilyOf<MessageKey>];
+
+export type PluralForm = "One" | "Few" | "Many";
+
+const pluralRules = new Map<Locale, Intl.PluralRules>();
+
+/**
+ * The form of a count in a language, by the CLDR plural rules: "one" takes `One`,
+ * "few" takes `Few`, every other category (many, other, zero, two) takes `Many`.
+ */
+export function pluralForm(locale: Locale, n: number): PluralForm {
+  let rules = pluralRules.get(locale);
+  if (!rules) {
+    rules = new Intl.PluralRules(locale);
+    pluralRules.set(locale, rules);
+  }
+  const category = rules.select(n);
+  return category === "one" ? "One" : category === "few" ? "Few" : "Many";
+}
+
+/** The key of a plural family for a count in a language. */
+export function pluralKey(locale: Locale, family: PluralFamily, n: number): MessageKey {
+  return `${family}${pluralForm(locale, n)}`;
+}
+
+// ---- lookup ----
+
+/** The text of a key in a language, its placeholders filled. */
+export function translate<K extends MessageKey>(locale: Locale, key: K, ...vars: VarsArg<K>): string {
+  return fill(catalogues[locale][key], vars[0]);
+}
+
+/** The text of a plural family for a count, with {n} filled by the count. */
+export function translatePlural(
+  locale: Locale,
+  family: PluralFamily,
+  n: number,
+  vars?: Omit<Vars, "n">,
+): string {
+  return fill(catalogues[locale][pluralKey(locale, family, n)], { ...vars, n });
+}
