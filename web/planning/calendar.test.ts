@@ -28,6 +28,7 @@ import {
   metaDateLabel,
   parseDateKey,
   repeatSummaryText,
+  shiftDateKey,
   shiftWeek,
   shortMonth,
   timeKeyOf,
@@ -142,11 +143,23 @@ describe("date and time keys", () => {
   });
 
   it.each([
+    ["2026-12-31", 1, "2027-01-01"],
+    ["2024-02-28", 1, "2024-02-29"],
+    ["2026-03-01", -1, "2026-02-28"],
+    ["2026-03-28", 2, "2026-03-30"],
+    ["2026-11-01", 1, "2026-11-02"],
+    ["2026-01-05T23:30:00Z", 0, "2026-01-05"],
+  ])("shiftDateKey(%s, %i) is %s", (key, n, expected) => {
+    expect(shiftDateKey(key, n)).toBe(expected);
+  });
+
+  it.each([
     [undefined, "00:00"],
     [null, "00:00"],
     ["", "00:00"],
     ["09:30", "09:30"],
     ["23:59", "23:59"],
+    ["07:15:00", "07:15"],
   ])("bindingStart with time %o starts at %s on the binding's date", (time, expected) => {
     const start = bindingStart("2026-03-29", time);
     expect(dateKeyOf(start)).toBe("2026-03-29");

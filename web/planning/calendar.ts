@@ -113,6 +113,12 @@ export function addDays(date: Date, n: number): Date {
   return d;
 }
 
+/** The date key n calendar days after a date key (before it when n < 0). */
+export function shiftDateKey(key: string, n: number): string {
+  const d = parseDateKey(key);
+  return dateKeyOf(localDate(d.getFullYear(), d.getMonth(), d.getDate() + n));
+}
+
 /** Local midnight of the Monday of a date's week. */
 export function mondayOf(date: Date): Date {
   const weekday = date.getDay(); // 0 = Sunday
