@@ -50,15 +50,15 @@ type PlaceholdersIn<S extends string> = S extends `${string}{${infer P}}${infer 
 export type PlaceholdersOf<K extends MessageKey> = PlaceholdersIn<(typeof en)[K]>;
 
 /**
- * The argument list after a key: none for a text without placeholders, the values
- * of exactly its placeholders otherwise. A key typed only as `MessageKey` (picked
- * from a table at run time) takes optional values.
+ * The values a key's placeholders take: exactly its placeholders, or nothing for a
+ * text without any. A key typed only as `MessageKey` (picked from a table at run
+ * time) takes any of them.
  */
-export type VarsArg<K extends MessageKey> = MessageKey extends K
-  ? [vars?: Vars]
+export type VarsFor<K extends MessageKey> = MessageKey extends K
+  ? Vars
   : [PlaceholdersOf<K>] extends [never]
-    ? []
-    : [vars: Record<PlaceholdersOf<K>, string | number>];
+    ? never
+    : Record<PlaceholdersOf<K>, string | number>;
 
 const placeholderPattern = /\{(n|name|date|day)\}/g;
 
@@ -113,8 +113,8 @@ export function pluralKey(locale: Locale, family: PluralFamily, n: number): Mess
 // ---- lookup ----
 
 /** The text of a key in a language, its placeholders filled. */
-export function translate<K extends MessageKey>(locale: Locale, key: K, ...vars: VarsArg<K>): string {
-  return fill(catalogues[locale][key], vars[0]);
+export function translate<K extends MessageKey>(locale: Locale, key: K, vars?: VarsFor<K>): string {
+  return fill(catalogues[locale][key], vars as Vars | undefined);
 }
 
 /** The text of a plural family for a count, with {n} filled by the count. */
