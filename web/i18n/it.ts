@@ -346,7 +346,7 @@ export const it: Record<MessageKey, string> = {
 
   // trash
   "trash.title": "Cestino",
-  "trash.hint": "Tutto ciò che è qui si può ripristinare. Niente sparisce a tempo.",
+  "trash.hint": "Tutto ciò che è qui si può ripristinare. Niente sparisce da solo col passare del tempo.",
   "trash.emptyAction": "Svuota il cestino",
   "trash.emptyActionTitle": "Svuotare il cestino?",
   "trash.emptyActionConfirm": "Tutto ciò che è nel cestino verrà eliminato per sempre. L'operazione non si può annullare.",
@@ -374,7 +374,7 @@ export const it: Record<MessageKey, string> = {
   "focus.change": "Cambia",
   "focus.choose": "Concentrati su",
   "focus.idleHint": "Scegli un ruolo o un progetto e gli elenchi si restringono a quello — il lavoro resta separato dal personale, e viceversa.",
-  "focus.activeHint": "Il focus è attivo. Ogni pagina con un filtro si apre già ristretta a esso.",
+  "focus.activeHint": "Il focus è attivo. Ogni pagina con un filtro si apre già filtrata sul focus.",
   "focus.since": "Attivo da",
 
   // mcp
