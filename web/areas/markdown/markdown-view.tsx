@@ -1,0 +1,167 @@
+import { Square, SquareCheck } from "lucide-react";
+import { useMemo, type ComponentProps } from "react";
+import Markdown, { type Components, type Options } from "react-markdown";
+import remarkBreaks from "remark-breaks";
+import remarkGfm from "remark-gfm";
+import { cn } from "@/ui/cn";
+import { normalizeTaskLines, toggleTaskAt } from "./markdown-text";
+
+/** Extra plugins that change the rendered HTML tree (marking search hits, say). */
+export type MarkdownTreePlugins = NonNullable<Options["rehypePlugins"]>;
+
+export interface MarkdownViewProps {
+  /** The stored Markdown text. */
+  text: string;
+  /** Classes added to (and overriding) the default compact prose style. */
+  className?: string;
+  rehypePlugins?: MarkdownTreePlugins;
+  /**
+   * Called with the whole text, changed in exactly one checklist box, when the reader ticks or unticks an
+   * item. Without it the boxes are shown but inert.
+   */
+  onTick?: (text: string) => void;
+}
+
+/** Default style: compact prose in the small text size. */
+const proseStyle = cn(
+  "min-w-0 text-sm leading-relaxed",
+  "[&_p]:my-0 [&_p:not(:last-child)]:mb-2",
+  "[&_ul]:list-disc [&_ol]:list-decimal [&_ul]:pl-5 [&_ol]:pl-5 [&_ul]:my-0 [&_ol]:my-0",
+  "[&_ul:not(:last-child)]:mb-2 [&_ol:not(:last-child)]:mb-2 [&_li>ul]:mb-0 [&_li>ol]:mb-0",
+  "[&_ul.contains-task-list]:pl-0 [&_li_ul.contains-task-list]:pl-5 [&_li.task-list-item]:list-none",
+  "[&_strong]:font-semibold [&_em]:italic [&_del]:line-through",
+  "[&_code]:rounded [&_code]:bg-accent [&_code]:px-1 [&_code]:py-0.5 [&_code]:font-mono [&_code]:text-[0.85em]",
+  "[&_pre]:overflow-x-auto [&_pre]:rounded [&_pre]:bg-accent [&_pre]:p-2 [&_pre:not(:last-child)]:mb-2 [&_pre_code]:p-0",
+  "[&_a]:text-primary [&_a]:underline [&_a]:underline-offset-2 [&_a]:[overflow-wrap:anywhere]",
+  "[&_h1]:text-base [&_h1]:font-bold [&_h2]:text-sm [&_h2]:font-bold [&_h3]:text-sm [&_h3]:font-semibold",
+  "[&_h1:not(:last-child)]:mb-2 [&_h2:not(:last-child)]:mb-2 [&_h3:not(:last-child)]:mb-2",
+  "[&_blockquote]:border-l-2 [&_blockquote]:border-muted-foreground/50 [&_blockquote]:pl-3 [&_blockquote]:text-muted-foreground",
+  "[&_blockquote:not(:last-child)]:mb-2 [&_hr]:my-3 [&_hr]:border-border",
+  "[&_table]:border-collapse [&_table:not(:last-child)]:mb-2 [&_th]:border [&_td]:border [&_th]:border-border [&_td]:border-border",
+  "[&_th]:px-2 [&_td]:px-2 [&_th]:py-1 [&_td]:py-1 [&_th]:text-left [&_th]:font-semibold",
+);
+
+// The small part of the HTML tree's shape that the checklist plugin reads and writes.
+interface TreeNode {
+  type: string;
+  tagName?: string;
+  value?: string;
+  properties?: Record<string, unknown>;
+  children?: TreeNode[];
+  position?: { start: { offset?: number } };
+}
+
+const OFFSET = "dataTaskOffset";
+const LABEL = "dataTaskLabel";
+
+function hasClass(node: TreeNode, name: string): boolean {
+  const value = node.properties?.className;
+  return Array.isArray(value) ? value.includes(name) : value === name;
+}
+
+/** The checkbox of a checklist item, not looking into nested lists. */
+function findCheckbox(node: TreeNode): TreeNode | null {
+  for (const child of node.children ?? []) {
+    if (child.type !== "element" || child.tagName === "ul" || child.tagName === "ol") continue;
+    if (child.tagName === "input" && child.properties?.type === "checkbox") return child;
+    const found = findCheckbox(child);
+    if (found) return found;
+  }
+  return null;
+}
+
+/** The item's own text, without its nested lists, to name its checkbox. */
+function ownText(node: TreeNode): string {
+  if (node.type === "text") return node.value ?? "";
+  if (node.tagName === "ul" || node.tagName === "ol") return "";
+  return (node.children ?? []).map(ownText).join("");
+}
+
+/**
+ * Marks every checklist box with where its item starts in the source and with the item's text, which the
+ * box uses as its accessible name.
+ */
+function rehypeTaskItems() {
+  const visit = (node: TreeNode) => {
+    if (node.type === "element" && node.tagName === "li" && hasClass(node, "task-list-item")) {
+      const box = findCheckbox(node);
+      if (box) {
+        box.properties = {
+          ...box.properties,
+          [OFFSET]: node.position?.start.offset,
+          [LABEL]: ownText(node).replace(/\s+/g, " ").trim(),
+        };
+      }
+    }
+    node.children?.forEach(visit);
+  };
+  return (tree: TreeNode) => visit(tree);
+}
+
+function TaskBox({ checked, label, onToggle }: { checked: boolean; label: string; onToggle?: () => void }) {
+  const Icon = checked ? SquareCheck : Square;
+  return (
+    <button
+      type="button"
+      role="checkbox"
+      aria-checked={checked}
+      aria-label={label || undefined}
+      disabled={!onToggle}
+      onClick={onToggle}
+      className={cn(
+        "mr-1.5 inline-flex size-4 translate-y-[3px] items-center justify-center rounded-sm align-top outline-none",
+        "focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-default",
+        onToggle && "cursor-pointer",
+        checked ? "text-primary" : "text-muted-foreground",
+      )}
+    >
+      <Icon className="size-4" aria-hidden="true" />
+    </button>
+  );
+}
+
+function MarkdownLink({ node: _node, ...props }: ComponentProps<"a"> & { node?: unknown }) {
+  return <a {...props} target="_blank" rel="noopener noreferrer" />;
+}
+
+/**
+ * Shows a Markdown text (tables, strikethrough, checklists, autolinks, footnotes; single line breaks are
+ * visible). Checklist boxes can be ticked in place when `onTick` is given.
+ */
+export function MarkdownView({ text, className, rehypePlugins, onTick }: MarkdownViewProps) {
+  const normalized = useMemo(() => normalizeTaskLines(text), [text]);
+
+  const components = useMemo<Components>(() => {
+    const toggle = (offset: number) => {
+      if (!onTick) return;
+      const changed = toggleTaskAt(text, offset, normalized.insertions);
+      if (changed !== null) onTick(changed);
+    };
+    return {
+      a: MarkdownLink,
+      input: ({ node, ...props }) => {
+        if (props.type !== "checkbox") return <input {...props} />;
+        const properties = (node?.properties ?? {}) as Record<string, unknown>;
+        const offset = typeof properties[OFFSET] === "number" ? (properties[OFFSET] as number) : null;
+        const label = typeof properties[LABEL] === "string" ? (properties[LABEL] as string) : "";
+        return (
+          <TaskBox
+            checked={Boolean(props.checked)}
+            label={label}
+            onToggle={onTick && offset !== null ? () => toggle(offset) : undefined}
+          />
+        );
+      },
+    };
+  }, [text, normalized, onTick]);
+
+  const plugins = useMemo(() => [rehypeTaskItems, ...(rehypePlugins ?? [])], [rehypePlugins]);
+
+  return (
+    <div className={cn(proseStyle, className)}>
+      <Markdown remarkPlugins={[remarkGfm, remarkBreaks]} rehypePlugins={plugins} components={components}>
+        {normalized.text}
+      </Markdown>
+    </div>
+  );
+}
