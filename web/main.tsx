@@ -1,9 +1,4 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./index.css";
+import { startApp } from "./core/start";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <main>Orbela</main>
-  </StrictMode>,
-);
+startApp();

@@ -1,0 +1,208 @@
+import { API_BASE_URL } from "./config";
+import { ServerUnreachableError, SessionExpiredError } from "./errors";
+import { isOnline, setOnline } from "./online";
+import { parseSession, writeKnownBrowserCookie, type Session } from "./session";
+import { StorageKey, readKey, writeKey } from "./storage";
+
+export const REQUEST_TIME_LIMIT_MS = 20_000;
+export const PING_INTERVAL_MS = 15_000;
+export const RENEWAL_MARGIN_MS = 120_000;
+
+export const SESSION_EXPIRED_EVENT = "auth:session-expired";
+
+export type RefreshOutcome =
+  | { kind: "refreshed"; session: Session }
+  | { kind: "rejected" }
+  | { kind: "unreachable" };
+
+/** The device's local calendar date as YYYY-MM-DD (local time, not UTC). */
+export function clientDate(now: Date = new Date()): string {
+  const year = String(now.getFullYear()).padStart(4, "0");
+  const month = String(now.getMonth() + 1).padStart(2, "0");
+  const day = String(now.getDate()).padStart(2, "0");
+  return `${year}-${month}-${day}`;
+}
+
+function decodeBase64Url(segment: string): string {
+  if (!/^[A-Za-z0-9_-]*$/.test(segment) || segment.length % 4 === 1) throw new Error("bad base64url");
+  const base64 = segment.replace(/-/g, "+").replace(/_/g, "/").padEnd(Math.ceil(segment.length / 4) * 4, "=");
+  const binary = atob(base64);
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+}
+
+/**
+ * True when the access token runs out within `marginMs`, or when its payload cannot be read. A payload
+ * without a numeric `exp` never counts as expiring.
+ */
+export function isTokenExpiring(token: string, marginMs: number, now: number = Date.now()): boolean {
+  try {
+    const segments = token.split(".");
+    if (segments.length < 2) return true;
+    const payload: unknown = JSON.parse(decodeBase64Url(segments[1]));
+    const exp = payload && typeof payload === "object" ? (payload as { exp?: unknown }).exp : undefined;
+    if (typeof exp !== "number" || !Number.isFinite(exp)) return false;
+    return exp * 1000 < now + marginMs;
+  } catch {
+    return true;
+  }
+}
+
+/**
+ * fetch with the request time limit (unless the caller brings its own signal). A network failure or
+ * time-out takes the whole client offline and rejects with ServerUnreachableError; the caller's own
+ * cancellation passes through unchanged. Every HTTP status resolves.
+ */
+export async function guardedFetch(url: string, init: RequestInit = {}): Promise<Response> {
+  const own = init.signal ?? undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let signal = own;
+  if (!own) {
+    const controller = new AbortController();
+    timer = setTimeout(
+      () => controller.abort(new DOMException("The request ran past its time limit.", "TimeoutError")),
+      REQUEST_TIME_LIMIT_MS,
+    );
+    signal = controller.signal;
+  }
+  try {
+    return await fetch(url, { ...init, signal });
+  } catch (error) {
+    if (own?.aborted) throw error;
+    enterUnreachableMode();
+    throw new ServerUnreachableError(error);
+  } finally {
+    if (timer !== undefined) clearTimeout(timer);
+  }
+}
+
+let pingTimer: ReturnType<typeof setInterval> | null = null;
+let pingInFlight = false;
+
+function stopPingLoop(): void {
+  if (pingTimer !== null) clearInterval(pingTimer);
+  pingTimer = null;
+}
+
+async function ping(): Promise<void> {
+  if (isOnline()) {
+    stopPingLoop();
+    return;
+  }
+  if (pingInFlight) return;
+  pingInFlight = true;
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), REQUEST_TIME_LIMIT_MS);
+  try {
+    await fetch(`${API_BASE_URL}/ping`, { cache: "no-store", signal: controller.signal });
+    stopPingLoop();
+    setOnline(true);
+  } catch {
+    // Still unreachable; the next tick tries again.
+  } finally {
+    clearTimeout(timer);
+    pingInFlight = false;
+  }
+}
+
+/** Takes the client offline and starts the one ping loop that brings it back. */
+export function enterUnreachableMode(): void {
+  if (!isOnline() && pingTimer !== null) return;
+  setOnline(false);
+  if (pingTimer === null) pingTimer = setInterval(() => void ping(), PING_INTERVAL_MS);
+}
+
+/** Whether a ping loop is running (for diagnostics and tests). */
+export function isPinging(): boolean {
+  return pingTimer !== null;
+}
+
+let pendingRenewal: Promise<RefreshOutcome> | null = null;
+
+async function renew(): Promise<RefreshOutcome> {
+  const refreshToken = readKey(StorageKey.authRefreshToken);
+  if (!refreshToken) return { kind: "rejected" };
+  try {
+    const response = await guardedFetch(`${API_BASE_URL}/auth/refresh`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ refreshToken }),
+    });
+    if (response.status === 401 || response.status === 403) return { kind: "rejected" };
+    if (!response.ok) return { kind: "unreachable" };
+    const session = parseSession(await response.json());
+    if (!session) return { kind: "unreachable" };
+    // Signed out, or signed in anew, while the renewal was on its way: keep what is stored now.
+    const current = readKey(StorageKey.authRefreshToken);
+    if (current !== refreshToken) return current ? { kind: "refreshed", session } : { kind: "rejected" };
+    writeKey(StorageKey.authToken, session.token);
+    writeKey(StorageKey.authRefreshToken, session.refreshToken);
+    if (session.username) writeKey(StorageKey.authUsername, session.username);
+    writeKnownBrowserCookie();
+    return { kind: "refreshed", session };
+  } catch {
+    return { kind: "unreachable" };
+  }
+}
+
+/** Renews the access token. One renewal at a time: callers during a renewal share its outcome. */
+export function refreshSession(): Promise<RefreshOutcome> {
+  if (!pendingRenewal) {
+    pendingRenewal = renew().finally(() => {
+      pendingRenewal = null;
+    });
+  }
+  return pendingRenewal;
+}
+
+function expireSession(): never {
+  window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));
+  throw new SessionExpiredError();
+}
+
+function requestHeaders(callerHeaders: HeadersInit | undefined, token: string | null): Headers {
+  const headers = new Headers();
+  headers.set("Content-Type", "application/json");
+  headers.set("X-Client-Date", clientDate());
+  new Headers(callerHeaders).forEach((value, name) => headers.set(name, value));
+  if (token) headers.set("Authorization", `Bearer ${token}`);
+  return headers;
+}
+
+/**
+ * The one way to call the service: `path` is appended to the API base URL. Resolves with the response
+ * for every HTTP status; rejects with SessionExpiredError when the session cannot be renewed,
+ * ServerUnreachableError on a network failure or time-out, or the caller's own cancellation error.
+ */
+export async function apiRequest(path: string, options: RequestInit = {}): Promise<Response> {
+  let token = readKey(StorageKey.authToken);
+  let renewal: RefreshOutcome["kind"] | null = null;
+  if (token && isTokenExpiring(token, RENEWAL_MARGIN_MS)) {
+    renewal = (await refreshSession()).kind;
+    if (renewal === "rejected") expireSession();
+    token = readKey(StorageKey.authToken);
+  }
+
+  const send = (bearer: string | null) =>
+    guardedFetch(`${API_BASE_URL}${path}`, { ...options, headers: requestHeaders(options.headers, bearer) });
+
+  let response = await send(token);
+  if (response.status === 401 && token) {
+    if (renewal === null) {
+      renewal = (await refreshSession()).kind;
+      if (renewal === "refreshed") {
+        token = readKey(StorageKey.authToken);
+        response = await send(token);
+      }
+    }
+    if (response.status === 401 && renewal !== "unreachable") expireSession();
+  }
+  return response;
+}
+
+/** Test hook: forget the ping loop and any shared renewal. */
+export function resetConnectionStateForTests(): void {
+  stopPingLoop();
+  pingInFlight = false;
+  pendingRenewal = null;
+}

@@ -1,0 +1,174 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { RENEWAL_MARGIN_MS, isTokenExpiring, refreshSession } from "./api";
+import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
+import {
+  clearSession,
+  isOnboardedAt,
+  parseSession,
+  readStoredAccount,
+  storeSession,
+  subscribeAccount,
+  type AccountState,
+  type Session,
+} from "./session";
+import { StorageKey, readKey, writeKey } from "./storage";
+
+export interface AuthValue extends AccountState {
+  login: (email: string, password: string) => Promise<void>;
+  register: (email: string, password: string) => Promise<void>;
+  loginWithGoogle: (credential: string) => Promise<void>;
+  loginWithGoogleApp: (signal: AbortSignal) => Promise<void>;
+  logout: () => void;
+  markOnboarded: () => void;
+}
+
+/**
+ * The message to show for a failed sign-in answer: a JSON string, the first non-empty `error`,
+ * `detail` or `title` of a JSON object, or plain text as it stands; the fallback when there is none.
+ */
+export async function readErrorMessage(response: Response, fallback: string): Promise<string> {
+  let text = "";
+  try {
+    text = await response.text();
+  } catch {
+    text = "";
+  }
+  if (!text.trim()) return fallback;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return text;
+  }
+  if (typeof parsed === "string") return parsed || fallback;
+  if (parsed && typeof parsed === "object") {
+    const record = parsed as Record<string, unknown>;
+    for (const field of ["error", "detail", "title"]) {
+      const value = record[field];
+      if (typeof value === "string" && value) return value;
+    }
+  }
+  return fallback;
+}
+
+/** True only while onboarding is due: a missing flag counts as done. */
+export function needsOnboarding(): boolean {
+  return readKey(StorageKey.authOnboarded) === "0";
+}
+
+export function isTestAccount(): boolean {
+  const username = readKey(StorageKey.authUsername);
+  return username !== null && username.trim().toLowerCase() === TEST_ACCOUNT_NAME;
+}
+
+async function postSignIn(path: string, body: unknown, fallback: string): Promise<Session> {
+  const response = await fetch(`${API_BASE_URL}${path}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(await readErrorMessage(response, fallback));
+  let session: Session | null = null;
+  try {
+    session = parseSession(await response.json());
+  } catch {
+    session = null;
+  }
+  if (!session) throw new Error(fallback);
+  return session;
+}
+
+/**
+ * The browser half of the desktop Google sign-in arrives with the desktop sign-in feature; until then
+ * the desktop button says so instead of pretending.
+ */
+async function signInThroughBrowser(signal: AbortSignal): Promise<Session> {
+  if (signal.aborted) throw new DOMException("The sign-in was cancelled.", "AbortError");
+  throw new Error("Desktop Google sign-in is not available in this build yet.");
+}
+
+const AuthContext = createContext<AuthValue | null>(null);
+
+function initialState(): AccountState {
+  const stored = readStoredAccount();
+  return { username: stored.username, token: stored.token, isLoading: true };
+}
+
+/** The start-up check: renews a stored session that is about to run out, or drops a refused one. */
+async function checkStoredSession(): Promise<AccountState> {
+  const stored = readStoredAccount();
+  if (!stored.token || !stored.refreshToken) return { username: stored.username, token: stored.token, isLoading: false };
+  if (!isTokenExpiring(stored.token, RENEWAL_MARGIN_MS)) {
+    return { username: stored.username, token: stored.token, isLoading: false };
+  }
+  const outcome = await refreshSession();
+  if (outcome.kind === "refreshed") {
+    writeKey(StorageKey.authOnboarded, isOnboardedAt(outcome.session.onboardedAt) ? "1" : "0");
+    return { username: readKey(StorageKey.authUsername), token: readKey(StorageKey.authToken), isLoading: false };
+  }
+  if (outcome.kind === "rejected") {
+    clearSession();
+    return { username: null, token: null, isLoading: false };
+  }
+  return { username: stored.username, token: stored.token, isLoading: false };
+}
+
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const queryClient = useQueryClient();
+  const [state, setState] = useState<AccountState>(initialState);
+
+  useEffect(() => subscribeAccount(setState), []);
+
+  useEffect(() => {
+    let live = true;
+    void checkStoredSession().then((next) => {
+      if (live) setState((current) => (current.isLoading ? next : current));
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const login = useCallback(async (email: string, password: string) => {
+    const username = email.trim();
+    const session = await postSignIn("/auth/login", { username, password }, "Login failed");
+    storeSession(session, username);
+  }, []);
+
+  const register = useCallback(async (email: string, password: string) => {
+    const username = email.trim();
+    const session = await postSignIn("/auth/register", { username, password }, "Registration failed");
+    storeSession(session, username);
+  }, []);
+
+  const loginWithGoogle = useCallback(async (credential: string) => {
+    const session = await postSignIn("/auth/google", { credential }, "Google sign-in failed");
+    storeSession(session, session.username ?? "");
+  }, []);
+
+  const loginWithGoogleApp = useCallback(async (signal: AbortSignal) => {
+    const session = await signInThroughBrowser(signal);
+    storeSession(session, session.username ?? "");
+  }, []);
+
+  const logout = useCallback(() => {
+    clearSession();
+    queryClient.clear();
+    setState({ username: null, token: null, isLoading: false });
+  }, [queryClient]);
+
+  const markOnboarded = useCallback(() => writeKey(StorageKey.authOnboarded, "1"), []);
+
+  const value = useMemo<AuthValue>(
+    () => ({ ...state, login, register, loginWithGoogle, loginWithGoogleApp, logout, markOnboarded }),
+    [state, login, register, loginWithGoogle, loginWithGoogleApp, logout, markOnboarded],
+  );
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}
+
+export function useAuth(): AuthValue {
+  const value = useContext(AuthContext);
+  if (!value) throw new Error("useAuth must be used inside AuthProvider");
+  return value;
+}

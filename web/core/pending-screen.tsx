@@ -1,0 +1,13 @@
+import { Spinner } from "@/ui/spinner";
+import { ProductMark } from "./brand";
+
+/** Shown while a screen's code or data takes longer than a moment. */
+export function PendingScreen() {
+  return (
+    <div className="flex min-h-full flex-1 flex-col items-center justify-center gap-4 bg-background" role="status">
+      <ProductMark className="size-12" />
+      <Spinner className="size-5 text-muted-foreground" />
+      <span className="sr-only">Loading</span>
+    </div>
+  );
+}

@@ -1,0 +1,197 @@
+import type { QueryClient } from "@tanstack/react-query";
+import { Outlet, createRootRouteWithContext, createRoute, createRouter, redirect } from "@tanstack/react-router";
+import { isTestAccount, needsOnboarding } from "./auth";
+import { lazyScreen } from "./lazy-screen";
+import { NotFoundPage } from "./not-found-page";
+import { PendingScreen } from "./pending-screen";
+import { RootLayout } from "./root-layout";
+import { dateParam, parseSearch, stringifySearch, textParam } from "./search-params";
+import { StorageKey, readKey } from "./storage";
+
+export interface RouterContext {
+  queryClient: QueryClient;
+  /** Settles when the saved cache has been restored (or skipped). */
+  restored: Promise<void>;
+}
+
+/**
+ * Screens that later features provide. Until a screen exists its route leads to the not-found page,
+ * shown inside the signed-in frame so the sidebar stays usable.
+ */
+function NotBuiltYet() {
+  return <NotFoundPage embedded />;
+}
+
+function signedInGuard() {
+  if (!readKey(StorageKey.authToken)) throw redirect({ to: "/signin", replace: true });
+  if (readKey(StorageKey.authOnboarded) === "0") throw redirect({ to: "/onboarding", replace: true });
+}
+
+export const rootRoute = createRootRouteWithContext<RouterContext>()({
+  component: RootLayout,
+  notFoundComponent: () => <NotFoundPage />,
+});
+
+const signInRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/signin",
+  component: lazyScreen(() => import("./sign-in-page"), "SignInPage"),
+});
+
+const signUpRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/signup",
+  component: lazyScreen(() => import("./sign-up-page"), "SignUpPage"),
+});
+
+const loginRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/login",
+  beforeLoad: () => {
+    throw redirect({ to: "/signin", replace: true });
+  },
+});
+
+const registerRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/register",
+  beforeLoad: () => {
+    throw redirect({ to: "/signup", replace: true });
+  },
+});
+
+const onboardingRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/onboarding",
+  beforeLoad: () => {
+    if (!readKey(StorageKey.authToken)) throw redirect({ to: "/signin", replace: true });
+    if (!needsOnboarding() && !isTestAccount()) throw redirect({ to: "/week", replace: true });
+  },
+  component: () => <NotFoundPage />,
+});
+
+const appSignInRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/app-signin",
+  validateSearch: (search: Record<string, unknown>): { challenge: string } => ({ challenge: textParam(search.challenge) ?? "" }),
+  component: () => <NotFoundPage />,
+});
+
+const signedInRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  id: "signed-in",
+  beforeLoad: signedInGuard,
+  component: lazyScreen(() => import("./authenticated-layout"), "AuthenticatedLayout"),
+});
+
+const homeRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "/",
+  beforeLoad: () => {
+    throw redirect({ to: "/week", replace: true });
+  },
+});
+
+export interface WeekSearch {
+  placeGoalId?: string;
+  placeGoalText?: string;
+  date?: string;
+}
+
+const weekRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "/week",
+  validateSearch: (search: Record<string, unknown>): WeekSearch => ({
+    placeGoalId: textParam(search.placeGoalId),
+    placeGoalText: textParam(search.placeGoalText),
+    date: dateParam(search.date),
+  }),
+  component: NotBuiltYet,
+});
+
+function screenRoute<const P extends string>(path: P) {
+  return createRoute({ getParentRoute: () => signedInRoute, path, component: NotBuiltYet });
+}
+
+const tasksRoute = screenRoute("/tasks");
+const focusRoute = screenRoute("/focus");
+const projectsRoute = screenRoute("/projects");
+const projectRoute = screenRoute("/projects/$projectId");
+const notesRoute = screenRoute("/notes");
+const tagsRoute = screenRoute("/tags");
+const tagRoute = screenRoute("/tags/$tagId");
+const datesRoute = screenRoute("/dates");
+const rolesRoute = screenRoute("/roles");
+const roleRoute = screenRoute("/roles/$roleId");
+const trashRoute = screenRoute("/trash");
+const settingsRoute = screenRoute("/settings");
+
+const reviewRoute = createRoute({ getParentRoute: () => signedInRoute, path: "/review", component: Outlet });
+const reviewListRoute = createRoute({ getParentRoute: () => reviewRoute, path: "/", component: NotBuiltYet });
+const reviewWeekRoute = createRoute({ getParentRoute: () => reviewRoute, path: "$weekKey", component: NotBuiltYet });
+
+const goalsRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "/goals",
+  validateSearch: (search: Record<string, unknown>): { goal?: string } => ({ goal: textParam(search.goal) }),
+  component: NotBuiltYet,
+});
+
+const dreamsRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "/dreams",
+  validateSearch: (search: Record<string, unknown>): { dream?: string } => ({ dream: textParam(search.dream) }),
+  beforeLoad: ({ search }) => {
+    throw redirect({ to: "/goals", search: { goal: search.dream }, replace: true });
+  },
+});
+
+export const routeTree = rootRoute.addChildren([
+  signInRoute,
+  signUpRoute,
+  loginRoute,
+  registerRoute,
+  onboardingRoute,
+  appSignInRoute,
+  signedInRoute.addChildren([
+    homeRoute,
+    weekRoute,
+    tasksRoute,
+    focusRoute,
+    projectsRoute,
+    projectRoute,
+    notesRoute,
+    tagsRoute,
+    tagRoute,
+    reviewRoute.addChildren([reviewListRoute, reviewWeekRoute]),
+    datesRoute,
+    goalsRoute,
+    dreamsRoute,
+    rolesRoute,
+    roleRoute,
+    trashRoute,
+    settingsRoute,
+  ]),
+]);
+
+export function createAppRouter(context: RouterContext, history?: Parameters<typeof createRouter>[0]["history"]) {
+  return createRouter({
+    routeTree,
+    context,
+    history,
+    defaultPreload: "intent",
+    scrollRestoration: true,
+    defaultPendingMs: 150,
+    defaultPendingMinMs: 300,
+    defaultPendingComponent: PendingScreen,
+    defaultNotFoundComponent: () => <NotFoundPage />,
+    parseSearch,
+    stringifySearch,
+  });
+}
+
+declare module "@tanstack/react-router" {
+  interface Register {
+    router: ReturnType<typeof createAppRouter>;
+  }
+}

@@ -1,0 +1,113 @@
+import { Link, useNavigate } from "@tanstack/react-router";
+import { useState, type FormEvent } from "react";
+import { Button } from "@/ui/button";
+import { FloatingField } from "@/ui/floating-field";
+import { Spinner } from "@/ui/spinner";
+import { AuthArtPanel } from "./auth-art-panel";
+import { useAuth } from "./auth";
+import { Logo } from "./brand";
+import { isAbortError } from "./errors";
+import { GoogleSignInBlock } from "./google-sign-in";
+
+export function errorText(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+export function SignInPage() {
+  const { login, loginWithGoogle, loginWithGoogleApp } = useAuth();
+  const navigate = useNavigate();
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    setError(null);
+    setBusy(true);
+    try {
+      await login(email.trim(), password);
+      await navigate({ to: "/week" });
+    } catch (caught) {
+      setError(errorText(caught, "Login failed"));
+      setBusy(false);
+    }
+  };
+
+  const google = async (run: () => Promise<void>) => {
+    setError(null);
+    setBusy(true);
+    try {
+      await run();
+      await navigate({ to: "/week" });
+    } catch (caught) {
+      if (!isAbortError(caught)) setError(errorText(caught, "Google sign-in failed"));
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="grid min-h-full gap-6 p-4 md:grid-cols-2 md:p-6">
+      <main className="flex items-center justify-center py-8">
+        <div className="grid w-full max-w-sm gap-6">
+          <Logo />
+          <div className="grid gap-1.5">
+            <h1 className="text-2xl font-semibold tracking-tight">Sign in</h1>
+            <p className="text-sm text-muted-foreground">Log in to pick up your week where you left off.</p>
+          </div>
+          <GoogleSignInBlock
+            text="signin_with"
+            onCredential={(credential) => void google(() => loginWithGoogle(credential))}
+            onDesktopSignIn={(signal) => google(() => loginWithGoogleApp(signal))}
+          />
+          <form className="grid gap-4" onSubmit={(event) => void submit(event)} noValidate>
+            <FloatingField
+              label="Email"
+              type="email"
+              inputMode="email"
+              autoComplete="email"
+              name="email"
+              value={email}
+              onChange={(event) => setEmail(event.target.value)}
+            />
+            <FloatingField
+              label="Password"
+              type="password"
+              autoComplete="current-password"
+              name="password"
+              value={password}
+              onChange={(event) => setPassword(event.target.value)}
+            />
+            {error ? (
+              <p role="alert" className="text-sm text-destructive">
+                {error}
+              </p>
+            ) : null}
+            <Button type="submit" className="w-full" disabled={busy}>
+              {busy ? (
+                <>
+                  <Spinner />
+                  Signing in...
+                </>
+              ) : (
+                "Sign in"
+              )}
+            </Button>
+          </form>
+          <p className="text-center text-sm text-muted-foreground">
+            Don't have an account?{" "}
+            <Link to="/signup" className="font-medium text-foreground underline underline-offset-4">
+              Sign up
+            </Link>
+          </p>
+        </div>
+      </main>
+      <AuthArtPanel>
+        <h2 className="text-3xl font-semibold tracking-tight">Back to your roles.</h2>
+        <p className="mt-3 text-base text-zinc-700 dark:text-zinc-300">
+          The goals behind them, and the plan you made against them, are all still where you left them.
+        </p>
+      </AuthArtPanel>
+    </div>
+  );
+}

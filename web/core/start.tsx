@@ -1,0 +1,22 @@
+import { RouterProvider } from "@tanstack/react-router";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { restoreCache } from "./cache-persistence";
+import { registerWriteDefaults } from "./persisted-writes";
+import { createQueryClient } from "./query-client";
+import { createAppRouter } from "./router";
+
+/** Boots the interface into the page's `#app` element (unless something is already mounted there). */
+export function startApp(): void {
+  const queryClient = createQueryClient();
+  registerWriteDefaults(queryClient);
+  const restored = restoreCache(queryClient);
+  const router = createAppRouter({ queryClient, restored });
+  const element = document.getElementById("app");
+  if (!element || element.hasChildNodes()) return;
+  createRoot(element).render(
+    <StrictMode>
+      <RouterProvider router={router} />
+    </StrictMode>,
+  );
+}
