@@ -1,0 +1,155 @@
+#include "api/app.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include <cstdio>
+#include <ctime>
+
+#include "api/routes.hpp"
+
+namespace orbela::api {
+
+namespace bhttp = boost::beast::http;
+using http::Response;
+using http::Status;
+
+namespace {
+
+std::optional<std::string_view> bearer_token(const http::Request& req) {
+  std::string_view value = req[bhttp::field::authorization];
+  if (value.size() < 7) return std::nullopt;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (std::tolower(static_cast<unsigned char>(value[i])) != "bearer"[i]) return std::nullopt;
+  }
+  if (value[6] != ' ') return std::nullopt;
+  value.remove_prefix(7);
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+Response unauthorized() {
+  Response res = http::error_response(Status::unauthorized, "Sign in to continue.");
+  res.set(bhttp::field::www_authenticate, "Bearer");
+  return res;
+}
+
+Response run_handler(const http::Route& route, http::RequestContext& ctx) {
+  try {
+    return route.handler(ctx);
+  } catch (const http::Error& e) {
+    return http::error_response(e.status(), e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orbela-server: %s %s failed: %s\n", std::string(bhttp::to_string(ctx.request.method())).c_str(),
+                 route.pattern.c_str(), e.what());
+    return http::error_response(Status::internal_server_error, "Internal error.");
+  }
+}
+
+}  // namespace
+
+bool is_date_key(std::string_view s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  int m = (s[5] - '0') * 10 + (s[6] - '0');
+  int d = (s[8] - '0') * 10 + (s[9] - '0');
+  if (m < 1 || m > 12 || d < 1) return false;
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::string local_date_key() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char out[16];
+  std::strftime(out, sizeof out, "%Y-%m-%d", &tm);
+  return out;
+}
+
+App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
+         const std::optional<std::filesystem::path>& web_root)
+    : services_(services), workers_(workers), cors_(allowed_origins) {
+  if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
+  register_routes(router_, services_);
+}
+
+Response App::finish(const http::Request& req, Response res, bool api) const {
+  cors_.decorate(req, res);
+  if (api && !res.count(bhttp::field::cache_control)) res.set(bhttp::field::cache_control, "no-store");
+  return res;
+}
+
+void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respond respond) {
+  auto req = std::make_shared<http::Request>(std::move(request));
+  if (http::Cors::is_preflight(*req)) return respond(cors_.preflight(*req));
+  std::string_view path = http::target_path(req->target());
+  if (path == "/api" || path.starts_with("/api/")) return dispatch_api(std::move(req), peer, std::move(respond));
+  if (!static_) return respond(finish(*req, http::error_response(Status::not_found, "Not found."), false));
+  boost::asio::post(workers_, [this, req, respond = std::move(respond)] {
+    Response res;
+    try {
+      res = static_->serve(*req);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "orbela-server: serving %s failed: %s\n", std::string(req->target()).c_str(), e.what());
+      res = http::error_response(Status::internal_server_error, "Internal error.");
+    }
+    respond(finish(*req, std::move(res), false));
+  });
+}
+
+void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond) {
+  auto match = router_.match(req->method(), http::target_path(req->target()));
+  auto signed_in_user = [&]() -> std::optional<std::int64_t> {
+    auto token = bearer_token(*req);
+    return token ? services_.auth.authenticate(*token) : std::nullopt;
+  };
+
+  if (!match.route) {
+    Response res;
+    if (match.bad_path) {
+      res = http::error_response(Status::bad_request, "The request path is malformed.");
+    } else if (!match.allow.empty()) {
+      res = http::error_response(Status::method_not_allowed, "Method not allowed.");
+      res.set(bhttp::field::allow, match.allow);
+    } else if (!signed_in_user()) {
+      res = unauthorized();
+    } else {
+      res = http::error_response(Status::not_found, "Not found.");
+    }
+    return respond(finish(*req, std::move(res), true));
+  }
+
+  auto ctx = std::make_shared<http::RequestContext>(http::RequestContext{*req, std::move(match.params), 0, {}, peer.address});
+  if (match.route->options.access == http::Access::signed_in) {
+    auto user = signed_in_user();
+    if (!user) return respond(finish(*req, unauthorized(), true));
+    ctx->user_id = *user;
+  }
+  std::string_view date = (*req)["X-Client-Date"];
+  if (date.empty()) {
+    ctx->client_date = local_date_key();
+  } else if (is_date_key(date)) {
+    ctx->client_date = std::string(date);
+  } else {
+    return respond(finish(
+        *req, http::error_response(Status::bad_request, "X-Client-Date must be a calendar date written YYYY-MM-DD."),
+        true));
+  }
+
+  const http::Route* route = match.route;
+  auto run = [this, req, ctx, route, respond = std::move(respond)] {
+    respond(finish(*req, run_handler(*route, *ctx), true));
+  };
+  if (route->options.blocking) {
+    boost::asio::post(workers_, std::move(run));
+  } else {
+    run();
+  }
+}
+
+}  // namespace orbela::api

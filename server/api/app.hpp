@@ -1,0 +1,53 @@
+// The request pipeline: CORS preflights, the /api routes (bearer check, the caller's date, handlers on the worker
+// pool, JSON errors), and the web build for everything else.
+#pragma once
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/service.hpp"
+#include "http/cors.hpp"
+#include "http/router.hpp"
+#include "http/server.hpp"
+#include "http/static_files.hpp"
+#include "store/store.hpp"
+
+namespace orbela::api {
+
+// What route handlers may use. Handlers capture a reference to it.
+struct Services {
+  store::Store& store;
+  auth::AuthService& auth;
+};
+
+class App {
+ public:
+  App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
+      const std::optional<std::filesystem::path>& web_root);
+
+  // The server's dispatch callback.
+  void dispatch(http::Request&& req, const http::Peer& peer, http::Respond respond);
+  http::Router& router() { return router_; }
+
+ private:
+  void dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond);
+  http::Response finish(const http::Request& req, http::Response res, bool api) const;
+
+  Services services_;
+  boost::asio::thread_pool& workers_;
+  http::Router router_;
+  http::Cors cors_;
+  std::unique_ptr<http::StaticFiles> static_;
+};
+
+// A valid calendar date written YYYY-MM-DD.
+bool is_date_key(std::string_view text);
+// Today on this machine's clock, as YYYY-MM-DD.
+std::string local_date_key();
+
+}  // namespace orbela::api

@@ -1,0 +1,17 @@
+// Every resource registers its routes here; one function per api/<resource>.cpp.
+#pragma once
+
+#include "http/router.hpp"
+
+namespace orbela::api {
+
+struct Services;
+
+void register_ping_routes(http::Router& router, Services& services);
+void register_auth_routes(http::Router& router, Services& services);
+void register_me_routes(http::Router& router, Services& services);
+
+// Calls all of the above.
+void register_routes(http::Router& router, Services& services);
+
+}  // namespace orbela::api

@@ -1,0 +1,234 @@
+#include "api/settings.hpp"
+
+#include <charconv>
+#include <thread>
+
+namespace orbela::api {
+
+namespace {
+
+template <typename T>
+std::optional<T> parse_number(std::string_view text, T min, T max) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> split_list(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    auto comma = text.find(',');
+    std::string_view item = text.substr(0, comma);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (!item.empty()) out.emplace_back(item);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+std::expected<void, std::string> parse_listen(std::string_view text, Settings& s) {
+  std::string_view host, port;
+  if (text.starts_with('[')) {
+    auto close = text.find("]:");
+    if (close == std::string_view::npos) return std::unexpected("listen address must be HOST:PORT");
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    auto colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::unexpected("listen address must be HOST:PORT");
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  auto p = parse_number<std::uint16_t>(port, 0, 65535);
+  if (!p || host.empty()) return std::unexpected("listen address must be HOST:PORT, not " + std::string(text));
+  s.listen_host = std::string(host);
+  s.listen_port = *p;
+  return {};
+}
+
+std::expected<void, std::string> parse_database(std::string_view url, Settings& s) {
+  if (url.starts_with("sqlite:")) {
+    std::string_view path = url.substr(7);
+    if (path.starts_with("//")) path.remove_prefix(2);
+    if (path.empty()) return std::unexpected("the database URL sqlite:PATH needs a path");
+    s.database_path = std::string(path);
+    return {};
+  }
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    return std::unexpected("PostgreSQL is not supported in this build yet; use sqlite:PATH");
+  }
+  return std::unexpected("unknown database URL (expected sqlite:PATH)");
+}
+
+struct Option {
+  const char* flag;
+  const char* env;
+  std::function<std::expected<void, std::string>(std::string_view, Settings&)> apply;
+};
+
+template <typename T>
+std::function<std::expected<void, std::string>(std::string_view, Settings&)> number(const char* what, T min, T max,
+                                                                                     T auth::AuthSettings::* field) {
+  return [=](std::string_view v, Settings& s) -> std::expected<void, std::string> {
+    auto n = parse_number<T>(v, min, max);
+    if (!n) return std::unexpected(std::string(what) + " must be a whole number from " + std::to_string(min) +
+                                   " to " + std::to_string(max));
+    s.auth.*field = *n;
+    return {};
+  };
+}
+
+const std::vector<Option>& options() {
+  using R = std::expected<void, std::string>;
+  static const std::vector<Option> list = {
+      {"--listen", "ORBELA_LISTEN", parse_listen},
+      {"--data", "ORBELA_DATA_DIR", [](std::string_view v, Settings& s) -> R { s.data_dir = std::string(v); return {}; }},
+      {"--web", "ORBELA_WEB_ROOT", [](std::string_view v, Settings& s) -> R { s.web_root = std::string(v); return {}; }},
+      {"--database", "ORBELA_DATABASE_URL", parse_database},
+      {"--allow-origin", "ORBELA_ALLOWED_ORIGINS",
+       [](std::string_view v, Settings& s) -> R {
+         for (auto& o : split_list(v)) s.allowed_origins.push_back(std::move(o));
+         return {};
+       }},
+      {"--google-client-id", "ORBELA_GOOGLE_CLIENT_ID",
+       [](std::string_view v, Settings& s) -> R {
+         if (!v.empty()) s.google_client_id = std::string(v);
+         return {};
+       }},
+      {"--google-jwks", "ORBELA_GOOGLE_JWKS",
+       [](std::string_view v, Settings& s) -> R {
+         if (v.empty()) return std::unexpected("the Google key set needs a path or URL");
+         s.google_jwks = std::string(v);
+         return {};
+       }},
+      {"--access-token-ttl", "ORBELA_ACCESS_TOKEN_TTL",
+       number<std::int64_t>("the access token lifetime (seconds)", 1, 86400, &auth::AuthSettings::access_token_ttl)},
+      {"--refresh-token-ttl", "ORBELA_REFRESH_TOKEN_TTL",
+       number<std::int64_t>("the refresh token lifetime (seconds)", 60, 400LL * 86400,
+                            &auth::AuthSettings::refresh_token_ttl)},
+      {"--login-attempts", "ORBELA_LOGIN_ATTEMPTS",
+       number<int>("failed sign-ins per address", 1, 1000000, &auth::AuthSettings::login_failures_per_address)},
+      {"--login-client-attempts", "ORBELA_LOGIN_CLIENT_ATTEMPTS",
+       number<int>("failed sign-ins per client", 1, 1000000, &auth::AuthSettings::login_failures_per_client)},
+      {"--login-window", "ORBELA_LOGIN_WINDOW",
+       number<std::int64_t>("the sign-in attempt window (seconds)", 1, 86400, &auth::AuthSettings::login_window)},
+      {"--body-limit", "ORBELA_BODY_LIMIT",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<std::size_t>(v, 1024, std::size_t(1) << 30);
+         if (!n) return std::unexpected("the body limit must be a number of bytes from 1024");
+         s.limits.body_limit = *n;
+         return {};
+       }},
+      {"--workers", "ORBELA_WORKERS",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<unsigned>(v, 1, 256);
+         if (!n) return std::unexpected("workers must be a number from 1 to 256");
+         s.worker_threads = *n;
+         return {};
+       }},
+  };
+  return list;
+}
+
+}  // namespace
+
+std::expected<Settings, std::string> parse_settings(std::span<const char* const> args, const Getenv& getenv) {
+  Settings s;
+  s.worker_threads = std::max(2u, std::thread::hardware_concurrency());
+  const auto& opts = options();
+
+  // Flags first, remembered; the environment fills in what no flag gave.
+  std::vector<std::pair<const Option*, std::string>> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      s.show_help = true;
+      return s;
+    }
+    std::string_view name = arg, value;
+    bool has_value = false;
+    if (auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    const Option* opt = nullptr;
+    for (const auto& o : opts) {
+      if (name == o.flag) opt = &o;
+    }
+    if (!opt) return std::unexpected("unknown option " + std::string(arg) + " (see --help)");
+    if (!has_value) {
+      if (i + 1 >= args.size()) return std::unexpected(std::string(name) + " needs a value");
+      value = args[++i];
+    }
+    given.emplace_back(opt, std::string(value));
+  }
+  std::optional<std::string> database_url;
+  for (const auto& o : opts) {
+    bool from_flag = false;
+    for (const auto& [opt, value] : given) {
+      if (opt != &o) continue;
+      from_flag = true;
+      if (std::string_view(o.flag) == "--database") {
+        database_url = value;
+        continue;
+      }
+      if (auto r = o.apply(value, s); !r) return std::unexpected(r.error());
+    }
+    if (from_flag) continue;
+    const char* env = getenv(o.env);
+    if (!env || !*env) continue;
+    if (std::string_view(o.flag) == "--database") {
+      database_url = env;
+      continue;
+    }
+    if (auto r = o.apply(env, s); !r) return std::unexpected(std::string(o.env) + ": " + r.error());
+  }
+  // The database default depends on the data directory, so it is settled last.
+  if (database_url) {
+    if (auto r = parse_database(*database_url, s); !r) return std::unexpected(r.error());
+  } else {
+    s.database_path = s.data_dir / "orbela.db";
+  }
+  if (const char* secret = getenv("ORBELA_TOKEN_SECRET"); secret && *secret) {
+    if (std::string_view(secret).size() < 32) return std::unexpected("ORBELA_TOKEN_SECRET must be at least 32 characters");
+    s.token_secret = secret;
+  }
+  return s;
+}
+
+std::vector<std::string> default_origins(const std::string& host, std::uint16_t port) {
+  bool v6 = host.find(':') != std::string::npos;
+  return {"app://orbela", "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port)};
+}
+
+std::string usage() {
+  return R"(Usage: orbela-server [options]
+
+The Orbela service: the JSON API under /api and, with --web, the web build at /.
+Every option can also be given as the environment variable shown (the option wins).
+
+  --listen HOST:PORT          ORBELA_LISTEN                address to listen on (127.0.0.1:8080; port 0 picks one)
+  --data DIR                  ORBELA_DATA_DIR              data directory: database and generated token secret (./data)
+  --web DIR                   ORBELA_WEB_ROOT              serve this web build at /
+  --database URL              ORBELA_DATABASE_URL          sqlite:PATH (default sqlite:DIR/orbela.db)
+  --allow-origin ORIGIN       ORBELA_ALLOWED_ORIGINS       browser origin allowed by CORS; repeat, or comma-separate in
+                                                           the variable (default: app://orbela and the service's own)
+  --google-client-id ID       ORBELA_GOOGLE_CLIENT_ID      enables Google sign-in
+  --google-jwks PATH|URL      ORBELA_GOOGLE_JWKS           Google's key set (default: Google's published URL)
+  --access-token-ttl SECONDS  ORBELA_ACCESS_TOKEN_TTL      access token lifetime (900)
+  --refresh-token-ttl SECONDS ORBELA_REFRESH_TOKEN_TTL     refresh token lifetime from each renewal (2592000)
+  --login-attempts N          ORBELA_LOGIN_ATTEMPTS        failed sign-ins per address before a pause (5)
+  --login-client-attempts N   ORBELA_LOGIN_CLIENT_ATTEMPTS failed sign-ins per client address before a pause (20)
+  --login-window SECONDS      ORBELA_LOGIN_WINDOW          the window those attempts are counted in (900)
+  --body-limit BYTES          ORBELA_BODY_LIMIT            largest request body (1048576)
+  --workers N                 ORBELA_WORKERS               threads for hashing and database work
+                              ORBELA_TOKEN_SECRET          access-token signing secret, at least 32 characters; when
+                                                           unset one is generated into DIR/token-secret (mode 0600)
+)";
+}
+
+}  // namespace orbela::api

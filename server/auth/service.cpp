@@ -1,0 +1,207 @@
+#include "auth/service.hpp"
+
+#include <cstdio>
+
+#include "auth/email.hpp"
+#include "auth/encoding.hpp"
+#include "store/clock.hpp"
+
+namespace orbela::auth {
+
+namespace {
+
+using Kind = AuthError::Kind;
+
+AuthError internal(const store::StoreError& e) { return {Kind::internal, e.message}; }
+
+std::string new_refresh_token() { return base64url_encode(random_bytes(32)); }
+std::string hash_refresh_token(std::string_view token) { return to_hex(sha256(token)); }
+
+bool is_base64url(std::string_view s) {
+  for (char c : s) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A PKCE code verifier: 43 to 128 unreserved characters.
+bool is_verifier(std::string_view s) {
+  if (s.size() < 43 || s.size() > 128) return false;
+  for (char c : s) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '_' || c == '~';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+const AuthError kBadCredentials{Kind::bad_credentials, "Invalid email or password."};
+const AuthError kRejectedRefresh{Kind::rejected, "The session has ended. Sign in again."};
+const AuthError kRejectedGoogle{Kind::rejected, "Google sign-in failed: the credential was not accepted."};
+
+}  // namespace
+
+std::string challenge_of(std::string_view verifier) { return base64url_encode(sha256(verifier)); }
+
+AuthService::AuthService(store::Store& store, std::string_view token_secret, AuthSettings settings,
+                         std::unique_ptr<GoogleVerifier> google)
+    : store_(store),
+      signer_(token_secret),
+      settings_(settings),
+      google_(std::move(google)),
+      per_address_(settings.login_failures_per_address, settings.login_window),
+      per_client_(settings.login_failures_per_client, settings.login_window) {}
+
+const std::string& AuthService::dummy_hash() {
+  std::call_once(dummy_once_, [&] { dummy_hash_ = hash_password(random_bytes(16), settings_.password_cost); });
+  return dummy_hash_;
+}
+
+AuthResult<Session> AuthService::start_session(const store::Account& account) {
+  std::int64_t now = store::now_seconds();
+  std::string refresh = new_refresh_token();
+  auto added = store_.add_refresh_token(store::NewRefreshToken{
+      account.id, to_hex(random_bytes(16)), hash_refresh_token(refresh), now, now + settings_.refresh_token_ttl});
+  if (!added) return std::unexpected(internal(added.error()));
+  return Session{signer_.sign(account.id, now, now + settings_.access_token_ttl), std::move(refresh), account};
+}
+
+AuthResult<Session> AuthService::register_account(std::string_view username, std::string_view password) {
+  std::string name = trim(username);
+  if (!is_valid_email(name)) return std::unexpected(AuthError{Kind::invalid_field, "Enter a valid email address.", "username"});
+  if (utf16_length(password) < kMinPasswordLength) {
+    return std::unexpected(AuthError{
+        Kind::invalid_field, "Password must be at least " + std::to_string(kMinPasswordLength) + " characters.",
+        "password"});
+  }
+  std::string key = username_key(name);
+  // Cheap early answer for a taken address; the insert below settles races.
+  if (store_.find_account_by_key(key)) {
+    return std::unexpected(AuthError{Kind::taken, "An account with this email already exists."});
+  }
+  auto created = store_.create_account(store::NewAccount{name, key, hash_password(password, settings_.password_cost), std::nullopt});
+  if (!created) {
+    if (created.error().kind == store::StoreError::Kind::conflict)
+      return std::unexpected(AuthError{Kind::taken, "An account with this email already exists."});
+    return std::unexpected(internal(created.error()));
+  }
+  return start_session(*created);
+}
+
+AuthResult<Session> AuthService::login(std::string_view username, std::string_view password,
+                                       const std::string& client) {
+  std::int64_t now = store::now_seconds();
+  std::string key = username_key(username);
+  std::int64_t wait = std::max(per_address_.blocked_for(key, now), per_client_.blocked_for(client, now));
+  if (wait > 0) {
+    std::int64_t minutes = (wait + 59) / 60;
+    return std::unexpected(AuthError{Kind::rate_limited,
+                                     "Too many sign-in attempts. Try again in " + std::to_string(minutes) +
+                                         (minutes == 1 ? " minute." : " minutes."),
+                                     "", wait});
+  }
+  auto account = store_.find_account_by_key(key);
+  if (!account && account.error().kind != store::StoreError::Kind::not_found) {
+    return std::unexpected(internal(account.error()));
+  }
+  bool ok;
+  if (account && account->password_hash) {
+    ok = verify_password(*account->password_hash, password);
+  } else {
+    // Same work as for a real account, so the answer time does not tell which addresses exist.
+    verify_password(dummy_hash(), password);
+    ok = false;
+  }
+  if (!ok) {
+    per_address_.record_failure(key, now);
+    per_client_.record_failure(client, now);
+    return std::unexpected(kBadCredentials);
+  }
+  per_address_.clear(key);
+  return start_session(*account);
+}
+
+AuthResult<Session> AuthService::refresh(std::string_view refresh_token) {
+  if (refresh_token.empty() || refresh_token.size() > 256) return std::unexpected(kRejectedRefresh);
+  std::int64_t now = store::now_seconds();
+  std::string replacement = new_refresh_token();
+  auto rotation = store_.rotate_refresh_token(
+      hash_refresh_token(refresh_token),
+      store::NewRefreshToken{0, "", hash_refresh_token(replacement), now, now + settings_.refresh_token_ttl}, now);
+  if (!rotation) return std::unexpected(internal(rotation.error()));
+  if (rotation->outcome != store::RotateOutcome::rotated) return std::unexpected(kRejectedRefresh);
+  auto account = store_.find_account(rotation->user_id);
+  if (!account) return std::unexpected(kRejectedRefresh);
+  return Session{signer_.sign(account->id, now, now + settings_.access_token_ttl), std::move(replacement), *account};
+}
+
+AuthResult<store::Account> AuthService::google_account(std::string_view credential) {
+  if (!google_) return std::unexpected(AuthError{Kind::unavailable, "Google sign-in is not configured."});
+  auto identity = google_->verify(credential, store::now_seconds());
+  if (!identity) {
+    std::fprintf(stderr, "google sign-in refused: %s\n", identity.error().c_str());
+    return std::unexpected(kRejectedGoogle);
+  }
+  std::string name = trim(identity->email);
+  auto account = store_.google_account(identity->sub, name, username_key(name));
+  if (!account) {
+    if (account.error().kind == store::StoreError::Kind::conflict)
+      return std::unexpected(AuthError{Kind::conflict, "This address is already linked to another Google account."});
+    return std::unexpected(internal(account.error()));
+  }
+  return *account;
+}
+
+AuthResult<Session> AuthService::google_sign_in(std::string_view credential) {
+  auto account = google_account(credential);
+  if (!account) return std::unexpected(account.error());
+  return start_session(*account);
+}
+
+AuthResult<void> AuthService::google_app_sign_in(std::string_view credential, std::string_view challenge) {
+  if (challenge.size() != 43 || !is_base64url(challenge)) {
+    return std::unexpected(AuthError{Kind::invalid_field,
+                                     "challenge must be the URL-safe Base64 SHA-256 of the verifier (43 characters).",
+                                     "challenge"});
+  }
+  auto account = google_account(credential);
+  if (!account) return std::unexpected(account.error());
+  std::int64_t now = store::now_seconds();
+  auto recorded = store_.record_app_signin(std::string(challenge), account->id, now, now + settings_.app_signin_ttl);
+  if (!recorded) {
+    if (recorded.error().kind == store::StoreError::Kind::conflict)
+      return std::unexpected(AuthError{Kind::conflict, "This sign-in was already completed by another account."});
+    return std::unexpected(internal(recorded.error()));
+  }
+  return {};
+}
+
+AuthResult<Session> AuthService::redeem_app_sign_in(std::string_view verifier) {
+  if (!is_verifier(verifier)) {
+    return std::unexpected(
+        AuthError{Kind::invalid_field, "verifier must be 43 to 128 URL-safe characters.", "verifier"});
+  }
+  auto user = store_.redeem_app_signin(challenge_of(verifier), store::now_seconds());
+  if (!user) {
+    if (user.error().kind == store::StoreError::Kind::not_found)
+      return std::unexpected(AuthError{Kind::not_found, "No sign-in is waiting for this verifier."});
+    return std::unexpected(internal(user.error()));
+  }
+  auto account = store_.find_account(*user);
+  if (!account) return std::unexpected(internal(account.error()));
+  return start_session(*account);
+}
+
+std::optional<std::int64_t> AuthService::authenticate(std::string_view access_token) const {
+  auto user = signer_.verify(access_token, store::now_seconds());
+  if (!user) return std::nullopt;
+  return *user;
+}
+
+std::optional<std::string> AuthService::google_client_id() const {
+  if (!google_) return std::nullopt;
+  return google_->client_id();
+}
+
+}  // namespace orbela::auth

@@ -1,0 +1,94 @@
+// Accounts and sessions: sign-up, password sign-in with attempt limits, Google sign-in, the desktop sign-in
+// handshake, refresh-token rotation and the bearer check. Blocking (hashing, database): call from the worker pool.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "auth/google.hpp"
+#include "auth/jwt.hpp"
+#include "auth/password.hpp"
+#include "auth/rate_limiter.hpp"
+#include "store/store.hpp"
+
+namespace orbela::auth {
+
+struct AuthSettings {
+  std::int64_t access_token_ttl = 900;            // seconds
+  std::int64_t refresh_token_ttl = 30 * 86400;    // seconds, from each rotation
+  int login_failures_per_address = 5;             // failed sign-ins per address within the window
+  int login_failures_per_client = 20;             // failed sign-ins per client address within the window
+  std::int64_t login_window = 900;                // seconds
+  std::int64_t app_signin_ttl = 600;              // how long a desktop sign-in waits to be redeemed
+  PasswordCost password_cost = PasswordCost::interactive();
+};
+
+struct Session {
+  std::string token;
+  std::string refresh_token;
+  store::Account account;
+};
+
+struct AuthError {
+  enum class Kind {
+    invalid_field,    // 400, `field` names it
+    taken,            // 409
+    bad_credentials,  // 401
+    rate_limited,     // 429, `retry_after` seconds
+    rejected,         // 401: refresh token, Google credential
+    not_found,        // 404
+    conflict,         // 409
+    unavailable,      // 404: a feature that is not configured
+    internal,         // 500
+  };
+  Kind kind;
+  std::string message;
+  std::string field{};
+  std::int64_t retry_after = 0;
+};
+
+template <typename T>
+using AuthResult = std::expected<T, AuthError>;
+
+// URL-safe unpadded Base64 of SHA-256 of the verifier: the desktop sign-in challenge.
+std::string challenge_of(std::string_view verifier);
+
+class AuthService {
+ public:
+  // `google` may be null: Google sign-in is then unavailable.
+  AuthService(store::Store& store, std::string_view token_secret, AuthSettings settings,
+              std::unique_ptr<GoogleVerifier> google);
+
+  AuthResult<Session> register_account(std::string_view username, std::string_view password);
+  AuthResult<Session> login(std::string_view username, std::string_view password, const std::string& client);
+  AuthResult<Session> refresh(std::string_view refresh_token);
+  AuthResult<Session> google_sign_in(std::string_view credential);
+  AuthResult<void> google_app_sign_in(std::string_view credential, std::string_view challenge);
+  AuthResult<Session> redeem_app_sign_in(std::string_view verifier);
+
+  // The account id of a valid, unexpired access token.
+  std::optional<std::int64_t> authenticate(std::string_view access_token) const;
+  std::optional<std::string> google_client_id() const;
+  const AuthSettings& settings() const { return settings_; }
+
+ private:
+  AuthResult<Session> start_session(const store::Account& account);
+  AuthResult<store::Account> google_account(std::string_view credential);
+  const std::string& dummy_hash();
+
+  store::Store& store_;
+  TokenSigner signer_;
+  AuthSettings settings_;
+  std::unique_ptr<GoogleVerifier> google_;
+  AttemptLimiter per_address_;
+  AttemptLimiter per_client_;
+  std::once_flag dummy_once_;
+  std::string dummy_hash_;
+};
+
+}  // namespace orbela::auth

@@ -1,0 +1,48 @@
+#include "http/message.hpp"
+
+#include <boost/json/serialize.hpp>
+
+namespace orbela::http {
+
+Response json_response(Status status, const boost::json::value& body) {
+  Response res{status, 11};
+  res.set(bhttp::field::content_type, "application/json; charset=utf-8");
+  res.body() = boost::json::serialize(body);
+  return res;
+}
+
+Response error_response(Status status, std::string_view message) {
+  return json_response(status, boost::json::object{{"error", message}});
+}
+
+Response empty_response(Status status) { return Response{status, 11}; }
+
+std::string_view target_path(std::string_view target) {
+  auto q = target.find_first_of("?#");
+  return q == std::string_view::npos ? target : target.substr(0, q);
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace orbela::http

@@ -1,0 +1,40 @@
+// Requests, responses and JSON error answers shared by the whole HTTP side.
+#pragma once
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/json/value.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orbela::http {
+
+namespace bhttp = boost::beast::http;
+using Request = bhttp::request<bhttp::string_body>;
+using Response = bhttp::response<bhttp::string_body>;
+using Status = bhttp::status;
+using Verb = bhttp::verb;
+
+// Thrown by handlers and body helpers for an answer other than success; the dispatcher turns it into
+// {"error": message} with the status.
+class Error : public std::runtime_error {
+ public:
+  Error(Status status, std::string message) : std::runtime_error(std::move(message)), status_(status) {}
+  Status status() const { return status_; }
+
+ private:
+  Status status_;
+};
+
+Response json_response(Status status, const boost::json::value& body);
+Response error_response(Status status, std::string_view message);
+Response empty_response(Status status);
+
+// The path of a request target, without its query.
+std::string_view target_path(std::string_view target);
+// Decodes %XX escapes; nullopt for a malformed escape or an encoded NUL.
+std::optional<std::string> percent_decode(std::string_view text);
+
+}  // namespace orbela::http

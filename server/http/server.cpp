@@ -1,0 +1,238 @@
+#include "http/server.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+
+namespace orbela::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket&& socket, const ServerLimits& limits, const Dispatch& dispatch)
+      : stream_(std::move(socket)), limits_(limits), dispatch_(dispatch) {
+    boost::system::error_code ec;
+    auto ep = stream_.socket().remote_endpoint(ec);
+    if (!ec) peer_.address = ep.address().to_string();
+  }
+
+  void start() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->wait_for_request(); });
+  }
+
+  // Closes the connection unless a request is being answered; then it closes after the answer.
+  void stop() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      self->stopping_ = true;
+      if (self->state_ == State::reading) self->close();
+    });
+  }
+
+ private:
+  enum class State { reading, handling, writing, closed };
+
+  void wait_for_request() {
+    state_ = State::reading;
+    if (buffer_.size() > 0) return read_header();
+    // Idle until the first byte of the next request arrives.
+    stream_.expires_after(limits_.idle_timeout);
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      if (ec) return self->close();
+      self->buffer_.commit(n);
+      self->read_header();
+    });
+  }
+
+  void read_header() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(limits_.header_limit));
+    parser_->body_limit(limits_.body_limit);
+    stream_.expires_after(limits_.header_timeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->on_header(ec);
+    });
+  }
+
+  void on_header(beast::error_code ec) {
+    if (ec == bhttp::error::header_limit) return fail(Status::request_header_fields_too_large, "The request headers are too large.");
+    if (ec == beast::error::timeout || ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
+      return close();
+    }
+    if (ec) return fail(Status::bad_request, "The request could not be read.");
+    auto& req = parser_->get();
+    if (auto len = parser_->content_length(); len && *len > limits_.body_limit) {
+      return fail(Status::payload_too_large, "The request body is too large.");
+    }
+    if (bhttp::token_list(req[bhttp::field::expect]).exists("100-continue")) {
+      auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(Status::continue_, 11);
+      return bhttp::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code ec, std::size_t) {
+        if (ec) return self->close();
+        self->read_body();
+      });
+    }
+    read_body();
+  }
+
+  void read_body() {
+    stream_.expires_after(limits_.body_timeout);
+    bhttp::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec == bhttp::error::body_limit) return self->fail(Status::payload_too_large, "The request body is too large.");
+      if (ec == beast::error::timeout || ec == asio::error::eof || ec == bhttp::error::partial_message ||
+          ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
+        return self->close();
+      }
+      if (ec) return self->fail(Status::bad_request, "The request could not be read.");
+      self->handle();
+    });
+  }
+
+  void handle() {
+    stream_.expires_never();
+    state_ = State::handling;
+    Request req = parser_->release();
+    keep_alive_ = req.keep_alive();
+    head_ = req.method() == Verb::head;
+    version_ = req.version();
+    auto self = shared_from_this();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    dispatch_(std::move(req), peer_, [self, answered](Response res) {
+      if (answered->exchange(true)) return;
+      asio::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable { self->write(std::move(res)); });
+    });
+  }
+
+  // Answers an unreadable request and closes: the rest of it cannot be trusted to be skipped.
+  void fail(Status status, std::string_view message) {
+    linger_ = true;
+    keep_alive_ = false;
+    head_ = false;
+    version_ = 11;
+    write(error_response(status, message));
+  }
+
+  void write(Response res) {
+    if (state_ == State::closed) return;
+    state_ = State::writing;
+    bool keep = keep_alive_ && !stopping_;
+    res.version(version_);
+    res.keep_alive(keep);
+    res.set(bhttp::field::server, "orbela");
+    if (!head_ && !res.has_content_length() && res.result() != Status::no_content &&
+        res.result() != Status::not_modified) {
+      res.prepare_payload();
+    }
+    response_ = std::make_shared<Response>(std::move(res));
+    stream_.expires_after(limits_.write_timeout);
+    bhttp::async_write(stream_, *response_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+      self->response_.reset();
+      if (ec || !keep || self->stopping_) return self->close();
+      self->wait_for_request();
+    });
+  }
+
+  void close() {
+    if (state_ == State::closed) return;
+    if (linger_) return linger();
+    state_ = State::closed;
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
+  }
+
+  // After an early answer the client may still be sending: stop sending, read and drop what it sends for a
+  // moment, then close, so that a reset does not destroy the answer before the client reads it.
+  void linger() {
+    linger_ = false;
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(2));
+    drain();
+  }
+
+  void drain() {
+    buffer_.consume(buffer_.size());
+    stream_.async_read_some(buffer_.prepare(16384), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->drain();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::shared_ptr<Response> response_;
+  const ServerLimits& limits_;
+  const Dispatch& dispatch_;
+  Peer peer_;
+  State state_ = State::reading;
+  bool keep_alive_ = false;
+  bool head_ = false;
+  unsigned version_ = 11;
+  bool stopping_ = false;
+  bool linger_ = false;
+};
+
+Server::Server(asio::io_context& io, const tcp::endpoint& endpoint, ServerLimits limits, Dispatch dispatch)
+    : io_(io), acceptor_(asio::make_strand(io)), limits_(limits), dispatch_(std::move(dispatch)) {
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+}
+
+Server::~Server() = default;
+
+tcp::endpoint Server::local_endpoint() const { return acceptor_.local_endpoint(); }
+
+void Server::start() { accept(); }
+
+void Server::accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (!ec) {
+      auto session = std::make_shared<Session>(std::move(socket), limits_, dispatch_);
+      {
+        std::lock_guard lock(sessions_mutex_);
+        if (stopping_) return;
+        std::erase_if(sessions_, [](const auto& w) { return w.expired(); });
+        sessions_.push_back(session);
+      }
+      session->start();
+    }
+    accept();
+  });
+}
+
+std::size_t Server::active_sessions() {
+  std::lock_guard lock(sessions_mutex_);
+  std::erase_if(sessions_, [](const auto& w) { return w.expired(); });
+  return sessions_.size();
+}
+
+void Server::shutdown() {
+  asio::dispatch(acceptor_.get_executor(), [this] {
+    beast::error_code ec;
+    acceptor_.close(ec);
+  });
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    stopping_ = true;
+    for (auto& w : sessions_) {
+      if (auto s = w.lock()) live.push_back(std::move(s));
+    }
+  }
+  for (auto& s : live) s->stop();
+}
+
+}  // namespace orbela::http

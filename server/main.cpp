@@ -1,0 +1,153 @@
+// orbela-server: the JSON API under /api, and the web build at / when given one.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "api/app.hpp"
+#include "api/settings.hpp"
+#include "auth/encoding.hpp"
+#include "auth/service.hpp"
+#include "http/server.hpp"
+#include "store/store.hpp"
+
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using namespace orbela;
+
+namespace {
+
+int start_error(const std::string& message) {
+  std::fprintf(stderr, "orbela-server: %s\n", message.c_str());
+  return 1;
+}
+
+// The signing secret: from the environment, else from <data>/token-secret, created (mode 0600) when missing.
+std::expected<std::string, std::string> token_secret(const api::Settings& settings) {
+  if (settings.token_secret) return *settings.token_secret;
+  fs::path file = settings.data_dir / "token-secret";
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    std::string secret = auth::base64url_encode(auth::random_bytes(48));
+    bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(file.c_str());
+      return std::unexpected("cannot write " + file.string());
+    }
+    return secret;
+  }
+  if (errno != EEXIST) return std::unexpected("cannot create " + file.string() + ": " + std::strerror(errno));
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string secret = ss.str();
+  while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r' || secret.back() == ' ')) secret.pop_back();
+  if (!in || secret.size() < 32) return std::unexpected(file.string() + " holds no usable secret (32 characters or more)");
+  return secret;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = api::parse_settings(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                                    [](const char* name) { return std::getenv(name); });
+  if (!parsed) {
+    std::fprintf(stderr, "orbela-server: %s\n", parsed.error().c_str());
+    return 2;
+  }
+  api::Settings settings = std::move(*parsed);
+  if (settings.show_help) {
+    std::fputs(api::usage().c_str(), stdout);
+    return 0;
+  }
+
+  std::error_code ec;
+  fs::create_directories(settings.data_dir, ec);
+  if (ec) return start_error("cannot create the data directory " + settings.data_dir.string() + ": " + ec.message());
+  if (settings.database_path.has_parent_path()) fs::create_directories(settings.database_path.parent_path(), ec);
+
+  auto secret = token_secret(settings);
+  if (!secret) return start_error(secret.error());
+
+  auto store = store::open_sqlite_store(settings.database_path.string());
+  if (!store) return start_error("database " + settings.database_path.string() + ": " + store.error());
+
+  std::unique_ptr<auth::GoogleVerifier> google;
+  if (settings.google_client_id) {
+    google = std::make_unique<auth::GoogleVerifier>(*settings.google_client_id, settings.google_jwks);
+  }
+  auth::AuthService auth_service(**store, *secret, settings.auth, std::move(google));
+
+  asio::io_context io(static_cast<int>(settings.io_threads));
+  asio::thread_pool workers(settings.worker_threads);
+
+  asio::ip::tcp::endpoint endpoint;
+  try {
+    endpoint = {asio::ip::make_address(settings.listen_host), settings.listen_port};
+  } catch (const std::exception&) {
+    return start_error("the listen host must be an IP address, not " + settings.listen_host);
+  }
+
+  std::unique_ptr<api::App> app;
+  std::unique_ptr<http::Server> server;
+  try {
+    // The server binds first so that the default origin can name the port actually chosen.
+    server = std::make_unique<http::Server>(io, endpoint, settings.limits,
+                                            [&app](http::Request&& req, const http::Peer& peer, http::Respond respond) {
+                                              app->dispatch(std::move(req), peer, std::move(respond));
+                                            });
+    auto bound = server->local_endpoint();
+    auto origins = settings.allowed_origins.empty()
+                       ? api::default_origins(bound.address().to_string(), bound.port())
+                       : settings.allowed_origins;
+    app = std::make_unique<api::App>(api::Services{**store, auth_service}, workers, origins, settings.web_root);
+  } catch (const std::exception& e) {
+    return start_error(std::string("cannot start: ") + e.what());
+  }
+
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  asio::steady_timer drain(io);
+  auto deadline = std::chrono::steady_clock::now();
+  std::function<void()> wait_for_drain;
+  signals.async_wait([&](const boost::system::error_code& error, int) {
+    if (error) return;
+    server->shutdown();
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    wait_for_drain();
+  });
+  // Busy connections finish their answer; after five seconds the rest is cut off.
+  wait_for_drain = [&] {
+    if (server->active_sessions() == 0 || std::chrono::steady_clock::now() >= deadline) return io.stop();
+    drain.expires_after(std::chrono::milliseconds(20));
+    drain.async_wait([&](const boost::system::error_code&) { wait_for_drain(); });
+  };
+
+  server->start();
+  auto bound = server->local_endpoint();
+  std::string host = bound.address().to_string();
+  if (bound.address().is_v6()) host = "[" + host + "]";
+  std::printf("orbela-server listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(bound.port()));
+  std::fflush(stdout);
+
+  std::vector<std::thread> io_threads;
+  for (unsigned i = 1; i < settings.io_threads; ++i) io_threads.emplace_back([&io] { io.run(); });
+  io.run();
+  for (auto& t : io_threads) t.join();
+  workers.join();
+  std::printf("orbela-server stopped\n");
+  return 0;
+}

@@ -1,0 +1,19 @@
+#include "store/sqlite_store.hpp"
+
+#include "store/migrations.hpp"
+
+namespace orbela::store {
+
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite_store(const std::string& path) {
+  try {
+    auto store = std::make_unique<SqliteStore>(path);
+    std::lock_guard lock(store->database().writer());
+    auto applied = migrate(store->database().connection(), embedded_migrations());
+    if (!applied) return std::unexpected(applied.error());
+    return store;
+  } catch (const SqliteError& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+}  // namespace orbela::store

@@ -1,0 +1,96 @@
+// The repository interface: everything the service keeps, behind one abstract class so that a PostgreSQL
+// implementation can sit beside the SQLite one. Methods are whole operations (each atomic on its own); nothing
+// outside store/ writes SQL. Every method that touches a user's records takes that user's id.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbela::store {
+
+struct StoreError {
+  enum class Kind { not_found, conflict, internal };
+  Kind kind;
+  std::string message;
+
+  static StoreError not_found(std::string m = "not found") { return {Kind::not_found, std::move(m)}; }
+  static StoreError conflict(std::string m) { return {Kind::conflict, std::move(m)}; }
+  static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
+};
+
+template <typename T>
+using Result = std::expected<T, StoreError>;
+
+struct Account {
+  std::int64_t id = 0;
+  std::string username;
+  std::optional<std::string> password_hash;
+  std::optional<std::string> google_sub;
+  std::string created_at;
+  std::optional<std::string> onboarded_at;
+};
+
+struct NewAccount {
+  std::string username;      // trimmed
+  std::string username_key;  // trimmed, lower-cased
+  std::optional<std::string> password_hash;
+  std::optional<std::string> google_sub;
+};
+
+struct NewRefreshToken {
+  std::int64_t user_id = 0;
+  std::string chain_id;
+  std::string token_hash;
+  std::int64_t created_at = 0;
+  std::int64_t expires_at = 0;
+};
+
+enum class RotateOutcome {
+  rotated,  // the presented token was current; the new one replaces it
+  unknown,  // no such token, or it has expired
+  revoked,  // the chain was revoked earlier
+  reused,   // the token had already been rotated: the whole chain is now revoked
+};
+
+struct Rotation {
+  RotateOutcome outcome = RotateOutcome::unknown;
+  std::int64_t user_id = 0;  // set when rotated
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Accounts.
+  // Conflict when the username key is taken.
+  virtual Result<Account> create_account(const NewAccount& account) = 0;
+  virtual Result<Account> find_account(std::int64_t user_id) = 0;
+  virtual Result<Account> find_account_by_key(const std::string& username_key) = 0;
+  // The account of a Google subject: the one already bound to it, else the account with that (verified) address,
+  // which gets bound to it, else a new account. One atomic step.
+  virtual Result<Account> google_account(const std::string& google_sub, const std::string& username,
+                                         const std::string& username_key) = 0;
+
+  // Refresh tokens (only hashes are stored).
+  virtual Result<void> add_refresh_token(const NewRefreshToken& token) = 0;
+  // Replaces the current token `old_hash` of its chain by `replacement` (whose user and chain are taken from the
+  // old one). A token presented twice revokes its chain.
+  virtual Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
+                                                std::int64_t now) = 0;
+
+  // Desktop sign-in handshake.
+  // Records that `user_id` signed in for `challenge`. The same user may record it again; another user gets
+  // a conflict. Expired records are cleared on the way.
+  virtual Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
+                                         std::int64_t expires_at) = 0;
+  // Takes the user of an unexpired, unredeemed challenge and marks it redeemed; not_found otherwise.
+  virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) = 0;
+};
+
+// Opens (creating when missing) the SQLite database at `path` and brings its schema up to date.
+std::expected<std::unique_ptr<Store>, std::string> open_sqlite_store(const std::string& path);
+
+}  // namespace orbela::store
