@@ -24,7 +24,7 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**"],
     restoreMocks: true,
     passWithNoTests: true,
-    pool: "threads",
+    pool: "forks",
     maxWorkers: 2,
   },
 });

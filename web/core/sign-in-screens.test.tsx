@@ -1,0 +1,148 @@
+import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { server, tokenExpiringIn, useMockServer } from "@/test/msw";
+import { resetConnectionStateForTests } from "./api";
+import { API_BASE_URL } from "./config";
+import { resetGoogleForTests } from "./google-client";
+import { setOnline } from "./online";
+import { createQueryClient } from "./query-client";
+import { createAppRouter } from "./router";
+
+useMockServer();
+
+beforeEach(() => {
+  server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ error: "not configured" }, { status: 404 })));
+});
+
+afterEach(() => {
+  resetGoogleForTests();
+  resetConnectionStateForTests();
+  setOnline(true);
+  delete window.__ORBELA_HOST__;
+});
+
+async function open(path: string) {
+  const router = createAppRouter(
+    { queryClient: createQueryClient(), restored: Promise.resolve() },
+    createMemoryHistory({ initialEntries: [path] }),
+  );
+  render(<RouterProvider router={router} />);
+  await screen.findByRole("heading", { level: 1 });
+  return router;
+}
+
+const session = (onboardedAt: string | null) => ({
+  token: tokenExpiringIn(900),
+  refreshToken: "refresh-1",
+  username: "server@example.com",
+  onboardedAt,
+});
+
+describe("sign-up screen", () => {
+  it("shows every rule that fails at once, and each edit clears its own message", async () => {
+    const user = userEvent.setup();
+    await open("/signup");
+    expect(screen.getByText("Minimum 8 characters.")).toBeInTheDocument();
+    await user.type(screen.getByLabelText("Email"), "ada@example.c");
+    await user.type(screen.getByLabelText("Password"), "1234567");
+    await user.click(screen.getByRole("button", { name: "Sign up" }));
+
+    expect(screen.getByText("Enter a valid email address.")).toBeInTheDocument();
+    expect(screen.getByText("Password must be at least 8 characters.")).toBeInTheDocument();
+    expect(screen.queryByText("Minimum 8 characters.")).not.toBeInTheDocument();
+    expect(screen.getByText("Please accept the Terms & Conditions to continue.")).toBeInTheDocument();
+    expect(screen.getByLabelText("Email")).toHaveAttribute("aria-invalid", "true");
+
+    await user.type(screen.getByLabelText("Email"), "o");
+    expect(screen.queryByText("Enter a valid email address.")).not.toBeInTheDocument();
+    expect(screen.getByText("Password must be at least 8 characters.")).toBeInTheDocument();
+    await user.click(screen.getByRole("checkbox", { name: "I agree to the Terms & Conditions" }));
+    expect(screen.queryByText("Please accept the Terms & Conditions to continue.")).not.toBeInTheDocument();
+    expect(screen.getByText("Password must be at least 8 characters.")).toBeInTheDocument();
+  });
+
+  it("creates the account with the trimmed address and goes on to onboarding", async () => {
+    let body: unknown;
+    server.use(
+      http.post(`${API_BASE_URL}/auth/register`, async ({ request }) => {
+        body = await request.json();
+        return HttpResponse.json(session(null), { status: 201 });
+      }),
+    );
+    const user = userEvent.setup();
+    const router = await open("/signup");
+    await user.type(screen.getByLabelText("Email"), "  new@example.com ");
+    await user.type(screen.getByLabelText("Password"), "long enough");
+    await user.click(screen.getByRole("checkbox"));
+    await user.click(screen.getByRole("button", { name: "Sign up" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/onboarding"));
+    expect(body).toEqual({ username: "new@example.com", password: "long enough" });
+    expect(localStorage.getItem("auth_username")).toBe("new@example.com");
+    expect(localStorage.getItem("auth_onboarded")).toBe("0");
+  });
+
+  it("shows the service's refusal as the general error and keeps what was typed", async () => {
+    server.use(http.post(`${API_BASE_URL}/auth/register`, () => HttpResponse.json({ error: "This e-mail is already registered" }, { status: 409 })));
+    const user = userEvent.setup();
+    await open("/signup");
+    await user.type(screen.getByLabelText("Email"), "taken@example.com");
+    await user.type(screen.getByLabelText("Password"), "long enough");
+    await user.click(screen.getByRole("checkbox"));
+    await user.click(screen.getByRole("button", { name: "Sign up" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This e-mail is already registered");
+    expect(screen.getByLabelText("Email")).toHaveValue("taken@example.com");
+    expect(screen.getByRole("button", { name: "Sign up" })).toBeEnabled();
+  });
+});
+
+describe("sign-in screen", () => {
+  it("is busy while signing in, then sends an account that still needs onboarding to onboarding", async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    server.use(
+      http.post(`${API_BASE_URL}/auth/login`, async () => {
+        await gate;
+        return HttpResponse.json(session(null));
+      }),
+    );
+    const user = userEvent.setup();
+    const router = await open("/signin");
+    await user.type(screen.getByLabelText("Email"), "ada@example.com");
+    await user.type(screen.getByLabelText("Password"), "pw");
+    await user.click(screen.getByRole("button", { name: "Sign in" }));
+    expect(await screen.findByRole("button", { name: "Signing in..." })).toBeDisabled();
+    release();
+    await waitFor(() => expect(router.state.location.pathname).toBe("/onboarding"));
+  });
+
+  it("shows the service's message when sign-in is refused", async () => {
+    server.use(http.post(`${API_BASE_URL}/auth/login`, () => HttpResponse.json({ error: "Wrong e-mail or password" }, { status: 401 })));
+    const user = userEvent.setup();
+    await open("/signin");
+    await user.type(screen.getByLabelText("Email"), "ada@example.com");
+    await user.type(screen.getByLabelText("Password"), "wrong");
+    await user.click(screen.getByRole("button", { name: "Sign in" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Wrong e-mail or password");
+  });
+});
+
+describe("Google block", () => {
+  it("is absent while the service offers no Google client", async () => {
+    await open("/signin");
+    await waitFor(() => expect(screen.getByLabelText("Email")).toBeInTheDocument());
+    expect(screen.queryByTestId("google-sign-in")).not.toBeInTheDocument();
+  });
+
+  it("in the desktop host, says plainly that desktop Google sign-in is not available yet", async () => {
+    window.__ORBELA_HOST__ = {};
+    server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ clientId: "client-1" })));
+    const user = userEvent.setup();
+    await open("/signin");
+    await user.click(await screen.findByRole("button", { name: "Sign in with Google" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Desktop Google sign-in is not available in this build yet.");
+    expect(localStorage.getItem("auth_token")).toBeNull();
+  });
+});
