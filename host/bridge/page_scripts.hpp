@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace orbela::bridge {
+
+// Defines window.__ORBELA_HOST__ (invoke, register, unregister, deliver) before the page's own scripts.
+extern const std::string_view host_bridge_script;
+// Sends "_blank" and Control/Shift link clicks to web, mail and telephone addresses to the URL opener.
+extern const std::string_view link_interception_script;
+
+}  // namespace orbela::bridge
