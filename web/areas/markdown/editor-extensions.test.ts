@@ -1,0 +1,62 @@
+import "./editor-test-dom";
+import { Editor } from "@tiptap/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { editorExtensions } from "./editor-extensions";
+import { normalizeTaskLines } from "./markdown-text";
+import { markdownOf } from "./rich-edit-area";
+
+const editors: Editor[] = [];
+afterEach(() => {
+  while (editors.length) editors.pop()?.destroy();
+});
+
+/** Loads a stored text the way the editor does and writes it back out. */
+function roundTrip(stored: string): string {
+  const editor = new Editor({
+    extensions: editorExtensions("Write"),
+    content: normalizeTaskLines(stored).text,
+    contentType: "markdown",
+  });
+  editors.push(editor);
+  return markdownOf(editor);
+}
+
+describe("editor Markdown round trip", () => {
+  it.each([
+    ["checklist, exactly", "- [ ] milk\n- [x] bread"],
+    ["nested checklist", "- [ ] trip\n  - [x] tickets\n  - [ ] hotel\n- [ ] back"],
+    ["bullets nested", "- one\n- two\n  - three"],
+    ["numbered list", "1. a\n2. b"],
+    ["emphasis, strike, code", "**bold** and *it* and ~~gone~~ and `x*y`"],
+    ["heading and quote", "# Title\n\n> quoted"],
+    ["link with text", "[site](https://example.com)"],
+    ["bare addresses stay bare", "see https://example.com/a and www.example.org"],
+    ["fenced code untouched", "```\n[ ] code\nline \\\n```"],
+    ["table kept as written", "| a | b |\n|---|---|\n| **1** | 2 |\n\nafter"],
+    ["image kept as written", "look ![alt](https://img.example/x.png) here"],
+    ["footnote kept as written", "text[^1]\n\n[^1]: the note"],
+    ["ampersand and angle brackets as typed", "Tom & Jerry < 3 > 2"],
+    ["raw HTML stays text", "<b>hi</b>"],
+    ["literal entity survives", "a &amp;copy; b"],
+    ["a closing list gets no empty paragraph after it", "intro\n\n- [ ] last"],
+    ["blank lines kept", "a\n\n\n\nb"],
+    ["empty text", ""],
+  ])("%s", (_name, stored) => {
+    expect(roundTrip(stored)).toBe(stored);
+  });
+
+  it.each([
+    ["bare checklist lines gain their marker", "[ ] a\n[x] b", "- [ ] a\n- [x] b"],
+    ["capital X reads as ticked", "- [X] a", "- [x] a"],
+    ["line break inside a paragraph has no backslash", "one\ntwo\n\nnext", "one\ntwo\n\nnext"],
+    ["written backslash breaks are relaxed", "one\\\ntwo", "one\ntwo"],
+    ["star bullets written with a dash", "* a\n* b", "- a\n- b"],
+  ])("%s", (_name, stored, written) => {
+    expect(roundTrip(stored)).toBe(written);
+  });
+
+  it("writes back what it wrote unchanged", () => {
+    const once = roundTrip("[ ] a\none\ntwo\n\n* b\n\n| x |\n|---|\n| y |");
+    expect(roundTrip(once)).toBe(once);
+  });
+});

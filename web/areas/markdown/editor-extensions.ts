@@ -1,0 +1,120 @@
+// The rich-text editor's extensions: the standard kit, nesting checklists written tight, the placeholder
+// and the Markdown reader and writer. Part of the lazily loaded editor module.
+
+import { HardBreak } from "@tiptap/extension-hard-break";
+import { Link } from "@tiptap/extension-link";
+import { TaskItem, TaskList } from "@tiptap/extension-list";
+import type { AnyExtension } from "@tiptap/react";
+import { Placeholder } from "@tiptap/extensions";
+import { Markdown, type MarkdownExtensionOptions } from "@tiptap/markdown";
+import StarterKit from "@tiptap/starter-kit";
+import { Marked } from "marked";
+import { verbatimMarkdown } from "./verbatim-markdown";
+
+/** A checklist whose items are written on consecutive lines unless it is marked loose. */
+const TightTaskList = TaskList.extend({
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      tight: {
+        default: true,
+        parseHTML: (element: HTMLElement) =>
+          element.getAttribute("data-tight") === "true" || !element.querySelector("p"),
+        renderHTML: (attributes: { tight?: boolean }) => (attributes.tight ? { "data-tight": "true" } : {}),
+      },
+    };
+  },
+});
+
+/** Line breaks inside a paragraph are written with a trailing backslash, which the caller then drops. */
+const BackslashHardBreak = HardBreak.extend({
+  renderMarkdown: () => "\\\n",
+});
+
+/** Characters that would have to be escaped inside the link text, which a bare address cannot carry. */
+const ESCAPED_IN_TEXT = /[\\`*_[\]~&<>]/;
+/** An address that reads back as the same link when written bare: no trailing punctuation or blanks. */
+const BARE_ADDRESS = /^(?:https?:\/\/|www\.)[^\s<>()]*[A-Za-z0-9/]$/;
+
+/** Links whose text is their own address are written as the bare address, as they were typed. */
+const BareAutoLink = Link.extend({
+  renderMarkdown: (node, h, context) => {
+    const href = (node.attrs?.href as string | undefined) ?? "";
+    const title = (node.attrs?.title as string | undefined) ?? "";
+    const text = h.renderChildren(node);
+    const shown = (context?.meta as { markText?: string } | undefined)?.markText;
+    const own = shown !== undefined && (href === shown || (shown.startsWith("www.") && href === `http://${shown}`));
+    if (own && !title && BARE_ADDRESS.test(shown) && !ESCAPED_IN_TEXT.test(shown)) return text;
+    return title ? `[${text}](${href} "${title}")` : `[${text}](${href})`;
+  },
+});
+
+/** Undoes the writer's "&amp;", "&lt;" and "&gt;" in running text. */
+function decodeWriterEntities(text: string): string {
+  return text.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+}
+
+/**
+ * The Markdown reader and writer. Raw HTML is off on reading, so the writer need not turn "&" and "<" of
+ * plain text into entities: it keeps them as typed, escaping only an "&" that would read as an entity.
+ */
+const PlainMarkdown = Markdown.extend({
+  onBeforeCreate(event) {
+    this.parent?.(event);
+    const manager = this.editor.markdown as unknown as { escapeMarkdownSyntax?: (text: string) => string } | undefined;
+    const escape = manager?.escapeMarkdownSyntax?.bind(manager);
+    if (!manager || !escape) return;
+    manager.escapeMarkdownSyntax = (text: string) =>
+      escape(decodeWriterEntities(text).replace(/&(?=#?[A-Za-z0-9]+;)/g, "&amp;"));
+  },
+});
+
+/**
+ * A Markdown reader of its own (so the page-wide default instance stays untouched) with raw HTML turned off:
+ * tags are read as the plain text they are.
+ */
+function markdownReader(): MarkdownExtensionOptions["marked"] {
+  const marked = new Marked();
+  marked.use({
+    tokenizer: {
+      html: () => undefined,
+      tag: () => undefined,
+    },
+  });
+  // A separate instance carries the same API as the default one that the option is typed after.
+  return marked as unknown as MarkdownExtensionOptions["marked"];
+}
+
+/**
+ * The editor's extensions. `checklistItem` names a checklist box whose item has no text yet; a box is
+ * otherwise named after its item.
+ */
+export function editorExtensions(placeholder: string, checklistItem = "Checklist"): AnyExtension[] {
+  return [
+    StarterKit.configure({
+      // A trailing empty paragraph would be written out as a stray blank line.
+      trailingNode: false,
+      hardBreak: false,
+      link: false,
+    }),
+    BackslashHardBreak,
+    BareAutoLink.configure({
+      openOnClick: false,
+      autolink: true,
+      linkOnPaste: true,
+      HTMLAttributes: { target: "_blank", rel: "noopener noreferrer" },
+    }),
+    TightTaskList,
+    TaskItem.configure({
+      nested: true,
+      a11y: { checkboxLabel: (node) => node.firstChild?.textContent.trim() || checklistItem },
+    }),
+    Placeholder.configure({ placeholder }),
+    ...verbatimMarkdown,
+    PlainMarkdown.configure({
+      marked: markdownReader(),
+      markedOptions: { gfm: true, breaks: true },
+      indentation: { style: "space", size: 2 },
+    }),
+  ];
+}
