@@ -35,8 +35,13 @@ const std::string& RequestContext::param(std::string_view name) const {
 void Router::add(Verb method, std::string pattern, Handler handler, RouteOptions options) {
   std::vector<std::string> segments;
   for (auto s : split_path(pattern)) segments.emplace_back(s);
+  auto shape = [](const std::vector<std::string>& segs) {
+    std::vector<std::string> out;
+    for (const auto& s : segs) out.push_back(is_param(s) ? "{}" : s);
+    return out;
+  };
   for (const auto& r : routes_) {
-    if (r.method == method && r.segments == segments) throw std::logic_error("duplicate route " + pattern);
+    if (r.method == method && shape(r.segments) == shape(segments)) throw std::logic_error("duplicate route " + pattern);
   }
   routes_.push_back(Route{method, std::move(pattern), std::move(segments), std::move(handler), options});
 }
