@@ -55,6 +55,35 @@ describe("editor Markdown round trip", () => {
     expect(roundTrip(stored)).toBe(written);
   });
 
+  it.each([
+    ["apart from the text: bare", ["see ", "https://example.com/a", ". More"], "see https://example.com/a. More"],
+    ["glued to a word before it: angle brackets", ["see", "https://example.com", ""], "see<https://example.com>"],
+    ["glued to a word after it: angle brackets", ["", "https://example.com", "s"], "<https://example.com>s"],
+    ["www address glued: written in full", ["at", "www.example.org", ""], "at[www.example.org](http://www.example.org)"],
+  ])("a link whose text is its address, %s", (_name, [before, address, after], written) => {
+    const href = address.startsWith("www.") ? `http://${address}` : address;
+    const editor = new Editor({
+      extensions: editorExtensions("Write"),
+      content: {
+        type: "doc",
+        content: [
+          {
+            type: "paragraph",
+            content: [
+              ...(before ? [{ type: "text", text: before }] : []),
+              { type: "text", text: address, marks: [{ type: "link", attrs: { href } }] },
+              ...(after ? [{ type: "text", text: after }] : []),
+            ],
+          },
+        ],
+      },
+    });
+    editors.push(editor);
+    const markdown = markdownOf(editor);
+    expect(markdown).toBe(written);
+    expect(roundTrip(markdown)).toBe(markdown);
+  });
+
   it("writes back what it wrote unchanged", () => {
     const once = roundTrip("[ ] a\none\ntwo\n\n* b\n\n| x |\n|---|\n| y |");
     expect(roundTrip(once)).toBe(once);

@@ -36,6 +36,11 @@ const ESCAPED_IN_TEXT = /[\\`*_[\]~&<>]/;
 /** An address that reads back as the same link when written bare: no trailing punctuation or blanks. */
 const BARE_ADDRESS = /^(?:https?:\/\/|www\.)[^\s<>()]*[A-Za-z0-9/]$/;
 
+// A link that may be written as its bare address is first written between these marks; `settleBareLinks`
+// then looks at its neighbours, which decide whether the bare address would read back as the same link.
+const BARE_OPEN = "\uE0B0";
+const BARE_CLOSE = "\uE0B1";
+
 /** Links whose text is their own address are written as the bare address, as they were typed. */
 const BareAutoLink = Link.extend({
   renderMarkdown: (node, h, context) => {
@@ -44,10 +49,31 @@ const BareAutoLink = Link.extend({
     const text = h.renderChildren(node);
     const shown = (context?.meta as { markText?: string } | undefined)?.markText;
     const own = shown !== undefined && (href === shown || (shown.startsWith("www.") && href === `http://${shown}`));
-    if (own && !title && BARE_ADDRESS.test(shown) && !ESCAPED_IN_TEXT.test(shown)) return text;
+    if (own && !title && BARE_ADDRESS.test(shown) && !ESCAPED_IN_TEXT.test(shown)) {
+      return `${BARE_OPEN}${text}${BARE_CLOSE}`;
+    }
     return title ? `[${text}](${href} "${title}")` : `[${text}](${href})`;
   },
 });
+
+/** What may stand right before a bare address that is still read as a link (nothing at all included). */
+const BEFORE_BARE = /^[\s(*_~]?$/;
+/** What may follow it without becoming part of the address (nothing at all included). */
+const AFTER_BARE = /^[\s.,:;!?'")*_~<]?$/;
+
+/**
+ * Writes each marked link as its bare address where it stands apart from the text around it, and
+ * otherwise in a form that cannot run into its neighbours.
+ */
+export function settleBareLinks(markdown: string): string {
+  const pattern = new RegExp(`${BARE_OPEN}([^${BARE_CLOSE}]*)${BARE_CLOSE}`, "g");
+  return markdown.replace(pattern, (match: string, address: string, offset: number, whole: string) => {
+    const before = whole.slice(Math.max(0, offset - 1), offset);
+    const after = whole.slice(offset + match.length, offset + match.length + 1);
+    if (BEFORE_BARE.test(before) && AFTER_BARE.test(after)) return address;
+    return address.startsWith("www.") ? `[${address}](http://${address})` : `<${address}>`;
+  });
+}
 
 /** Undoes the writer's "&amp;", "&lt;" and "&gt;" in running text. */
 function decodeWriterEntities(text: string): string {

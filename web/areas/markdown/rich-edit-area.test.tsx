@@ -62,6 +62,12 @@ describe("RichEditArea", () => {
     expect(result.box).toHaveTextContent(/^hello$/);
   });
 
+  it("typing at the end of a text that closes with a table keeps the table", async () => {
+    const { user, onChange } = await setup({ value: "intro\n\n| a |\n|---|\n| 1 |" });
+    await user.keyboard("z");
+    expect(lastChange(onChange)).toBe("introz\n\n| a |\n|---|\n| 1 |");
+  });
+
   it("save and cancel buttons call the commit and cancel handlers", async () => {
     const { user, onCommit, onCancel } = await setup({ value: "one\ntwo" });
     await user.click(screen.getByRole("button", { name: "Save" }));
@@ -85,6 +91,14 @@ describe("RichEditArea", () => {
       expect(lastChange(onChange)).toBe(written);
       expect(screen.queryByRole("textbox", { name: "Link" })).not.toBeInTheDocument();
       expect(box).toHaveFocus();
+    });
+
+    it("leaves what is typed after an inserted link out of it", async () => {
+      const { user, onChange } = await setup();
+      await user.click(screen.getByRole("button", { name: "Link" }));
+      await user.type(screen.getByRole("textbox", { name: "Link" }), "example.com{Enter}");
+      await user.keyboard("x");
+      expect(lastChange(onChange)).toBe("hello<https://example.com>x");
     });
 
     it("links the selection, and unlinks the whole link from inside it", async () => {

@@ -6,7 +6,7 @@ import { Bold, Check, Italic, Link as LinkIcon, ListChecks, X } from "lucide-rea
 import { useEffect, useLayoutEffect, useRef, useState, type ComponentProps, type KeyboardEvent } from "react";
 import { useT } from "@/core/i18n";
 import { cn } from "@/ui/cn";
-import { editorExtensions } from "./editor-extensions";
+import { editorExtensions, settleBareLinks } from "./editor-extensions";
 import { linkAddress, normalizeTaskLines, relaxHardBreaks } from "./markdown-text";
 import { editorSurfaceStyle } from "./prose-style";
 
@@ -29,7 +29,7 @@ export interface RichEditAreaProps {
 
 /** The editor's document as the Markdown text that is stored. */
 export function markdownOf(editor: Editor): string {
-  return relaxHardBreaks(editor.getMarkdown());
+  return relaxHardBreaks(settleBareLinks(editor.getMarkdown()));
 }
 
 function ToolButton({
@@ -100,6 +100,8 @@ function Toolbar({
         .chain()
         .focus()
         .insertContent({ type: "text", text: href, marks: [{ type: "link", attrs: { href } }] })
+        // What is typed next is plain text, not more of the address.
+        .unsetMark("link")
         .run();
     } else {
       editor.chain().focus().extendMarkRange("link").setLink({ href }).run();

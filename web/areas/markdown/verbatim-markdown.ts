@@ -20,12 +20,15 @@ function verbatim(type: string, token: MarkdownToken, trimEnd: boolean): JSONCon
   return { type, attrs: { source: trimEnd ? raw.replace(/\s+$/, "") : raw } };
 }
 
+// Neither kind can be selected: a selected node is replaced by the next key typed (the cursor put at the end
+// of a text that closes with a table would select it), and the source would be lost.
+
 /** A block kept as its Markdown source. */
 export const VerbatimBlock = Node.create({
   name: "verbatimBlock",
   group: "block",
   atom: true,
-  selectable: true,
+  selectable: false,
   addAttributes: sourceAttribute,
   parseHTML: () => [{ tag: `pre[${SOURCE}]`, priority: 60 }],
   renderHTML: ({ node }) => [
@@ -42,7 +45,7 @@ export const VerbatimInline = Node.create({
   group: "inline",
   inline: true,
   atom: true,
-  selectable: true,
+  selectable: false,
   addAttributes: sourceAttribute,
   parseHTML: () => [{ tag: `code[${SOURCE}]`, priority: 60 }],
   renderHTML: ({ node }) => [
