@@ -33,7 +33,12 @@ export const VerbatimBlock = Node.create({
   parseHTML: () => [{ tag: `pre[${SOURCE}]`, priority: 60 }],
   renderHTML: ({ node }) => [
     "pre",
-    { [SOURCE]: "", class: "whitespace-pre-wrap rounded bg-muted px-2 py-1 font-mono text-xs text-muted-foreground" },
+    {
+      [SOURCE]: "",
+      class: "rounded bg-muted px-2 py-1 font-mono text-xs text-muted-foreground",
+      // Inline, to win over the editor's own rule for uneditable nodes.
+      style: "white-space: pre-wrap",
+    },
     node.attrs.source as string,
   ],
   renderMarkdown: (node) => (node.attrs?.source as string | undefined) ?? "",
