@@ -73,7 +73,7 @@ struct DueReminder {
   int occurrenceYear = 0;
   Date occurrenceDate;
   Date remindOn;  // occurrenceDate - leadDays
-  const ReminderTask* reminder = nullptr;
+  const ReminderTask* reminder = nullptr;  // points into the Anniversary given
 };
 std::vector<DueReminder> dueReminders(const Anniversary& a, Date today);
 
