@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +64,8 @@ std::expected<std::string, std::string> token_secret(const api::Settings& settin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output or a vanished peer must not kill the service.
+  std::signal(SIGPIPE, SIG_IGN);
   auto parsed = api::parse_settings(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
                                     [](const char* name) { return std::getenv(name); });
   if (!parsed) {

@@ -64,6 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void on_header(beast::error_code ec) {
     if (ec == bhttp::error::header_limit) return fail(Status::request_header_fields_too_large, "The request headers are too large.");
+    if (ec == bhttp::error::body_limit) return fail(Status::payload_too_large, "The request body is too large.");
     if (ec == beast::error::timeout || ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
       return close();

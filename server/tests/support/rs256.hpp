@@ -26,6 +26,24 @@ inline std::string b64url(std::string_view bytes) {
   return out;
 }
 
+inline std::string b64url_decode(std::string_view text) {
+  std::string std64(text);
+  for (char& c : std64) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  std::size_t pad = (4 - std64.size() % 4) % 4;
+  std64.append(pad, '=');
+  std::string out(std64.size(), '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(std64.data()), static_cast<int>(std64.size()));
+  out.resize(n < 0 ? 0 : static_cast<std::size_t>(n) - pad);
+  return out;
+}
+
+// The decoded middle segment of a compact JSON Web Token.
+inline boost::json::value jwt_payload(const std::string& token) {
+  auto a = token.find('.'), b = token.find('.', a + 1);
+  return boost::json::parse(b64url_decode(std::string_view(token).substr(a + 1, b - a - 1)));
+}
+
 inline std::string sha256_b64url(std::string_view text) {
   unsigned char digest[32];
   unsigned int len = 0;
