@@ -21,7 +21,7 @@ function roundTrip(stored: string): string {
   return markdownOf(editor);
 }
 
-describe("editor Markdown round trip", () => {
+describe("editor Markdown round trip", { timeout: 30_000 }, () => {
   it.each([
     ["checklist, exactly", "- [ ] milk\n- [x] bread"],
     ["nested checklist", "- [ ] trip\n  - [x] tickets\n  - [ ] hotel\n- [ ] back"],

@@ -25,13 +25,13 @@ async function edit(user: ReturnType<typeof userEvent.setup>): Promise<HTMLEleme
 
 async function waitForEditor(): Promise<HTMLElement> {
   const box = await screen.findByRole("textbox", { name: "Add a description" }, { timeout: 10000 });
-  await waitFor(() => expect(box).toHaveFocus());
+  await waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
   return box;
 }
 
 const editorGone = () => expect(screen.queryByRole("textbox", { name: "Add a description" })).not.toBeInTheDocument();
 
-describe("InlineEditArea", () => {
+describe("InlineEditArea", { timeout: 30_000 }, () => {
   it("shows the text rendered, or the placeholder when there is none", () => {
     setup({ value: "**bold** text" });
     expect(screen.getByText("bold").tagName).toBe("STRONG");

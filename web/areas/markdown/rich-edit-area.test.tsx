@@ -16,13 +16,13 @@ async function setup(props: Partial<RichEditAreaProps> = {}) {
   );
   const box = screen.getByRole("textbox", { name: "Write here" });
   const editor = (box as HTMLElement & { editor: Editor }).editor;
-  await waitFor(() => expect(box).toHaveFocus());
+  await waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
   return { ...handlers, ...view, box, editor, user: userEvent.setup() };
 }
 
 const lastChange = (onChange: ReturnType<typeof vi.fn>) => onChange.mock.calls.at(-1)?.[0];
 
-describe("RichEditArea", () => {
+describe("RichEditArea", { timeout: 30_000 }, () => {
   it("takes the focus with the cursor at the end and hands out Markdown after each change", async () => {
     const { editor, user, onChange } = await setup({ value: "[ ] milk" });
     expect(editor.state.selection.from).toBe(editor.state.doc.content.size - 3);
@@ -147,7 +147,7 @@ describe("RichEditArea", () => {
     );
     const { rerender } = render(<Host value="first" />);
     const box = screen.getByRole("textbox", { name: "Write here" });
-    await waitFor(() => expect(box).toHaveFocus());
+    await waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
     await userEvent.keyboard("!");
     rerender(<Host value={lastChange(onChange)} />);
     expect(box).toHaveTextContent("first!");

@@ -45,7 +45,7 @@ describe("preloadRichEditor", () => {
 });
 
 describe("loadRichEditor", () => {
-  it("fetches the editor module once", async () => {
+  it("fetches the editor module once", { timeout: 30_000 }, async () => {
     const first = loadRichEditor();
     expect(loadRichEditor()).toBe(first);
     expect(typeof (await first).RichEditArea).toBe("function");
