@@ -6,3 +6,4 @@ export { MarkdownView, type MarkdownTreePlugins, type MarkdownViewProps } from "
 export { linkAddress, normalizeTaskLines, relaxHardBreaks, toggleTaskAt, type NormalizedTaskLines } from "./markdown-text";
 export { LazyRichEditArea, loadRichEditor, preloadRichEditor } from "./rich-editor-loader";
 export type { RichEditAreaProps } from "./rich-edit-area";
+export { RICH_EDIT_AREA_ATTRIBUTE, isInRichEditArea } from "./rich-edit-target";

@@ -5,6 +5,7 @@ import type { Editor } from "@tiptap/react";
 import { describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "@/core/i18n";
 import { RichEditArea, type RichEditAreaProps } from "./rich-edit-area";
+import { isInRichEditArea } from "./rich-edit-target";
 
 /** Renders the editor and waits until it has taken the focus (it does so just after mounting). */
 async function setup(props: Partial<RichEditAreaProps> = {}) {
@@ -68,6 +69,14 @@ describe("RichEditArea", { timeout: 30_000 }, () => {
     expect(lastChange(onChange)).toBe("introz\n\n| a |\n|---|\n| 1 |");
   });
 
+  it("tells events from inside the editor from others", async () => {
+    const { box } = await setup();
+    expect(isInRichEditArea(box)).toBe(true);
+    expect(isInRichEditArea(screen.getByRole("button", { name: "Save" }))).toBe(true);
+    expect(isInRichEditArea(document.body)).toBe(false);
+    expect(isInRichEditArea(null)).toBe(false);
+  });
+
   it("save and cancel buttons call the commit and cancel handlers", async () => {
     const { user, onCommit, onCancel } = await setup({ value: "one\ntwo" });
     await user.click(screen.getByRole("button", { name: "Save" }));
@@ -118,6 +127,7 @@ describe("RichEditArea", { timeout: 30_000 }, () => {
     it("Escape closes the field without cancelling the editor; an empty address just closes it", async () => {
       const { box, user, onCancel, onChange } = await setup();
       await user.click(screen.getByRole("button", { name: "Link" }));
+      expect(isInRichEditArea(screen.getByRole("textbox", { name: "Link" }))).toBe(true);
       await user.keyboard("{Escape}");
       expect(screen.queryByRole("textbox", { name: "Link" })).not.toBeInTheDocument();
       expect(onCancel).not.toHaveBeenCalled();

@@ -9,6 +9,7 @@ import { cn } from "@/ui/cn";
 import { editorExtensions, settleBareLinks } from "./editor-extensions";
 import { linkAddress, normalizeTaskLines, relaxHardBreaks } from "./markdown-text";
 import { editorSurfaceStyle } from "./prose-style";
+import { RICH_EDIT_AREA_ATTRIBUTE } from "./rich-edit-target";
 
 export interface RichEditAreaProps {
   /** The Markdown text to start from; a change from outside replaces the editor's contents. */
@@ -263,7 +264,7 @@ export function RichEditArea({
   }, [editor, value]);
 
   return (
-    <div className={cn("relative flex flex-col", className)} data-rich-edit-area="">
+    <div className={cn("relative flex flex-col", className)} {...{ [RICH_EDIT_AREA_ATTRIBUTE]: "" }}>
       <Toolbar
         editor={editor}
         onCommit={() => handlers.current.onCommit?.(markdownOf(editor))}
