@@ -27,7 +27,7 @@ function watch(key: string, queryFn: () => Promise<unknown>, retry: boolean | nu
   return observer;
 }
 
-async function settled(observer: QueryObserver) {
+async function settled(observer: { getCurrentResult(): { fetchStatus: string } }) {
   await vi.waitFor(() => expect(observer.getCurrentResult().fetchStatus).toBe("idle"));
 }
 
