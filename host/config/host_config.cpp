@@ -8,7 +8,8 @@ namespace orbela::config {
 
 std::string HostConfig::start_url() const {
   if (dev_server_url) return *dev_server_url;
-  return asset_origin() + "/" + entry_page;
+  // The root path is answered with the entry page, and the interface's router sees "/".
+  return asset_origin() + "/";
 }
 
 std::vector<std::string> HostConfig::trusted_origins() const {

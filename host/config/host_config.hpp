@@ -23,7 +23,6 @@ struct HostConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::string entry_page = "index.html";
   std::string asset_scheme = "app";
   std::string asset_host = "orbela";
   std::optional<std::string> dev_server_url;  // development builds only
@@ -32,7 +31,7 @@ struct HostConfig {
   WindowConfig main_window;
 
   std::string asset_origin() const { return asset_scheme + "://" + asset_host; }
-  // The address the main window opens.
+  // The address the main window opens: the entry page, or the development server.
   std::string start_url() const;
   // The origins whose pages may use the bridge.
   std::vector<std::string> trusted_origins() const;
