@@ -5,7 +5,7 @@ import { createServer, type Server } from "node:http";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { Driver, makeHome, sleep, startDisplay, waitFor, type Session } from "./harness";
+import { Driver, hostBinary, makeHome, sleep, startDisplay, waitFor, type Session } from "./harness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const artifacts = resolve(here, "../artifacts");
@@ -65,6 +65,9 @@ const appMounted = (s: Session) =>
   );
 
 beforeAll(async () => {
+  if (!existsSync(hostBinary())) {
+    throw new Error(`no desktop host at ${hostBinary()}: build it first, or set ORBELA_HOST_BIN or BUILD_DIR`);
+  }
   display = await startDisplay();
   home = makeHome();
   openedLog = join(home.root, "opened-urls.txt");
