@@ -18,7 +18,7 @@ std::string trim(std::string_view text);
 // characters, then ".", then two or more such characters, and nothing else. Invalid UTF-8 is refused.
 bool is_valid_email(std::string_view trimmed);
 
-// The key two addresses are compared by: trimmed and lower-cased.
+// The key two addresses are compared by: trimmed, with ASCII letters lower-cased.
 std::string username_key(std::string_view username);
 
 // Length in UTF-16 code units; invalid UTF-8 bytes count one each.

@@ -128,8 +128,11 @@ class Session : public std::enable_shared_from_this<Session> {
     res.version(version_);
     res.keep_alive(keep);
     res.set(bhttp::field::server, "orbela");
-    if (!head_ && !res.has_content_length() && res.result() != Status::no_content &&
-        res.result() != Status::not_modified) {
+    if (head_) {
+      // A HEAD answer states the length of what a GET would carry, and carries nothing.
+      if (!res.has_content_length()) res.content_length(res.body().size());
+      res.body().clear();
+    } else if (res.result() != Status::no_content && res.result() != Status::not_modified) {
       res.prepare_payload();
     }
     response_ = std::make_shared<Response>(std::move(res));
@@ -184,7 +187,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 Server::Server(asio::io_context& io, const tcp::endpoint& endpoint, ServerLimits limits, Dispatch dispatch)
-    : io_(io), acceptor_(asio::make_strand(io)), limits_(limits), dispatch_(std::move(dispatch)) {
+    : io_(io), acceptor_(asio::make_strand(io)), retry_(acceptor_.get_executor()), limits_(limits),
+      dispatch_(std::move(dispatch)) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
@@ -200,7 +204,15 @@ void Server::start() { accept(); }
 void Server::accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-    if (!ec) {
+    if (ec) {
+      // Out of descriptors and the like: pause briefly instead of spinning on the error.
+      retry_.expires_after(std::chrono::milliseconds(100));
+      retry_.async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    {
       auto session = std::make_shared<Session>(std::move(socket), limits_, dispatch_);
       {
         std::lock_guard lock(sessions_mutex_);
@@ -224,6 +236,7 @@ void Server::shutdown() {
   asio::dispatch(acceptor_.get_executor(), [this] {
     beast::error_code ec;
     acceptor_.close(ec);
+    retry_.cancel();
   });
   std::vector<std::shared_ptr<Session>> live;
   {

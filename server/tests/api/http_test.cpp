@@ -35,6 +35,12 @@ TEST(Http, WrongMethodIs405WithAllow) {
   EXPECT_EQ(res.status, 405);
   EXPECT_EQ(res.header("allow"), "POST");
   EXPECT_FALSE(res.error().empty());
+
+  // HEAD gets the status and length of the answer without its body, and the connection stays usable.
+  auto head = server.client().request("HEAD", "/api/ping");
+  EXPECT_EQ(head.status, 405);
+  EXPECT_TRUE(head.body.empty());
+  EXPECT_NE(head.header("content-length"), "0");
 }
 
 TEST(Http, BadJsonIs400NeverA500) {
