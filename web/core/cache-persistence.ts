@@ -95,6 +95,8 @@ function usableRecord(value: unknown, owner: string, now: number): CacheRecord |
   return record as CacheRecord;
 }
 
+const TIMED_OUT = Symbol("timed out");
+
 /**
  * Loads the signed-in user's saved cache into the client. Never rejects and never takes longer than
  * the restore time limit; a late answer is not used. Restored writes come back paused.
@@ -122,8 +124,6 @@ export async function restoreCache(client: QueryClient): Promise<void> {
     clearTimeout(timer);
   }
 }
-const TIMED_OUT = Symbol("timed out");
-
 /** Writes the cache now: the successful queries and the writes the filter keeps, tagged with the user. */
 export async function saveCache(client: QueryClient, writeFilter: WriteFilter = persistedWriteFilter): Promise<void> {
   const owner = readKey(StorageKey.authUsername);
