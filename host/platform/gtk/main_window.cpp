@@ -13,6 +13,17 @@ namespace {
 
 constexpr const char* kMessageHandler = "orbela";
 
+// A user-script URL pattern for every page of an origin. WebKit matches the pattern's host against
+// the URL's host without its port, so a port is left out; the bridge still checks the full origin.
+std::string page_pattern(const std::string& origin) {
+  const auto authority = origin.find("://");
+  const auto colon = origin.rfind(':');
+  std::string base = origin;
+  if (authority != std::string::npos && colon > authority + 2 && origin.find(']', colon) == std::string::npos)
+    base = origin.substr(0, colon);
+  return base + "/*";
+}
+
 // Keeps a script message reply (and the JavaScript context its value lives in) until it is answered.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -33,7 +44,7 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, a
   content_ = webkit_user_content_manager_new();
   // The page scripts run only in pages of our own origins, in the top frame, before the page's scripts.
   std::vector<std::string> patterns;
-  for (const std::string& origin : config.trusted_origins()) patterns.push_back(origin + "/*");
+  for (const std::string& origin : config.trusted_origins()) patterns.push_back(page_pattern(origin));
   std::vector<const char*> allow;
   for (const auto& p : patterns) allow.push_back(p.c_str());
   allow.push_back(nullptr);
