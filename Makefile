@@ -20,7 +20,7 @@ configure:
 
 # The interface is built first: the desktop host embeds it.
 build-web:
-	@if [ -f web/package.json ]; then cd web && npm run --silent build; fi
+	@if [ -f web/package.json ]; then cd web && VITE_API_BASE_URL=$${VITE_API_BASE_URL:-http://$(LISTEN)/api} npm run --silent build; fi
 
 build-native: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

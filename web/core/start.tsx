@@ -1,6 +1,8 @@
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+// The loader alone, so the Markdown screens stay out of the main chunk.
+import { preloadRichEditor } from "@/areas/markdown/rich-editor-loader";
 import { restoreCache } from "./cache-persistence";
 import { registerWriteDefaults } from "./persisted-writes";
 import { createQueryClient } from "./query-client";
@@ -19,4 +21,6 @@ export function startApp(): void {
       <RouterProvider router={router} />
     </StrictMode>,
   );
+  // The rich-text editor is fetched while the browser is idle, so the first edit opens at once.
+  preloadRichEditor();
 }
