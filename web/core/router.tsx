@@ -109,8 +109,9 @@ const weekRoute = createRoute({
   component: NotBuiltYet,
 });
 
-function screenRoute<const P extends string>(path: P) {
-  return createRoute({ getParentRoute: () => signedInRoute, path, component: NotBuiltYet });
+/** A signed-in screen; pass its lazily loaded component once the screen exists. */
+function screenRoute<const P extends string>(path: P, component: () => React.ReactNode = NotBuiltYet) {
+  return createRoute({ getParentRoute: () => signedInRoute, path, component });
 }
 
 const tasksRoute = screenRoute("/tasks");
