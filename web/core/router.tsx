@@ -1,5 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { Outlet, createRootRouteWithContext, createRoute, createRouter, redirect } from "@tanstack/react-router";
+import { Outlet, createRootRouteWithContext, createRoute, createRouter, redirect, type RouteComponent } from "@tanstack/react-router";
 import { isTestAccount, needsOnboarding } from "./auth";
 import { lazyScreen } from "./lazy-screen";
 import { NotFoundPage } from "./not-found-page";
@@ -110,7 +110,7 @@ const weekRoute = createRoute({
 });
 
 /** A signed-in screen; pass its lazily loaded component once the screen exists. */
-function screenRoute<const P extends string>(path: P, component: () => React.ReactNode = NotBuiltYet) {
+function screenRoute<const P extends string>(path: P, component: RouteComponent = NotBuiltYet) {
   return createRoute({ getParentRoute: () => signedInRoute, path, component });
 }
 
