@@ -3,7 +3,8 @@
  *   first_paint_ms  time from the start until the screen shows content (at least MIN_COLOURS
  *                   distinct colours on a sampling grid: an empty window or a blank page has one or two)
  *   pss_kib / rss_kib  memory of the program and all its descendants SETTLE_MS after that paint
- *                   (proportional set size counts shared pages once across the processes).
+ *                   (proportional set size counts shared pages once across the processes), and the
+ *                   proportional size of each process by name.
  * usage: first-paint [--timeout SECONDS] [--settle MS] -- PROGRAM [ARGS...]
  * The program and its descendants are ended before the helper exits.
  */
@@ -146,12 +147,24 @@ int main(int argc, char** argv) {
   }
   long pss = 0, rss = 0;
   static pid_t pids[MAX_PIDS];
+  static char by_process[8192];
+  size_t used = 0;
   if (painted >= 0) usleep((useconds_t)settle_ms * 1000);
   const int processes = descendants(child, pids);
   if (painted >= 0)
     for (int k = 0; k < processes; k++) {
-      pss += rollup_kib(pids[k], "Pss:");
+      const long p = rollup_kib(pids[k], "Pss:");
+      pss += p;
       rss += rollup_kib(pids[k], "Rss:");
+      char path[64], comm[64] = "?";
+      snprintf(path, sizeof path, "/proc/%d/comm", pids[k]);
+      FILE* f = fopen(path, "r");
+      if (f) {
+        if (fgets(comm, sizeof comm, f)) comm[strcspn(comm, "\n\"\\")] = 0;
+        fclose(f);
+      }
+      if (used < sizeof by_process - 100)
+        used += (size_t)snprintf(by_process + used, sizeof by_process - used, "%s\"%s\": %ld", k ? ", " : "", comm, p);
     }
   /* End the program, its process group and any descendant that left the group. */
   kill(-child, SIGTERM);
@@ -165,7 +178,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "first-paint: no content within %.0f s\n", timeout_s);
     return 1;
   }
-  printf("{\"first_paint_ms\": %.1f, \"pss_kib\": %ld, \"rss_kib\": %ld, \"processes\": %d}\n", painted, pss, rss,
-         processes);
+  printf("{\"first_paint_ms\": %.1f, \"pss_kib\": %ld, \"rss_kib\": %ld, \"processes\": %d, \"pss_kib_by_process\": {%s}}\n",
+         painted, pss, rss, processes, by_process);
   return 0;
 }
