@@ -32,6 +32,29 @@ const std::string& RequestContext::param(std::string_view name) const {
   throw std::logic_error("route has no parameter " + std::string(name));
 }
 
+std::optional<std::string> RequestContext::query(std::string_view name) const {
+  std::string_view target = request.target();
+  auto q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view rest = target.substr(q + 1);
+  if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  while (!rest.empty()) {
+    auto amp = rest.find('&');
+    std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    auto eq = pair.find('=');
+    std::string key(pair.substr(0, eq)), value(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    std::replace(key.begin(), key.end(), '+', ' ');
+    std::replace(value.begin(), value.end(), '+', ' ');
+    auto decoded_key = percent_decode(key);
+    if (!decoded_key || *decoded_key != name) continue;
+    auto decoded = percent_decode(value);
+    if (!decoded) throw Error(Status::bad_request, "The query parameter " + std::string(name) + " is malformed.");
+    return decoded;
+  }
+  return std::nullopt;
+}
+
 void Router::add(Verb method, std::string pattern, Handler handler, RouteOptions options) {
   std::vector<std::string> segments;
   for (auto s : split_path(pattern)) segments.emplace_back(s);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,9 @@ struct RequestContext {
 
   // A path parameter by name (percent-decoded); throws if the route has no such parameter.
   const std::string& param(std::string_view name) const;
+  // The first query parameter of that name ("?closed=false&tab=plan"), decoded ("+" is a space); nullopt when
+  // absent. A malformed escape throws http::Error 400 naming the parameter.
+  std::optional<std::string> query(std::string_view name) const;
   JsonBody body() const { return JsonBody::parse(request.body()); }
 };
 

@@ -66,6 +66,22 @@ TEST_F(RouterTest, DecodesParameters) {
   EXPECT_TRUE(r.match(Verb::get, "/api/roles/%00/goals").bad_path);
 }
 
+TEST(RequestQuery, ReadsDecodedParametersFromTheTarget) {
+  Request req{Verb::get, "/api/roles/1/goals?closed=false&tab=plan&q=a+b%26c&empty=&flag#frag", 11};
+  RequestContext ctx{req, {}, 0, {}, {}};
+  EXPECT_EQ(ctx.query("closed"), "false");
+  EXPECT_EQ(ctx.query("tab"), "plan");
+  EXPECT_EQ(ctx.query("q"), "a b&c");
+  EXPECT_EQ(ctx.query("empty"), "");
+  EXPECT_EQ(ctx.query("flag"), "");
+  EXPECT_EQ(ctx.query("missing"), std::nullopt);
+
+  Request plain{Verb::get, "/api/roles", 11};
+  EXPECT_EQ((RequestContext{plain, {}, 0, {}, {}}.query("tab")), std::nullopt);
+  Request bad{Verb::get, "/api/roles?tab=%zz", 11};
+  EXPECT_THROW((RequestContext{bad, {}, 0, {}, {}}.query("tab")), Error);
+}
+
 TEST_F(RouterTest, RefusesDuplicateRoutes) {
   EXPECT_THROW(r.get("/api/roles/{other}/goals", [](RequestContext&) { return named("x"); }), std::logic_error);
 }
