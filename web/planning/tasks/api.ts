@@ -1,0 +1,526 @@
+// The tasks collection against the service: fetchers, cache keys and query options, and the writes with
+// their optimistic steps. Screens read through `taskQueries` / the `use…` hooks and write through the
+// write hooks or `useTaskWrites`; they never build keys by hand.
+
+import {
+  mutationOptions,
+  queryOptions,
+  useIsMutating,
+  useMutation,
+  useQuery,
+  type Mutation,
+  type QueryClient,
+} from "@tanstack/react-query";
+import { useCallback, useMemo } from "react";
+import { apiRequest } from "@/core/api";
+import { todayKey } from "../calendar";
+import {
+  ROLE_GOALS_ROOT,
+  TAGS_ROOT,
+  WEEK_ROOT,
+  addBindingEdit,
+  editTaskInCaches,
+  nextPlaceholderId,
+  placeholderBinding,
+  removeBindingEdit,
+  restoreTaskCaches,
+  snapshotTaskCaches,
+  updateBindingEdit,
+  updateTaskEdit,
+  type TaskCacheSnapshot,
+  type TaskEdit,
+} from "./cache-edits";
+import {
+  bindingChangeWrite,
+  bindingDeleteWrite,
+  dropBindingWrite,
+  mergeTaskChange,
+  moveEntryWrite,
+  placeBindingInput,
+  taskWireBody,
+  type AddBindingInput,
+  type BindingChange,
+  type BindingWrite,
+  type CreateTaskInput,
+  type RemoveBindingInput,
+  type TaskChange,
+  type UpdateBindingInput,
+} from "./task-changes";
+import {
+  normalizeTask,
+  readBinding,
+  readRepeat,
+  readTask,
+  type BindingRepeat,
+  type CalendarBinding,
+  type RepeatFields,
+  type RoleGoalsResponse,
+  type Task,
+} from "./task";
+
+export const TaskFailure = {
+  fetchWeekCalendar: "Failed to fetch week calendar",
+  fetchWeekTasks: "Failed to fetch week tasks",
+  createTask: "Failed to create goal",
+  updateTask: "Failed to update goal",
+  deleteTask: "Failed to delete goal",
+  addBinding: "Failed to add binding",
+  updateBinding: "Failed to update binding",
+  removeBinding: "Failed to remove binding",
+  addRepeat: "Failed to add repeat",
+  updateRepeat: "Failed to update repeat",
+  removeRepeat: "Failed to remove repeat",
+  fetchRoleGoals: "Failed to fetch role goals",
+  fetchRoleTasks: "Failed to fetch role tasks",
+} as const;
+
+// ---------------------------------------------------------------------------
+// Requests
+// ---------------------------------------------------------------------------
+
+const seg = encodeURIComponent;
+
+async function call(path: string, failure: string, method = "GET", body?: unknown): Promise<Response> {
+  const response = await apiRequest(path, {
+    method,
+    ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
+  });
+  if (!response.ok) throw new Error(failure);
+  return response;
+}
+
+async function readJson(response: Response, failure: string): Promise<unknown> {
+  try {
+    return await response.json();
+  } catch {
+    throw new Error(failure);
+  }
+}
+
+async function taskList(path: string, failure: string): Promise<Task[]> {
+  const data = await readJson(await call(path, failure), failure);
+  if (!Array.isArray(data)) throw new Error(failure);
+  return data.map(normalizeTask);
+}
+
+async function roleList(path: string, failure: string): Promise<RoleGoalsResponse> {
+  const data = await readJson(await call(path, failure), failure);
+  const raw = typeof data === "object" && data !== null ? (data as Record<string, unknown>) : null;
+  if (!raw || !Array.isArray(raw.goals)) throw new Error(failure);
+  const closedCount = typeof raw.closedCount === "number" ? raw.closedCount : 0;
+  return { goals: raw.goals.map(readTask), closedCount };
+}
+
+function rolePath(roleId: string | null, query: string): string {
+  return `${roleId ? `/roles/${seg(roleId)}/goals` : "/roles/goals"}?${query}`;
+}
+
+/** Leaves out the fields given as absent (undefined); nulls are sent. */
+function presentOnly(fields: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(fields)) if (value !== undefined) out[key] = value;
+  return out;
+}
+
+/** The tasks of a week with that week's bindings, generated occurrences included. */
+export function fetchWeekCalendar(weekKey: string): Promise<Task[]> {
+  return taskList(`/weeks/${seg(weekKey)}/calendar`, TaskFailure.fetchWeekCalendar);
+}
+
+/** The tasks planned for a week, each with that week's bindings. */
+export function fetchWeekTasks(weekKey: string): Promise<Task[]> {
+  return taskList(`/weeks/${seg(weekKey)}/tasks`, TaskFailure.fetchWeekTasks);
+}
+
+/** Open (`closed` false, with `closedCount`) or closed tasks of a role, or of all roles when `roleId` is null. */
+export function fetchRoleGoals(roleId: string | null, closed: boolean): Promise<RoleGoalsResponse> {
+  return roleList(rolePath(roleId, `closed=${closed}`), TaskFailure.fetchRoleGoals);
+}
+
+/** What the list tabs show. */
+export type RoleTasksTab = "plan" | "paused" | "regular";
+
+/** The plan, the paused and postponed tasks, or the trackers of a role (all roles when null). */
+export function fetchRoleTasks(roleId: string | null, tab: RoleTasksTab): Promise<RoleGoalsResponse> {
+  return roleList(rolePath(roleId, `tab=${tab}`), TaskFailure.fetchRoleTasks);
+}
+
+/** Creates an open task in a week; the text goes out trimmed and is never blank. */
+export async function createTask(input: CreateTaskInput): Promise<Task> {
+  const text = input.text.trim();
+  if (text === "") throw new Error(TaskFailure.createTask);
+  const body = presentOnly({
+    roleIds: input.roleIds,
+    lifeRoleId: input.lifeRoleId,
+    projectId: input.projectId,
+    text,
+    priority: input.priority,
+  });
+  const response = await call(`/weeks/${seg(input.weekKey)}/goals`, TaskFailure.createTask, "POST", body);
+  return normalizeTask(await readJson(response, TaskFailure.createTask));
+}
+
+/** An update: the screen's copy of the task and the change to merge into it. */
+export interface UpdateTaskInput {
+  task: Task;
+  change: TaskChange;
+}
+
+/** Sends the whole editable set of the task with the change applied. */
+export async function updateTask({ task, change }: UpdateTaskInput, today: string = todayKey()): Promise<Task> {
+  const body = taskWireBody(mergeTaskChange(task, change, today));
+  const response = await call(`/weeks/goals/${seg(task.id)}`, TaskFailure.updateTask, "PUT", body);
+  return normalizeTask(await readJson(response, TaskFailure.updateTask));
+}
+
+/** Moves a task to the trash. */
+export async function deleteTask(taskId: string): Promise<void> {
+  await call(`/weeks/goals/${seg(taskId)}`, TaskFailure.deleteTask, "DELETE");
+}
+
+function bindingPath(taskId: string, bindingId?: string): string {
+  const base = `/weeks/goals/${seg(taskId)}/bindings`;
+  return bindingId === undefined ? base : `${base}/${seg(bindingId)}`;
+}
+
+/** The body of `addBinding` (`replaceBindingId` and `taskId` stay on the client). */
+export function addBindingBody(input: AddBindingInput): Record<string, unknown> {
+  return presentOnly({
+    date: input.date,
+    time: input.time,
+    durationMinutes: input.durationMinutes,
+    reminderMinutes: input.reminderMinutes,
+    repeatId: input.repeatId,
+    occurrenceDate: input.occurrenceDate,
+    hidden: input.hidden,
+    completed: input.completed,
+  });
+}
+
+/** The body of `updateBinding`: the given fields; a reminder given as null is sent as -1 (remove it). */
+export function updateBindingBody(input: UpdateBindingInput): Record<string, unknown> {
+  return presentOnly({
+    date: input.date,
+    time: input.time,
+    durationMinutes: input.durationMinutes,
+    completed: input.completed,
+    reminderMinutes: input.reminderMinutes === null ? -1 : input.reminderMinutes,
+  });
+}
+
+export async function addBinding(input: AddBindingInput): Promise<CalendarBinding> {
+  const response = await call(bindingPath(input.taskId), TaskFailure.addBinding, "POST", addBindingBody(input));
+  return readBinding((await readJson(response, TaskFailure.addBinding)) as Record<string, unknown>);
+}
+
+export async function updateBinding(input: UpdateBindingInput): Promise<CalendarBinding> {
+  const response = await call(
+    bindingPath(input.taskId, input.bindingId),
+    TaskFailure.updateBinding,
+    "PUT",
+    updateBindingBody(input),
+  );
+  return readBinding((await readJson(response, TaskFailure.updateBinding)) as Record<string, unknown>);
+}
+
+export async function removeBinding(input: RemoveBindingInput): Promise<void> {
+  await call(bindingPath(input.taskId, input.bindingId), TaskFailure.removeBinding, "DELETE");
+}
+
+function repeatPath(taskId: string, repeatId?: string): string {
+  const base = `/weeks/goals/${seg(taskId)}/repeats`;
+  return repeatId === undefined ? base : `${base}/${seg(repeatId)}`;
+}
+
+/** The nine fields of a rule, exactly. */
+export function repeatBody(rule: RepeatFields): RepeatFields {
+  return {
+    kind: rule.kind,
+    days: rule.days,
+    dayOfMonth: rule.dayOfMonth,
+    timeOfDay: rule.timeOfDay,
+    durationMinutes: rule.durationMinutes,
+    reminderMinutes: rule.reminderMinutes,
+    untilDate: rule.untilDate,
+    showMissed: rule.showMissed,
+    showInPlan: rule.showInPlan,
+  };
+}
+
+export interface AddRepeatInput {
+  taskId: string;
+  rule: RepeatFields;
+}
+
+export interface UpdateRepeatInput extends AddRepeatInput {
+  repeatId: string;
+}
+
+export interface RemoveRepeatInput {
+  taskId: string;
+  repeatId: string;
+}
+
+export async function addRepeat({ taskId, rule }: AddRepeatInput): Promise<BindingRepeat> {
+  const response = await call(repeatPath(taskId), TaskFailure.addRepeat, "POST", repeatBody(rule));
+  return readRepeat((await readJson(response, TaskFailure.addRepeat)) as Record<string, unknown>);
+}
+
+export async function updateRepeat({ taskId, repeatId, rule }: UpdateRepeatInput): Promise<BindingRepeat> {
+  const response = await call(repeatPath(taskId, repeatId), TaskFailure.updateRepeat, "PUT", repeatBody(rule));
+  return readRepeat((await readJson(response, TaskFailure.updateRepeat)) as Record<string, unknown>);
+}
+
+export async function removeRepeat({ taskId, repeatId }: RemoveRepeatInput): Promise<void> {
+  await call(repeatPath(taskId, repeatId), TaskFailure.removeRepeat, "DELETE");
+}
+
+// ---------------------------------------------------------------------------
+// Cache keys and queries
+// ---------------------------------------------------------------------------
+
+export const taskKeys = {
+  /** Every week entry. */
+  weeks: () => WEEK_ROOT,
+  week: (weekKey: string) => ["week", weekKey] as const,
+  weekCalendar: (weekKey: string) => ["week", weekKey, "calendar"] as const,
+  weekTasks: (weekKey: string) => ["week", weekKey, "tasks"] as const,
+  /** Every role list. */
+  roleLists: () => ROLE_GOALS_ROOT,
+  roleGoals: (roleId: string | null, closed: boolean) => ["role-goals", roleId ?? "all", { closed }] as const,
+  roleTasks: (roleId: string | null, tab: RoleTasksTab) => ["role-goals", roleId ?? "all", { tab }] as const,
+};
+
+/**
+ * Query options of the task lists (the fetch does not hand the query's abort signal on, so the request
+ * keeps its time limit; a cancelled fetch's answer is dropped by the cache).
+ */
+export const taskQueries = {
+  weekCalendar: (weekKey: string) =>
+    queryOptions({ queryKey: taskKeys.weekCalendar(weekKey), queryFn: () => fetchWeekCalendar(weekKey) }),
+  weekTasks: (weekKey: string) =>
+    queryOptions({ queryKey: taskKeys.weekTasks(weekKey), queryFn: () => fetchWeekTasks(weekKey) }),
+  roleGoals: (roleId: string | null, closed: boolean) =>
+    queryOptions({ queryKey: taskKeys.roleGoals(roleId, closed), queryFn: () => fetchRoleGoals(roleId, closed) }),
+  roleTasks: (roleId: string | null, tab: RoleTasksTab) =>
+    queryOptions({ queryKey: taskKeys.roleTasks(roleId, tab), queryFn: () => fetchRoleTasks(roleId, tab) }),
+};
+
+/** Marks every week, role-list and tag entry stale; the ones on screen refetch. */
+export async function invalidateTaskQueries(client: QueryClient): Promise<void> {
+  await Promise.all([
+    client.invalidateQueries({ queryKey: WEEK_ROOT }),
+    client.invalidateQueries({ queryKey: ROLE_GOALS_ROOT }),
+    client.invalidateQueries({ queryKey: TAGS_ROOT }),
+  ]);
+}
+
+export function useWeekCalendar(weekKey: string) {
+  return useQuery(taskQueries.weekCalendar(weekKey));
+}
+
+/** The week's task list; pass `enabled` false while the screen does not need it. */
+export function useWeekTasks(weekKey: string, enabled = true) {
+  return useQuery({ ...taskQueries.weekTasks(weekKey), enabled });
+}
+
+export function useRoleGoals(roleId: string | null, closed: boolean, enabled = true) {
+  return useQuery({ ...taskQueries.roleGoals(roleId, closed), enabled });
+}
+
+export function useRoleTasks(roleId: string | null, tab: RoleTasksTab, enabled = true) {
+  return useQuery({ ...taskQueries.roleTasks(roleId, tab), enabled });
+}
+
+// ---------------------------------------------------------------------------
+// Writes
+// ---------------------------------------------------------------------------
+
+const TASK_WRITE_META = { taskWrite: true } as const;
+
+/** Every write of this collection carries this mark (for "in flight" indicators). */
+export function isTaskWrite(mutation: Pick<Mutation, "options">): boolean {
+  return mutation.options.meta?.taskWrite === true;
+}
+
+/**
+ * Refreshes the task lists after a write, unless other task writes are still on their way: the last of
+ * them refreshes, so a refetch cannot bring back a list without a change still in flight.
+ */
+function refreshAfterWrite(client: QueryClient): void {
+  if (client.isMutating({ predicate: isTaskWrite }) > 1) return;
+  void invalidateTaskQueries(client);
+}
+
+interface OptimisticContext {
+  snapshot: TaskCacheSnapshot;
+}
+
+/** Cancel, snapshot, edit every copy; roll back on failure; refresh once settled. */
+function optimisticWrite<TInput, TResult>(
+  run: (input: TInput) => Promise<TResult>,
+  edit: (input: TInput) => { taskId: string; apply: TaskEdit },
+) {
+  return mutationOptions<TResult, Error, TInput, OptimisticContext>({
+    mutationFn: run,
+    meta: TASK_WRITE_META,
+    onMutate: async (input, { client }) => {
+      const snapshot = await snapshotTaskCaches(client);
+      const { taskId, apply } = edit(input);
+      editTaskInCaches(client, taskId, apply);
+      return { snapshot };
+    },
+    onError: (_error, _input, context, { client }) => restoreTaskCaches(client, context?.snapshot),
+    onSettled: (_data, _error, _input, _context, { client }) => refreshAfterWrite(client),
+  });
+}
+
+/** A write whose result arrives by refreshing the lists once it succeeds. */
+function refreshingWrite<TInput, TResult>(run: (input: TInput) => Promise<TResult>) {
+  return mutationOptions<TResult, Error, TInput>({
+    mutationFn: run,
+    meta: TASK_WRITE_META,
+    onSuccess: (_data, _input, _context, { client }) => refreshAfterWrite(client),
+  });
+}
+
+/** Mutation options of every task write (for `useMutation`, or a MutationObserver outside React). */
+export const taskMutations = {
+  createTask: () => refreshingWrite(createTask),
+  updateTask: () =>
+    optimisticWrite((input: UpdateTaskInput) => updateTask(input), ({ task, change }) => ({
+      taskId: task.id,
+      apply: updateTaskEdit(change),
+    })),
+  deleteTask: () => refreshingWrite(deleteTask),
+  addBinding: () =>
+    optimisticWrite(addBinding, (input: AddBindingInput) => ({
+      taskId: input.taskId,
+      apply: addBindingEdit(input, input.hidden ? null : placeholderBinding(input, nextPlaceholderId())),
+    })),
+  updateBinding: () =>
+    optimisticWrite(updateBinding, (input: UpdateBindingInput) => ({
+      taskId: input.taskId,
+      apply: updateBindingEdit(input),
+    })),
+  removeBinding: () =>
+    optimisticWrite(removeBinding, (input: RemoveBindingInput) => ({
+      taskId: input.taskId,
+      apply: removeBindingEdit(input.bindingId),
+    })),
+  addRepeat: () => refreshingWrite(addRepeat),
+  updateRepeat: () => refreshingWrite(updateRepeat),
+  removeRepeat: () => refreshingWrite(removeRepeat),
+};
+
+export const useCreateTask = () => useMutation(taskMutations.createTask());
+export const useUpdateTask = () => useMutation(taskMutations.updateTask());
+export const useDeleteTask = () => useMutation(taskMutations.deleteTask());
+export const useAddBinding = () => useMutation(taskMutations.addBinding());
+export const useUpdateBinding = () => useMutation(taskMutations.updateBinding());
+export const useRemoveBinding = () => useMutation(taskMutations.removeBinding());
+export const useAddRepeat = () => useMutation(taskMutations.addRepeat());
+export const useUpdateRepeat = () => useMutation(taskMutations.updateRepeat());
+export const useRemoveRepeat = () => useMutation(taskMutations.removeRepeat());
+
+/** True while any task write is in flight (or waiting offline). */
+export function useTaskWritesInFlight(): boolean {
+  return useIsMutating({ predicate: isTaskWrite }) > 0;
+}
+
+/**
+ * The task operations as screens call them, each carried out by the right write. Failures are reported
+ * by the failure toast; nothing here throws.
+ */
+export interface TaskWrites {
+  /** Creates a task; with `place`, follows with a binding there once the id is known (all day when `time` is null). */
+  createTask(input: CreateTaskInput, place?: { date: string; time: string | null }): Promise<Task | null>;
+  /** Merges a partial change (`done` included) into the task and sends the whole record. */
+  changeTask(task: Task, change: TaskChange): void;
+  deleteTask(task: Pick<Task, "id">): void;
+  /** The editor's change of a binding; completing an occurrence is `{ completed }`. */
+  changeBinding(task: Pick<Task, "id">, binding: CalendarBinding, change: BindingChange): void;
+  /** Hides a generated occurrence, removes a stored binding. */
+  deleteBinding(task: Pick<Task, "id">, binding: CalendarBinding): void;
+  /** Moves a list entry (with its binding, or without one) to a date. */
+  moveEntry(task: Pick<Task, "id">, binding: CalendarBinding | null, date: string): void;
+  /** Drops a binding on the calendar at a date and time (null: the all-day row). */
+  dropBinding(task: Pick<Task, "id">, binding: CalendarBinding, target: { date: string; time: string | null }): void;
+  /** Adds a binding at a date, all day (`time` null) or for 30 minutes at a time. */
+  placeTask(task: Pick<Task, "id">, date: string, time: string | null): void;
+  addRepeat(task: Pick<Task, "id">, rule: RepeatFields): void;
+  updateRepeat(task: Pick<Task, "id">, repeatId: string, rule: RepeatFields): void;
+  removeRepeat(task: Pick<Task, "id">, repeatId: string): void;
+  /** Carries out a planned binding write. */
+  runBindingWrite(write: BindingWrite | null): void;
+}
+
+export function useTaskWrites(): TaskWrites {
+  const create = useCreateTask();
+  const update = useUpdateTask();
+  const remove = useDeleteTask();
+  const add = useAddBinding();
+  const change = useUpdateBinding();
+  const unbind = useRemoveBinding();
+  const addRule = useAddRepeat();
+  const changeRule = useUpdateRepeat();
+  const removeRule = useRemoveRepeat();
+
+  // The mutate functions are stable; the writes object is built once per set of them.
+  const createAsync = create.mutateAsync;
+  const updateMutate = update.mutate;
+  const removeMutate = remove.mutate;
+  const addMutate = add.mutate;
+  const changeMutate = change.mutate;
+  const unbindMutate = unbind.mutate;
+  const addRuleMutate = addRule.mutate;
+  const changeRuleMutate = changeRule.mutate;
+  const removeRuleMutate = removeRule.mutate;
+
+  const runBindingWrite = useCallback(
+    (write: BindingWrite | null) => {
+      if (!write) return;
+      if (write.op === "addBinding") addMutate(write.input);
+      else if (write.op === "updateBinding") changeMutate(write.input);
+      else unbindMutate(write.input);
+    },
+    [addMutate, changeMutate, unbindMutate],
+  );
+
+  return useMemo<TaskWrites>(
+    () => ({
+      createTask: async (input, place) => {
+        let task: Task;
+        try {
+          task = await createAsync(input);
+        } catch {
+          return null;
+        }
+        if (place) addMutate(placeBindingInput(task.id, place.date, place.time));
+        return task;
+      },
+      changeTask: (task, taskChange) => updateMutate({ task, change: taskChange }),
+      deleteTask: (task) => removeMutate(task.id),
+      changeBinding: (task, binding, bindingChange) =>
+        runBindingWrite(bindingChangeWrite(task.id, binding, bindingChange)),
+      deleteBinding: (task, binding) => runBindingWrite(bindingDeleteWrite(task.id, binding)),
+      moveEntry: (task, binding, date) => runBindingWrite(moveEntryWrite(task.id, binding, date)),
+      dropBinding: (task, binding, target) => runBindingWrite(dropBindingWrite(task.id, binding, target)),
+      placeTask: (task, date, time) => addMutate(placeBindingInput(task.id, date, time)),
+      addRepeat: (task, rule) => addRuleMutate({ taskId: task.id, rule }),
+      updateRepeat: (task, repeatId, rule) => changeRuleMutate({ taskId: task.id, repeatId, rule }),
+      removeRepeat: (task, repeatId) => removeRuleMutate({ taskId: task.id, repeatId }),
+      runBindingWrite,
+    }),
+    [
+      createAsync,
+      updateMutate,
+      removeMutate,
+      addMutate,
+      addRuleMutate,
+      changeRuleMutate,
+      removeRuleMutate,
+      runBindingWrite,
+    ],
+  );
+}

@@ -1,0 +1,145 @@
+// Tasks: the task record with its calendar bindings and repeat rules, the rules that derive its state,
+// and its reads and writes against the service. Import from "@/planning/tasks" only.
+//
+// Reading. The task lists live in the query cache under two roots:
+//   ["week", weekKey, "calendar"]        useWeekCalendar(weekKey)      tasks with the week's bindings, generated ones included
+//   ["week", weekKey, "tasks"]           useWeekTasks(weekKey, enabled) the tasks planned for the week
+//   ["role-goals", roleId|"all", {closed}] useRoleGoals(roleId, closed) open (with closedCount) or closed tasks
+//   ["role-goals", roleId|"all", {tab}]  useRoleTasks(roleId, tab)      tab "plan" | "paused" | "regular"
+// Build keys with `taskKeys` and options with `taskQueries` (for prefetching or `useQueries`); never by
+// hand. Week lists are normalised (`normalizeTask`); role lists keep their roles as received, so read a
+// task's roles with `roleIdsOf` (its first role gives its colour and role group).
+//
+// Writing. `useTaskWrites()` is what a screen (or the task editor's host) calls:
+//   createTask(input, place?)          → Task | null; `createInputFromScope(scope, text, {priority})` builds
+//                                        the input; with `place` a binding follows once the id is known
+//   changeTask(task, change)           partial change merged into the whole record; `{ done }` closes/reopens
+//   deleteTask(task)
+//   changeBinding(task, binding, chg)  the editor's binding change; `{ completed }` completes an occurrence
+//   deleteBinding(task, binding)       hides a generated occurrence, removes a stored one
+//   moveEntry(task, binding|null, d)   list drag to a day (nothing when already there)
+//   dropBinding(task, binding, {date, time|null})  calendar drop on a slot or the all-day row
+//   placeTask(task, date, time|null)   new binding (placing mode, pick dialog)
+//   addRepeat / updateRepeat / removeRepeat
+// Task changes come from the named builders: doneChange, postponeChange, unpostponeChange, trackerChange,
+// untrackChange, deadlineChange, metaToggleChange, creationDateChange, closingDateChange and
+// scopeLinkChange (the editor's role/project choice). `updateTask`, `addBinding`, `updateBinding` and
+// `removeBinding` are optimistic: every cached week and role list changes at once (a new binding shows as a
+// "temp-N" placeholder with `pending` set), a failure puts the lists back, and the lists refresh when the
+// write settles. `useTaskWritesInFlight()` tells a saving indicator that something is on its way.
+// Failures carry the fixed "Failed to …" messages of `TaskFailure`, shown by the failure toast.
+
+export {
+  ALL_SCOPE,
+  COMPLETED_OCCURRENCE_MARK,
+  PRIORITY_MENU_ORDER,
+  Priority,
+  RepeatKind,
+  TaskFlag,
+  hasFlag,
+  hasRepeats,
+  isBindingShownDone,
+  isClosedByToday,
+  isPerOccurrence,
+  isPlaceholderBinding,
+  isPostponedAhead,
+  isVirtualBinding,
+  normalizeTask,
+  postponedUntil,
+  priorityLabelKey,
+  priorityRank,
+  readTask,
+  repeatGroupOf,
+  roleIdsOf,
+  scopeOfTask,
+  showsCompletedMark,
+  trackerDone,
+  trackerPlanned,
+  withFlag,
+  type BindingRepeat,
+  type CalendarBinding,
+  type RepeatFields,
+  type RepeatGroup,
+  type RoleGoalsResponse,
+  type Scope,
+  type Task,
+} from "./task";
+
+export {
+  EDITABLE_TASK_FIELDS,
+  bindingChangeWrite,
+  bindingDeleteWrite,
+  closingDateChange,
+  createInputFromScope,
+  creationDateChange,
+  deadlineChange,
+  doneChange,
+  dropBindingWrite,
+  emptyToNull,
+  mergeTaskChange,
+  metaDateBounds,
+  metaToggleChange,
+  moveEntryWrite,
+  placeBindingInput,
+  postponeChange,
+  scopeLinkChange,
+  taskWireBody,
+  trackerChange,
+  unpostponeChange,
+  untrackChange,
+  type AddBindingInput,
+  type BindingChange,
+  type BindingWrite,
+  type CreateTaskInput,
+  type ProjectRoles,
+  type RemoveBindingInput,
+  type TaskChange,
+  type TaskLinks,
+  type TaskWireBody,
+  type UpdateBindingInput,
+} from "./task-changes";
+
+export { editTaskInCaches, nextPlaceholderId } from "./cache-edits";
+
+export {
+  TaskFailure,
+  addBinding,
+  addRepeat,
+  createTask,
+  deleteTask,
+  fetchRoleGoals,
+  fetchRoleTasks,
+  fetchWeekCalendar,
+  fetchWeekTasks,
+  invalidateTaskQueries,
+  isTaskWrite,
+  removeBinding,
+  removeRepeat,
+  taskKeys,
+  taskMutations,
+  taskQueries,
+  updateBinding,
+  updateRepeat,
+  updateTask,
+  useAddBinding,
+  useAddRepeat,
+  useCreateTask,
+  useDeleteTask,
+  useRemoveBinding,
+  useRemoveRepeat,
+  useRoleGoals,
+  useRoleTasks,
+  useTaskWrites,
+  useTaskWritesInFlight,
+  useUpdateBinding,
+  useUpdateRepeat,
+  useUpdateTask,
+  useWeekCalendar,
+  useWeekTasks,
+  type AddRepeatInput,
+  type RemoveRepeatInput,
+  type RoleTasksTab,
+  type TaskWrites,
+  type UpdateRepeatInput,
+  type UpdateTaskInput,
+} from "./api";
