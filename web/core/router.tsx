@@ -122,8 +122,8 @@ const notesRoute = screenRoute("/notes");
 const tagsRoute = screenRoute("/tags");
 const tagRoute = screenRoute("/tags/$tagId");
 const datesRoute = screenRoute("/dates");
-const rolesRoute = screenRoute("/roles");
-const roleRoute = screenRoute("/roles/$roleId");
+const rolesRoute = screenRoute("/roles", lazyScreen(() => import("@/areas/roles/roles-page"), "RolesPage"));
+const roleRoute = screenRoute("/roles/$roleId", lazyScreen(() => import("@/areas/roles/role-page"), "RolePage"));
 const trashRoute = screenRoute("/trash");
 const settingsRoute = screenRoute("/settings");
 

@@ -109,7 +109,7 @@ describe("the update write", () => {
   }
 
   it("shows the change in the cached list at once and keeps the other roles", async () => {
-    const { service, client, hook, cached } = setup([aRole("r1"), aRole("r2")]);
+    const { service, hook, cached } = setup([aRole("r1"), aRole("r2")]);
     await waitFor(() => expect(hook.result.current.list.isSuccess).toBe(true));
     const release = service.hold("PUT");
     act(() => hook.result.current.update.mutate({ ...aRole("r2"), name: "Friends" }));
@@ -119,7 +119,7 @@ describe("the update write", () => {
   });
 
   it("puts the old list back when the service refuses, and fetches it again", async () => {
-    const { service, client, hook, cached } = setup([aRole("r1", { color: "#fecaca" })]);
+    const { service, hook, cached } = setup([aRole("r1", { color: "#fecaca" })]);
     await waitFor(() => expect(hook.result.current.list.isSuccess).toBe(true));
     service.refuse("PUT");
     const release = service.hold("PUT");
