@@ -1,8 +1,19 @@
 #include "store/sqlite_store.hpp"
 
 #include "store/migrations.hpp"
+#include "store/sqlite_account_data.hpp"
+#include "store/sqlite_areas.hpp"
+#include "store/sqlite_notes.hpp"
+#include "store/sqlite_tasks.hpp"
 
 namespace orbela::store {
+
+SqliteStore::SqliteStore(const std::string& path)
+    : db_(path),
+      tasks_(make_sqlite_task_repository(db_)),
+      areas_(make_sqlite_area_repository(db_)),
+      notes_(make_sqlite_note_repository(db_)),
+      account_data_(make_sqlite_account_data_repository(db_)) {}
 
 std::expected<std::unique_ptr<Store>, std::string> open_sqlite_store(const std::string& path) {
   try {

@@ -2,19 +2,29 @@
 // calling thread's connection, and writes go through Transaction(Kind::write), which holds the one writer lock.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "store/sqlite.hpp"
+#include "store/account_data.hpp"
+#include "store/areas.hpp"
+#include "store/notes.hpp"
 #include "store/store.hpp"
+#include "store/tasks.hpp"
 
 namespace orbela::store {
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(const std::string& path) : db_(path) {}
+  explicit SqliteStore(const std::string& path);
 
   Database& database() { return db_; }
+
+  TaskRepository& tasks() override { return *tasks_; }
+  AreaRepository& areas() override { return *areas_; }
+  NoteRepository& notes() override { return *notes_; }
+  AccountDataRepository& account_data() override { return *account_data_; }
 
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
@@ -32,6 +42,10 @@ class SqliteStore final : public Store {
 
  private:
   Database db_;
+  std::unique_ptr<TaskRepository> tasks_;
+  std::unique_ptr<AreaRepository> areas_;
+  std::unique_ptr<NoteRepository> notes_;
+  std::unique_ptr<AccountDataRepository> account_data_;
 };
 
 // Runs `body`, turning SQLite failures into internal store errors (constraint failures into conflicts).

@@ -60,9 +60,20 @@ struct Rotation {
   std::int64_t user_id = 0;  // set when rotated
 };
 
+class TaskRepository;         // store/tasks.hpp
+class AreaRepository;         // store/areas.hpp
+class NoteRepository;         // store/notes.hpp
+class AccountDataRepository;  // store/account_data.hpp
+
 class Store {
  public:
   virtual ~Store() = default;
+
+  // The planning data, one repository per family of resources.
+  virtual TaskRepository& tasks() = 0;
+  virtual AreaRepository& areas() = 0;
+  virtual NoteRepository& notes() = 0;
+  virtual AccountDataRepository& account_data() = 0;
 
   // Accounts.
   // Conflict when the username key is taken.
