@@ -8,6 +8,8 @@ class SqliteTaskRepository final : public TaskRepository {
  public:
   explicit SqliteTaskRepository(Database& db) : db_(db) {}
 
+  Result<void> ensure_reminder_tasks(std::int64_t /*user_id*/, const std::string& /*today*/) override { return {}; }
+
  private:
   [[maybe_unused]] Database& db_;
 };

@@ -15,6 +15,11 @@ namespace orbela::store {
 class TaskRepository {
  public:
   virtual ~TaskRepository() = default;
+
+  // Creates the reminder tasks of the user's dates that are due by `today` (a date key) and were not created
+  // before: exactly once per reminder and year, however often it is called. Every request that lists tasks or
+  // dates calls it first.
+  virtual Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today) = 0;
 };
 
 }  // namespace orbela::store
