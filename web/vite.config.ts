@@ -16,7 +16,7 @@ export default defineConfig({
     sourcemap: false,
     chunkSizeWarningLimit: 700,
   },
-  server: { host: "127.0.0.1", port: 5173, strictPort: true },
+  server: { host: "127.0.0.1", port: 3000, strictPort: true },
   test: {
     environment: "jsdom",
     setupFiles: ["./test/setup.ts"],
