@@ -214,6 +214,12 @@ describe("TaskEditorDialog lines and add menu", () => {
     }
   });
 
+  it("ticking a checklist item in the description reports the changed text at once", async () => {
+    const { user, onChangeTask } = setup({ task: aTask({ description: "- [ ] milk\n- [ ] bread" }) });
+    await user.click(screen.getByRole("checkbox", { name: "bread" }));
+    expect(onChangeTask).toHaveBeenCalledWith({ description: "- [ ] milk\n- [x] bread" });
+  });
+
   it("disables the commands whose attribute is set, and offers no repeat without a handler", async () => {
     const { user } = setup({
       task: aTask({ description: "notes", flags: TaskFlag.RegularTarget | TaskFlag.Postponed, deadlineAt: "2026-04-02" }),
