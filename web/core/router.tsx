@@ -114,7 +114,7 @@ function screenRoute<const P extends string>(path: P, component: RouteComponent 
   return createRoute({ getParentRoute: () => signedInRoute, path, component });
 }
 
-const tasksRoute = screenRoute("/tasks");
+const tasksRoute = screenRoute("/tasks", lazyScreen(() => import("@/planning/task-list/tasks-page"), "TasksPage"));
 const focusRoute = screenRoute("/focus");
 const projectsRoute = screenRoute("/projects");
 const projectRoute = screenRoute("/projects/$projectId");
