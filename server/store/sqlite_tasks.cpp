@@ -154,8 +154,11 @@ class SqliteTaskRepository final : public TaskRepository {
       if (list == WeekList::tasks) {
         ids +=
             " UNION SELECT id FROM tasks WHERE user_id = ?1 AND trash_id IS NULL AND created_on BETWEEN ?2 AND ?3"
-            " UNION SELECT id FROM tasks WHERE user_id = ?1 AND trash_id IS NULL AND (flags & 1) = 1"
-            " AND created_on <= ?3 AND (closed_on IS NULL OR closed_on >= ?2)";
+            // Trackers through their own index: open ones, then those closed during the week or later.
+            " UNION SELECT id FROM tasks INDEXED BY tasks_user_trackers WHERE user_id = ?1 AND trash_id IS NULL"
+            " AND (flags & 1) = 1 AND closed_on IS NULL AND created_on <= ?3"
+            " UNION SELECT id FROM tasks INDEXED BY tasks_user_trackers WHERE user_id = ?1 AND trash_id IS NULL"
+            " AND (flags & 1) = 1 AND closed_on >= ?2 AND created_on <= ?3";
       }
       ids += ") ";
       auto st = conn.prepare(ids + task_rows::kSelectTasks +

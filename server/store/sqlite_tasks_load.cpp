@@ -135,19 +135,20 @@ void load_details(Connection& conn, std::int64_t user_id, Loaded& loaded, std::o
   }
 
   auto repeats = conn.prepare(std::string("SELECT task_id, ") + kRepeatColumns +
-                              " FROM repeats WHERE user_id = ?1 AND task_id IN (SELECT value FROM json_each(?2)) "
+                              " FROM repeats INDEXED BY repeats_task WHERE user_id = ?1 AND task_id IN (SELECT value FROM json_each(?2)) "
                               "ORDER BY task_id, id");
   repeats.bind_all(user_id, ids);
   while (repeats.step()) {
     if (auto* t = loaded.find(repeats.int64(0))) t->repeats.push_back(read_repeat(repeats, 1));
   }
 
-  const std::string binding_sql = std::string("SELECT task_id, ") + kBindingColumns +
-                                  " FROM bindings WHERE user_id = ?1 AND task_id IN (SELECT value FROM json_each(?2))";
+  // Within a window the user's bindings of those dates are few; otherwise each task's own are read.
+  const std::string binding_sql = std::string("SELECT task_id, ") + kBindingColumns + " FROM bindings ";
+  constexpr const char* kOfTasks = "WHERE user_id = ?1 AND task_id IN (SELECT value FROM json_each(?2))";
   constexpr const char* kOrder = " ORDER BY task_id, date, time IS NOT NULL, time, id";
-  auto bindings = window ? conn.prepare(binding_sql +
+  auto bindings = window ? conn.prepare(binding_sql + kOfTasks +
                                         " AND (date BETWEEN ?3 AND ?4 OR occurrence_date BETWEEN ?3 AND ?4)" + kOrder)
-                         : conn.prepare(binding_sql + kOrder);
+                         : conn.prepare(binding_sql + "INDEXED BY bindings_task " + kOfTasks + kOrder);
   bindings.bind_all(user_id, ids);
   if (window) bindings.bind(3, window->from.key()).bind(4, window->to.key());
   while (bindings.step()) {
