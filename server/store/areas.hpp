@@ -1,5 +1,11 @@
 // The repository of roles, projects, tags and a tag's items, goals and dreams (ambitions), week reviews.
 // Every method takes the signed-in user's id and touches only that user's records.
+//
+// Ids are the records' INTEGER keys written as text; an id that is not a number, or names a record of another
+// user or one in the trash, is not_found. Names of live roles, projects and tags are unique per user by their
+// name key: taking a name another live record holds is a conflict. Links to a role or tag in the trash stay
+// stored and are left out of what these methods return. Deleting moves the record, with what goes with it,
+// into the trash (one trash row, its id set on every record that moves).
 #pragma once
 
 #include <cstdint>
@@ -8,13 +14,129 @@
 #include <string>
 #include <vector>
 
+#include "domain/records.hpp"
+#include "domain/task.hpp"
 #include "store/store.hpp"
 
 namespace orbela::store {
 
+// A write refused because the request names something the user does not have (a role id in `roleIds`...):
+// the error names that field, and the API answers 400.
+template <typename T>
+using Checked = domain::Result<T>;
+
+struct Project {
+  std::string id;
+  std::string name;
+  std::optional<std::string> description;
+  std::vector<std::string> roleIds;  // live roles, in the order given
+  bool isPaused = false;
+  std::string startedAt;  // date key
+  std::optional<std::string> completedAt;
+  double sortOrder = 0;
+};
+
+struct Role {
+  std::string id;
+  std::string name;
+  std::string iconName;
+  std::string color;
+  std::optional<std::string> description;
+  std::string createdOn;          // the user's date of creation
+  std::vector<Project> projects;  // its live projects, by sortOrder
+};
+
+struct Tag {
+  std::string id;
+  std::string name;
+  int kind = 0;
+  std::int64_t taskCount = 0;  // live tasks carrying it
+  std::int64_t noteCount = 0;  // live notes carrying it
+};
+
+struct Ambition {
+  std::string id;
+  std::string title;
+  std::optional<std::string> description;
+  int stage = domain::kStageActive;
+  std::optional<std::string> deadline;
+  std::optional<std::string> outcome;
+  std::optional<std::string> obstacle;
+  std::optional<std::string> plan;
+  std::optional<std::string> lifeRoleId;  // null while that role is in the trash
+  std::string createdAt;
+  std::optional<std::string> completedAt;
+};
+
+struct Review {
+  std::string weekKey;
+  std::string text;
+  std::string roleRatings = "[]";  // JSON array text, kept as sent
+};
+
+// A note as the tag page lists it.
+struct TaggedNote {
+  std::string id;
+  std::string text;
+  std::optional<std::string> lifeRoleId;
+  std::optional<std::string> projectId;
+  double sortOrder = 0;
+  std::string createdAt;
+  std::string updatedAt;
+  std::vector<std::string> tagIds;  // live tags
+};
+
+struct TagItems {
+  std::vector<domain::Task> tasks;  // live tasks in creation order, with all stored bindings and rules
+  std::vector<TaggedNote> notes;    // live notes, newest first
+};
+
 class AreaRepository {
  public:
   virtual ~AreaRepository() = default;
+
+  // Roles, in creation order; with createdBy (a date key), only those created on or before that date.
+  virtual Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& createdBy) = 0;
+  virtual Result<Role> find_role(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role,
+                                   const std::string& createdOn) = 0;
+  virtual Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) = 0;
+  // Moves the role to the trash with the tasks and projects whose only live role it is, its ambitions, and
+  // those projects' tasks and notes.
+  virtual Result<void> delete_role(std::int64_t user_id, const std::string& id) = 0;
+
+  // Projects, by sortOrder then creation. A new project goes after every other one.
+  virtual Result<std::vector<Project>> list_projects(std::int64_t user_id) = 0;
+  virtual Result<Project> find_project(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<Checked<Project>> create_project(std::int64_t user_id, const domain::CheckedProject& project) = 0;
+  virtual Result<Checked<Project>> update_project(std::int64_t user_id, const std::string& id,
+                                                  const domain::CheckedProject& project) = 0;
+  // The projects named take the order given (see domain::reorderProjects).
+  virtual Result<Checked<void>> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) = 0;
+  // Moves the project to the trash with its tasks and notes.
+  virtual Result<void> delete_project(std::int64_t user_id, const std::string& id) = 0;
+
+  // Tags, in creation order, with their counts.
+  virtual Result<std::vector<Tag>> list_tags(std::int64_t user_id) = 0;
+  virtual Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) = 0;
+  virtual Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) = 0;
+  virtual Result<Tag> find_tag(std::int64_t user_id, const std::string& id) = 0;
+  // Moves the tag alone to the trash; its links stay, hidden until it comes back.
+  virtual Result<void> delete_tag(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) = 0;
+
+  // Goals and dreams, in creation order. completedAt follows domain::ambitionCompletedAt with `now`.
+  virtual Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) = 0;
+  virtual Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<Checked<Ambition>> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) = 0;
+  virtual Result<Checked<Ambition>> update_ambition(std::int64_t user_id, const std::string& id,
+                                                    const domain::AmbitionFields& fields) = 0;
+  virtual Result<void> delete_ambition(std::int64_t user_id, const std::string& id) = 0;
+
+  // Week reviews: the stored ones newest week first; one week's, or nothing when none was saved.
+  virtual Result<std::vector<Review>> list_reviews(std::int64_t user_id) = 0;
+  virtual Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& weekKey) = 0;
+  virtual Result<Review> save_review(std::int64_t user_id, const Review& review) = 0;
 };
 
 }  // namespace orbela::store

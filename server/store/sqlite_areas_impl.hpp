@@ -1,0 +1,78 @@
+// The SQLite AreaRepository, shared by its source files (one per family of records), with the small helpers
+// they have in common.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/areas.hpp"
+#include "store/sqlite.hpp"
+
+namespace orbela::store::areas_sqlite {
+
+// A record id as clients send it: decimal digits naming a positive INTEGER key.
+std::optional<std::int64_t> parse_id(std::string_view text);
+// The key of an id this repository wrote itself.
+inline std::int64_t stored_key(const std::string& id) { return parse_id(id).value_or(0); }
+
+// Whether `id` names a role of the user, live or in the trash (links to a role in the trash are kept).
+bool is_users_role(Connection& conn, std::int64_t user_id, std::string_view id);
+// The first id of the list that does not name a role of the user, as a refusal naming `field[i]`.
+Checked<void> check_role_ids(Connection& conn, std::int64_t user_id, const std::vector<std::string>& ids,
+                             std::string_view field);
+
+// Whether a live record of `table` ("roles", "projects" or "tags") other than `except_id` holds the name key.
+bool name_taken(Connection& conn, std::string_view table, std::int64_t user_id, const std::string& name_key,
+                std::optional<std::int64_t> except_id);
+
+// Inserts the trash row of a deleted record and returns its id.
+std::int64_t insert_trash(Connection& conn, std::int64_t user_id, std::string_view kind, const std::string& record_id,
+                          const std::string& title);
+
+// The user's live projects (all, or the one with `only_id`), by sortOrder then creation, with their live roles.
+std::vector<Project> load_projects(Connection& conn, std::int64_t user_id, std::optional<std::int64_t> only_id = {});
+
+class SqliteAreaRepository final : public AreaRepository {
+ public:
+  explicit SqliteAreaRepository(Database& db) : db_(db) {}
+
+  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& createdBy) override;
+  Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& createdOn) override;
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override;
+  Result<void> delete_role(std::int64_t user_id, const std::string& id) override;
+
+  Result<std::vector<Project>> list_projects(std::int64_t user_id) override;
+  Result<Project> find_project(std::int64_t user_id, const std::string& id) override;
+  Result<Checked<Project>> create_project(std::int64_t user_id, const domain::CheckedProject& project) override;
+  Result<Checked<Project>> update_project(std::int64_t user_id, const std::string& id,
+                                          const domain::CheckedProject& project) override;
+  Result<Checked<void>> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override;
+  Result<void> delete_project(std::int64_t user_id, const std::string& id) override;
+
+  Result<std::vector<Tag>> list_tags(std::int64_t user_id) override;
+  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override;
+  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) override;
+  Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override;
+  Result<void> delete_tag(std::int64_t user_id, const std::string& id) override;
+  Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
+
+  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
+  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override;
+  Result<Checked<Ambition>> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) override;
+  Result<Checked<Ambition>> update_ambition(std::int64_t user_id, const std::string& id,
+                                            const domain::AmbitionFields& fields) override;
+  Result<void> delete_ambition(std::int64_t user_id, const std::string& id) override;
+
+  Result<std::vector<Review>> list_reviews(std::int64_t user_id) override;
+  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& weekKey) override;
+  Result<Review> save_review(std::int64_t user_id, const Review& review) override;
+
+ private:
+  Database& db_;
+};
+
+}  // namespace orbela::store::areas_sqlite

@@ -1,0 +1,243 @@
+// Tags of the SQLite AreaRepository, with the live tasks and notes that carry one.
+#include "domain/trash.hpp"
+#include "store/clock.hpp"
+#include "store/sqlite_areas_impl.hpp"
+#include "store/sqlite_store.hpp"
+
+namespace orbela::store::areas_sqlite {
+
+namespace {
+
+std::unexpected<StoreError> name_conflict() {
+  return std::unexpected(StoreError::conflict("Another tag already has this name."));
+}
+
+// Counts only live tasks and notes: those in the trash come back with their counts when restored.
+std::vector<Tag> load_tags(Connection& conn, std::int64_t user_id, std::optional<std::int64_t> only_id) {
+  auto st = conn.prepare(
+      "SELECT g.id, g.name, g.kind, "
+      "(SELECT COUNT(*) FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
+      "  WHERE tt.tag_id = g.id AND t.user_id = g.user_id AND t.trash_id IS NULL), "
+      "(SELECT COUNT(*) FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
+      "  WHERE nt.tag_id = g.id AND n.user_id = g.user_id AND n.trash_id IS NULL) "
+      "FROM tags g WHERE g.user_id = ? AND g.trash_id IS NULL AND (? IS NULL OR g.id = ?) ORDER BY g.id");
+  st.bind_all(user_id, only_id, only_id);
+  std::vector<Tag> out;
+  while (st.step()) {
+    out.push_back(Tag{std::to_string(st.int64(0)), st.text(1), static_cast<int>(st.int64(2)), st.int64(3), st.int64(4)});
+  }
+  return out;
+}
+
+Result<Tag> one_tag(Connection& conn, std::int64_t user_id, std::int64_t id) {
+  auto found = load_tags(conn, user_id, id);
+  if (found.empty()) return std::unexpected(StoreError::not_found());
+  return std::move(found.front());
+}
+
+std::optional<std::string> id_text(const Statement& st, int column) {
+  if (st.is_null(column)) return std::nullopt;
+  return std::to_string(st.int64(column));
+}
+
+std::optional<int> optional_int(const Statement& st, int column) {
+  if (st.is_null(column)) return std::nullopt;
+  return static_cast<int>(st.int64(column));
+}
+
+// A task with its live roles and tags, and all its stored bindings (hidden markers included) and rules.
+void load_task_parts(Connection& conn, std::int64_t task_id, domain::Task& t) {
+  {
+    auto st = conn.prepare(
+        "SELECT tr.role_id FROM task_roles tr JOIN roles r ON r.id = tr.role_id "
+        "WHERE tr.task_id = ? AND r.trash_id IS NULL ORDER BY tr.position");
+    st.bind(1, task_id);
+    while (st.step()) t.roleIds.push_back(std::to_string(st.int64(0)));
+  }
+  {
+    auto st = conn.prepare(
+        "SELECT tt.tag_id FROM task_tags tt JOIN tags g ON g.id = tt.tag_id "
+        "WHERE tt.task_id = ? AND g.trash_id IS NULL ORDER BY tt.position, tt.tag_id");
+    st.bind(1, task_id);
+    while (st.step()) t.tagIds.push_back(std::to_string(st.int64(0)));
+  }
+  {
+    auto st = conn.prepare(
+        "SELECT id, date, time, duration_minutes, reminder_minutes, completed, repeat_id, occurrence_date, hidden "
+        "FROM bindings WHERE task_id = ? ORDER BY date, id");
+    st.bind(1, task_id);
+    while (st.step()) {
+      auto date = domain::parseDateKey(st.text(1));
+      if (!date) continue;
+      domain::CalendarBinding b;
+      b.id = std::to_string(st.int64(0));
+      b.date = *date;
+      if (auto time = st.optional_text(2)) b.time = domain::parseTimeKey(*time);
+      b.durationMinutes = static_cast<int>(st.int64(3));
+      b.reminderMinutes = optional_int(st, 4);
+      b.completed = st.int64(5) != 0;
+      b.repeatId = id_text(st, 6);
+      if (auto occurrence = st.optional_text(7)) b.occurrenceDate = domain::parseDateKey(*occurrence);
+      b.hidden = st.int64(8) != 0;
+      t.bindings.push_back(std::move(b));
+    }
+  }
+  {
+    auto st = conn.prepare(
+        "SELECT id, kind, days, day_of_month, time_of_day, duration_minutes, reminder_minutes, until_date, "
+        "show_missed, show_in_plan, starts_on FROM repeats WHERE task_id = ? ORDER BY id");
+    st.bind(1, task_id);
+    while (st.step()) {
+      auto starts = domain::parseDateKey(st.text(10));
+      if (!starts) continue;
+      domain::BindingRepeat r;
+      r.id = std::to_string(st.int64(0));
+      r.kind = st.int64(1) == 1 ? domain::RepeatKind::Monthly : domain::RepeatKind::Weekly;
+      r.days = static_cast<int>(st.int64(2));
+      r.dayOfMonth = optional_int(st, 3);
+      if (auto time = st.optional_text(4)) r.timeOfDay = domain::parseTimeKey(*time);
+      r.durationMinutes = static_cast<int>(st.int64(5));
+      r.reminderMinutes = optional_int(st, 6);
+      if (auto until = st.optional_text(7)) r.untilDate = domain::parseDateKey(*until);
+      r.showMissed = st.int64(8) != 0;
+      r.showInPlan = st.int64(9) != 0;
+      r.startsOn = *starts;
+      t.repeats.push_back(std::move(r));
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::vector<Tag>> SqliteAreaRepository::list_tags(std::int64_t user_id) {
+  return guarded([&]() -> Result<std::vector<Tag>> { return load_tags(db_.connection(), user_id, std::nullopt); });
+}
+
+Result<Tag> SqliteAreaRepository::find_tag(std::int64_t user_id, const std::string& id) {
+  return guarded([&]() -> Result<Tag> {
+    auto key = parse_id(id);
+    if (!key) return std::unexpected(StoreError::not_found());
+    return one_tag(db_.connection(), user_id, *key);
+  });
+}
+
+Result<Tag> SqliteAreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag) {
+  return guarded([&]() -> Result<Tag> {
+    Transaction tx(db_, Transaction::Kind::write);
+    auto& conn = tx.connection();
+    if (name_taken(conn, "tags", user_id, tag.name.key, std::nullopt)) return name_conflict();
+    const std::string now = iso_timestamp(now_seconds());
+    conn.prepare("INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)")
+        .bind_all(user_id, tag.name.text, tag.name.key, tag.kind, now, now)
+        .run();
+    Tag created{std::to_string(conn.last_insert_id()), tag.name.text, tag.kind, 0, 0};
+    tx.commit();
+    return created;
+  });
+}
+
+Result<Tag> SqliteAreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) {
+  return guarded([&]() -> Result<Tag> {
+    auto key = parse_id(id);
+    if (!key) return std::unexpected(StoreError::not_found());
+    Transaction tx(db_, Transaction::Kind::write);
+    auto& conn = tx.connection();
+    if (auto found = one_tag(conn, user_id, *key); !found) return std::unexpected(found.error());
+    if (name_taken(conn, "tags", user_id, tag.name.key, *key)) return name_conflict();
+    conn.prepare("UPDATE tags SET name = ?, name_key = ?, kind = ?, updated_at = ? WHERE id = ? AND user_id = ?")
+        .bind_all(tag.name.text, tag.name.key, tag.kind, iso_timestamp(now_seconds()), *key, user_id)
+        .run();
+    auto updated = one_tag(conn, user_id, *key);
+    tx.commit();
+    return updated;
+  });
+}
+
+Result<void> SqliteAreaRepository::delete_tag(std::int64_t user_id, const std::string& id) {
+  return guarded([&]() -> Result<void> {
+    auto key = parse_id(id);
+    if (!key) return std::unexpected(StoreError::not_found());
+    Transaction tx(db_, Transaction::Kind::write);
+    auto& conn = tx.connection();
+    std::string name;
+    {
+      auto st = conn.prepare("SELECT name FROM tags WHERE id = ? AND user_id = ? AND trash_id IS NULL");
+      st.bind_all(*key, user_id);
+      if (!st.step()) return std::unexpected(StoreError::not_found());
+      name = st.text(0);
+    }
+    const auto trash_id = insert_trash(conn, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, name));
+    conn.prepare("UPDATE tags SET trash_id = ? WHERE id = ? AND user_id = ?").bind_all(trash_id, *key, user_id).run();
+    tx.commit();
+    return {};
+  });
+}
+
+Result<TagItems> SqliteAreaRepository::tag_items(std::int64_t user_id, const std::string& id) {
+  return guarded([&]() -> Result<TagItems> {
+    auto key = parse_id(id);
+    if (!key) return std::unexpected(StoreError::not_found());
+    Transaction tx(db_, Transaction::Kind::read);
+    auto& conn = tx.connection();
+    {
+      auto st = conn.prepare("SELECT 1 FROM tags WHERE id = ? AND user_id = ? AND trash_id IS NULL");
+      st.bind_all(*key, user_id);
+      if (!st.step()) return std::unexpected(StoreError::not_found());
+    }
+    TagItems items;
+    std::vector<std::int64_t> task_ids;
+    {
+      auto st = conn.prepare(
+          "SELECT t.id, t.text, t.description, t.created_at, t.start_at, t.closed_at, t.deadline_at, t.flags, "
+          "t.priority, t.target_count, lr.id, t.project_id "
+          "FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
+          "LEFT JOIN roles lr ON lr.id = t.life_role_id AND lr.trash_id IS NULL "
+          "WHERE tt.tag_id = ? AND t.user_id = ? AND t.trash_id IS NULL ORDER BY t.id");
+      st.bind_all(*key, user_id);
+      while (st.step()) {
+        domain::Task t;
+        t.id = std::to_string(st.int64(0));
+        t.text = st.text(1);
+        t.description = st.optional_text(2);
+        t.createdAt = st.text(3);
+        t.startAt = st.text(4);
+        t.closedAt = st.optional_text(5);
+        t.deadlineAt = st.optional_text(6);
+        t.flags = st.int64(7);
+        t.priority = static_cast<int>(st.int64(8));
+        t.targetCount = static_cast<int>(st.int64(9));
+        t.lifeRoleId = id_text(st, 10);
+        t.projectId = id_text(st, 11);
+        task_ids.push_back(st.int64(0));
+        items.tasks.push_back(std::move(t));
+      }
+    }
+    for (std::size_t i = 0; i < items.tasks.size(); ++i) {
+      load_task_parts(conn, task_ids[i], items.tasks[i]);
+      domain::normalizeRoles(items.tasks[i].roleIds, items.tasks[i].lifeRoleId);
+    }
+    {
+      auto st = conn.prepare(
+          "SELECT n.id, n.text, lr.id, n.project_id, n.sort_order, n.created_at, n.updated_at "
+          "FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
+          "LEFT JOIN roles lr ON lr.id = n.life_role_id AND lr.trash_id IS NULL "
+          "WHERE nt.tag_id = ? AND n.user_id = ? AND n.trash_id IS NULL ORDER BY n.created_at DESC, n.id");
+      st.bind_all(*key, user_id);
+      while (st.step()) {
+        items.notes.push_back(TaggedNote{st.text(0), st.text(1), id_text(st, 2), id_text(st, 3), st.real(4),
+                                         st.text(5), st.text(6), {}});
+      }
+    }
+    for (auto& note : items.notes) {
+      auto st = conn.prepare(
+          "SELECT nt.tag_id FROM note_tags nt JOIN tags g ON g.id = nt.tag_id "
+          "WHERE nt.user_id = ? AND nt.note_id = ? AND g.trash_id IS NULL ORDER BY nt.position, nt.tag_id");
+      st.bind_all(user_id, note.id);
+      while (st.step()) note.tagIds.push_back(std::to_string(st.int64(0)));
+    }
+    tx.commit();
+    return items;
+  });
+}
+
+}  // namespace orbela::store::areas_sqlite
