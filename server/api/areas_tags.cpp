@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "api/areas_shared.hpp"
+#include "api/tasks_json.hpp"
 #include "domain/lists.hpp"
 #include "domain/records.hpp"
 #include "store/tasks.hpp"
@@ -15,64 +16,6 @@ using http::Status;
 boost::json::object tag_json(const store::Tag& t) {
   return boost::json::object{
       {"id", t.id}, {"name", t.name}, {"kind", t.kind}, {"taskCount", t.taskCount}, {"noteCount", t.noteCount}};
-}
-
-boost::json::value optional_int(const std::optional<int>& v) {
-  if (!v) return nullptr;
-  return *v;
-}
-
-boost::json::value optional_time(const std::optional<int>& minutes) {
-  if (!minutes) return nullptr;
-  return boost::json::value(domain::formatTimeKey(*minutes));
-}
-
-boost::json::object binding_json(const domain::CalendarBinding& b) {
-  return boost::json::object{{"id", b.id},
-                             {"date", b.date.key()},
-                             {"time", optional_time(b.time)},
-                             {"durationMinutes", b.durationMinutes},
-                             {"reminderMinutes", optional_int(b.reminderMinutes)},
-                             {"completed", b.completed},
-                             {"repeatId", optional_id(b.repeatId)},
-                             {"isVirtual", b.isVirtual}};
-}
-
-boost::json::object repeat_json(const domain::BindingRepeat& r) {
-  return boost::json::object{{"id", r.id},
-                             {"kind", static_cast<int>(r.kind)},
-                             {"days", r.days},
-                             {"dayOfMonth", optional_int(r.dayOfMonth)},
-                             {"timeOfDay", optional_time(r.timeOfDay)},
-                             {"durationMinutes", r.durationMinutes},
-                             {"reminderMinutes", optional_int(r.reminderMinutes)},
-                             {"untilDate", r.untilDate ? boost::json::value(r.untilDate->key()) : nullptr},
-                             {"showMissed", r.showMissed},
-                             {"showInPlan", r.showInPlan}};
-}
-
-boost::json::object task_json(const domain::ListedTask& listed) {
-  const domain::Task& t = *listed.task;
-  boost::json::array bindings, repeats;
-  for (const auto& b : listed.bindings) bindings.push_back(binding_json(b));
-  for (const auto& r : t.repeats) repeats.push_back(repeat_json(r));
-  return boost::json::object{{"id", t.id},
-                             {"text", t.text},
-                             {"description", optional_string(t.description)},
-                             {"done", listed.done},
-                             {"closedAt", optional_string(t.closedAt)},
-                             {"createdAt", t.createdAt},
-                             {"startAt", t.startAt},
-                             {"deadlineAt", optional_string(t.deadlineAt)},
-                             {"flags", t.flags},
-                             {"priority", t.priority},
-                             {"targetCount", t.targetCount},
-                             {"roleIds", string_array(t.roleIds)},
-                             {"lifeRoleId", optional_id(t.lifeRoleId)},
-                             {"projectId", optional_id(t.projectId)},
-                             {"tagIds", string_array(t.tagIds)},
-                             {"calendarBindings", std::move(bindings)},
-                             {"bindingRepeats", std::move(repeats)}};
 }
 
 boost::json::object note_json(const store::TaggedNote& n) {
@@ -139,7 +82,9 @@ void register_tag_routes(http::Router& router, Services& services) {
     unwrap(store.tasks().ensure_reminder_tasks(ctx.user_id, ctx.client_date));
     const auto items = unwrap(store.areas().tag_items(ctx.user_id, ctx.param("id")));
     boost::json::array tasks, notes;
-    for (const auto& listed : listed_tasks(items.tasks, today(ctx))) tasks.push_back(task_json(listed));
+    for (const auto& listed : listed_tasks(items.tasks, today(ctx))) {
+      tasks.push_back(task_json(*listed.task, listed.done, listed.bindings));
+    }
     for (const auto& n : items.notes) notes.push_back(note_json(n));
     return http::json_response(Status::ok, boost::json::object{{"tasks", std::move(tasks)}, {"notes", std::move(notes)}});
   });

@@ -3,6 +3,7 @@
 #include "store/clock.hpp"
 #include "store/sqlite_areas_impl.hpp"
 #include "store/sqlite_store.hpp"
+#include "store/sqlite_tasks_load.hpp"
 
 namespace orbela::store::areas_sqlite {
 
@@ -38,73 +39,6 @@ Result<Tag> one_tag(Connection& conn, std::int64_t user_id, std::int64_t id) {
 std::optional<std::string> id_text(const Statement& st, int column) {
   if (st.is_null(column)) return std::nullopt;
   return std::to_string(st.int64(column));
-}
-
-std::optional<int> optional_int(const Statement& st, int column) {
-  if (st.is_null(column)) return std::nullopt;
-  return static_cast<int>(st.int64(column));
-}
-
-// A task with its live roles and tags, and all its stored bindings (hidden markers included) and rules.
-void load_task_parts(Connection& conn, std::int64_t task_id, domain::Task& t) {
-  {
-    auto st = conn.prepare(
-        "SELECT tr.role_id FROM task_roles tr JOIN roles r ON r.id = tr.role_id "
-        "WHERE tr.task_id = ? AND r.trash_id IS NULL ORDER BY tr.position");
-    st.bind(1, task_id);
-    while (st.step()) t.roleIds.push_back(std::to_string(st.int64(0)));
-  }
-  {
-    auto st = conn.prepare(
-        "SELECT tt.tag_id FROM task_tags tt JOIN tags g ON g.id = tt.tag_id "
-        "WHERE tt.task_id = ? AND g.trash_id IS NULL ORDER BY tt.position, tt.tag_id");
-    st.bind(1, task_id);
-    while (st.step()) t.tagIds.push_back(std::to_string(st.int64(0)));
-  }
-  {
-    auto st = conn.prepare(
-        "SELECT id, date, time, duration_minutes, reminder_minutes, completed, repeat_id, occurrence_date, hidden "
-        "FROM bindings WHERE task_id = ? ORDER BY date, id");
-    st.bind(1, task_id);
-    while (st.step()) {
-      auto date = domain::parseDateKey(st.text(1));
-      if (!date) continue;
-      domain::CalendarBinding b;
-      b.id = std::to_string(st.int64(0));
-      b.date = *date;
-      if (auto time = st.optional_text(2)) b.time = domain::parseTimeKey(*time);
-      b.durationMinutes = static_cast<int>(st.int64(3));
-      b.reminderMinutes = optional_int(st, 4);
-      b.completed = st.int64(5) != 0;
-      b.repeatId = id_text(st, 6);
-      if (auto occurrence = st.optional_text(7)) b.occurrenceDate = domain::parseDateKey(*occurrence);
-      b.hidden = st.int64(8) != 0;
-      t.bindings.push_back(std::move(b));
-    }
-  }
-  {
-    auto st = conn.prepare(
-        "SELECT id, kind, days, day_of_month, time_of_day, duration_minutes, reminder_minutes, until_date, "
-        "show_missed, show_in_plan, starts_on FROM repeats WHERE task_id = ? ORDER BY id");
-    st.bind(1, task_id);
-    while (st.step()) {
-      auto starts = domain::parseDateKey(st.text(10));
-      if (!starts) continue;
-      domain::BindingRepeat r;
-      r.id = std::to_string(st.int64(0));
-      r.kind = st.int64(1) == 1 ? domain::RepeatKind::Monthly : domain::RepeatKind::Weekly;
-      r.days = static_cast<int>(st.int64(2));
-      r.dayOfMonth = optional_int(st, 3);
-      if (auto time = st.optional_text(4)) r.timeOfDay = domain::parseTimeKey(*time);
-      r.durationMinutes = static_cast<int>(st.int64(5));
-      r.reminderMinutes = optional_int(st, 6);
-      if (auto until = st.optional_text(7)) r.untilDate = domain::parseDateKey(*until);
-      r.showMissed = st.int64(8) != 0;
-      r.showInPlan = st.int64(9) != 0;
-      r.startsOn = *starts;
-      t.repeats.push_back(std::move(r));
-    }
-  }
 }
 
 }  // namespace
@@ -185,43 +119,24 @@ Result<TagItems> SqliteAreaRepository::tag_items(std::int64_t user_id, const std
       if (!st.step()) return std::unexpected(StoreError::not_found());
     }
     TagItems items;
-    std::vector<std::int64_t> task_ids;
     {
-      auto st = conn.prepare(
-          "SELECT t.id, t.text, t.description, t.created_at, t.start_at, t.closed_at, t.deadline_at, t.flags, "
-          "t.priority, t.target_count, lr.id, t.project_id "
-          "FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
-          "LEFT JOIN roles lr ON lr.id = t.life_role_id AND lr.trash_id IS NULL "
-          "WHERE tt.tag_id = ? AND t.user_id = ? AND t.trash_id IS NULL ORDER BY t.id");
+      task_rows::Loaded loaded;
+      auto st = conn.prepare(task_rows::kSelectTasks +
+                             "JOIN task_tags tt ON tt.task_id = t.id "
+                             "WHERE tt.tag_id = ? AND t.user_id = ? AND t.trash_id IS NULL ORDER BY t.id");
       st.bind_all(*key, user_id);
-      while (st.step()) {
-        domain::Task t;
-        t.id = std::to_string(st.int64(0));
-        t.text = st.text(1);
-        t.description = st.optional_text(2);
-        t.createdAt = st.text(3);
-        t.startAt = st.text(4);
-        t.closedAt = st.optional_text(5);
-        t.deadlineAt = st.optional_text(6);
-        t.flags = st.int64(7);
-        t.priority = static_cast<int>(st.int64(8));
-        t.targetCount = static_cast<int>(st.int64(9));
-        t.lifeRoleId = id_text(st, 10);
-        t.projectId = id_text(st, 11);
-        task_ids.push_back(st.int64(0));
-        items.tasks.push_back(std::move(t));
-      }
-    }
-    for (std::size_t i = 0; i < items.tasks.size(); ++i) {
-      load_task_parts(conn, task_ids[i], items.tasks[i]);
-      domain::normalizeRoles(items.tasks[i].roleIds, items.tasks[i].lifeRoleId);
+      task_rows::read_tasks(st, loaded);
+      st.reset();
+      task_rows::load_details(conn, user_id, loaded);
+      items.tasks = std::move(loaded.tasks);
     }
     {
       auto st = conn.prepare(
-          "SELECT n.id, n.text, lr.id, n.project_id, n.sort_order, n.created_at, n.updated_at "
+          "SELECT n.id, n.text, lr.id, lp.id, n.sort_order, n.created_at, n.updated_at "
           "FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
           "LEFT JOIN roles lr ON lr.id = n.life_role_id AND lr.trash_id IS NULL "
-          "WHERE nt.tag_id = ? AND n.user_id = ? AND n.trash_id IS NULL ORDER BY n.created_at DESC, n.id");
+          "LEFT JOIN projects lp ON lp.id = n.project_id AND lp.trash_id IS NULL "
+          "WHERE nt.tag_id = ? AND n.user_id = ? AND n.trash_id IS NULL ORDER BY n.created_at DESC, n.rowid DESC");
       st.bind_all(*key, user_id);
       while (st.step()) {
         items.notes.push_back(TaggedNote{st.text(0), st.text(1), id_text(st, 2), id_text(st, 3), st.real(4),
