@@ -305,7 +305,7 @@ CREATE TABLE profiles (
 
 -- Assistant keys: only a hash of the key and its first characters are kept.
 CREATE TABLE api_keys (
-  id            INTEGER PRIMARY KEY,
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,  -- never reused: a stale id cannot revoke a newer key
   user_id       INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   name          TEXT NOT NULL CHECK (length(name) BETWEEN 1 AND 80),
   prefix        TEXT NOT NULL,
