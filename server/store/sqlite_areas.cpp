@@ -120,7 +120,9 @@ std::optional<Role> read_role(Connection& conn, std::int64_t user_id, std::int64
   return std::move(one.front());
 }
 
-std::unexpected<StoreError> name_conflict() { return std::unexpected(StoreError::conflict("Another role already has this name.")); }
+std::unexpected<StoreError> name_conflict() {
+  return std::unexpected(StoreError::conflict("Another role already has this name."));
+}
 
 // The live role ids among a record's stored links, in their order.
 std::vector<std::string> live_ids(Connection& conn, std::string_view sql, std::int64_t owner) {
@@ -229,10 +231,14 @@ Result<void> SqliteAreaRepository::delete_role(std::int64_t user_id, const std::
     };
     std::vector<domain::Linked> tasks, projects, ambitions, notes;
     {
+      // Three indexed lookups rather than one scan of every task: by primary role, by roles, by projects.
       auto st = conn.prepare(
-          "SELECT t.id, t.life_role_id, t.project_id FROM tasks t WHERE t.user_id = ?1 AND t.trash_id IS NULL AND ("
-          "t.life_role_id = ?2 OR EXISTS (SELECT 1 FROM task_roles tr WHERE tr.task_id = t.id AND tr.role_id = ?2) "
-          "OR t.project_id IN (SELECT pr.project_id FROM project_roles pr WHERE pr.role_id = ?2))");
+          "SELECT t.id, t.life_role_id, t.project_id FROM tasks t "
+          "WHERE t.life_role_id = ?2 AND t.user_id = ?1 AND t.trash_id IS NULL "
+          "UNION SELECT t.id, t.life_role_id, t.project_id FROM task_roles tr JOIN tasks t ON t.id = tr.task_id "
+          "WHERE tr.role_id = ?2 AND t.user_id = ?1 AND t.trash_id IS NULL "
+          "UNION SELECT t.id, t.life_role_id, t.project_id FROM project_roles pr CROSS JOIN tasks t "
+          "ON t.project_id = pr.project_id WHERE pr.role_id = ?2 AND t.user_id = ?1 AND t.trash_id IS NULL");
       st.bind_all(user_id, *key);
       while (st.step()) {
         domain::Linked t;
@@ -269,9 +275,9 @@ Result<void> SqliteAreaRepository::delete_role(std::int64_t user_id, const std::
     }
     {
       auto st = conn.prepare(
-          "SELECT n.id, n.project_id FROM notes n WHERE n.user_id = ? AND n.trash_id IS NULL AND n.project_id IN "
-          "(SELECT pr.project_id FROM project_roles pr WHERE pr.role_id = ?)");
-      st.bind_all(user_id, *key);
+          "SELECT n.id, n.project_id FROM project_roles pr CROSS JOIN notes n ON n.project_id = pr.project_id "
+          "WHERE pr.role_id = ? AND n.user_id = ? AND n.trash_id IS NULL");
+      st.bind_all(*key, user_id);
       while (st.step()) notes.push_back(domain::Linked{st.text(0), {}, {}, std::to_string(st.int64(1))});
     }
     const auto cascade = domain::cascadeOfRole(id, tasks, projects, ambitions, notes);

@@ -67,7 +67,9 @@ Result<Checked<Ambition>> SqliteAreaRepository::create_ambition(std::int64_t use
   return guarded([&]() -> Result<Checked<Ambition>> {
     Transaction tx(db_, Transaction::Kind::write);
     auto& conn = tx.connection();
-    if (auto role = check_role(conn, user_id, f.lifeRoleId); !role) return Checked<Ambition>(std::unexpected(role.error()));
+    if (auto role = check_role(conn, user_id, f.lifeRoleId); !role) {
+      return Checked<Ambition>(std::unexpected(role.error()));
+    }
     const std::string now = iso_timestamp(now_seconds());
     const auto completed =
         domain::ambitionCompletedAt(domain::kStageDream, std::nullopt, static_cast<int>(f.stage), now);
@@ -100,7 +102,9 @@ Result<Checked<Ambition>> SqliteAreaRepository::update_ambition(std::int64_t use
       old_stage = static_cast<int>(st.int64(0));
       old_completed = st.optional_text(1);
     }
-    if (auto role = check_role(conn, user_id, f.lifeRoleId); !role) return Checked<Ambition>(std::unexpected(role.error()));
+    if (auto role = check_role(conn, user_id, f.lifeRoleId); !role) {
+      return Checked<Ambition>(std::unexpected(role.error()));
+    }
     const std::string now = iso_timestamp(now_seconds());
     const auto completed = domain::ambitionCompletedAt(old_stage, old_completed, static_cast<int>(f.stage), now);
     conn.prepare(

@@ -192,8 +192,8 @@ TEST_F(Roles, DeleteTakesWhatHangsOnTheRoleAlone) {
   auto u = new_user();
   const auto a = u.create_id("/api/roles", role("A"));
   const auto b = u.create_id("/api/roles", role("B"));
-  const auto p_only_a = u.create_id("/api/projects", {{"name", "Only A"}, {"roleIds", {a}}, {"startedAt", "2026-03-02"}});
-  const auto p_shared = u.create_id("/api/projects", {{"name", "Shared"}, {"roleIds", {a, b}}, {"startedAt", "2026-03-02"}});
+  const auto p_only_a = u.create_id("/api/projects", {{"name", "Only A"}, {"roleIds", {a}}});
+  const auto p_shared = u.create_id("/api/projects", {{"name", "Shared"}, {"roleIds", {a, b}}});
   const auto task = [&](const std::string& text, json::array roles, json::value project) {
     return u.create_id("/api/weeks/2026-03-02/goals", {{"text", text},
                                                        {"roleIds", roles},
