@@ -106,7 +106,7 @@ const weekRoute = createRoute({
     placeGoalText: textParam(search.placeGoalText),
     date: dateParam(search.date),
   }),
-  component: NotBuiltYet,
+  component: lazyScreen(() => import("@/planning/week/week-page"), "WeekPage"),
 });
 
 /** A signed-in screen; pass its lazily loaded component once the screen exists. */

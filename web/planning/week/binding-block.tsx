@@ -1,0 +1,159 @@
+import { useDraggable } from "@dnd-kit/core";
+import { memo, type CSSProperties, type MouseEvent } from "react";
+import { roleTint } from "@/areas/roles";
+import { PriorityMark } from "@/planning/task-editor";
+import {
+  COMPLETED_OCCURRENCE_MARK,
+  Priority,
+  isBindingShownDone,
+  isVirtualBinding,
+  showsCompletedMark,
+} from "@/planning/tasks";
+import { cn } from "@/ui/cn";
+import { DEFAULT_DURATION, LINE_PX, type PlacedBlock, type WeekItem } from "./layout";
+
+/** What a dragged block carries. */
+export interface BlockDragData {
+  type: "binding";
+  item: WeekItem;
+  /** Drawn duration in minutes (30 for an all-day block). */
+  duration: number;
+  color: string;
+  lines: number;
+  /** The block's text, for announcements. */
+  text: string;
+}
+
+export function isBlockDragData(value: unknown): value is BlockDragData {
+  return typeof value === "object" && value !== null && (value as BlockDragData).type === "binding";
+}
+
+/** Fill and outline of a block: the colour mixed 50 % into the page (25 % for a generated occurrence). */
+export function blockColors(color: string, virtual: boolean): CSSProperties {
+  return {
+    backgroundColor: roleTint(color, virtual ? 0.25 : 0.5),
+    borderColor: color,
+    borderStyle: virtual ? "dashed" : "solid",
+  };
+}
+
+/** Vertical inside space by length: none below 30 minutes, 6 px at 30, 8 px above. */
+function insetClass(duration: number): string {
+  if (duration < 30) return "py-0";
+  if (duration === 30) return "py-[3px]";
+  return "py-1";
+}
+
+export interface BlockFaceProps {
+  item: WeekItem;
+  lines: number;
+  /** Drawn duration (decides the inset); all-day blocks are one compact line. */
+  duration: number | null;
+}
+
+/** The inside of a block: completion mark, priority mark and the text cut to the lines that fit. */
+export function BlockFace({ item, lines, duration }: BlockFaceProps) {
+  const { task, binding } = item;
+  const done = isBindingShownDone(binding, task);
+  return (
+    <span
+      className={cn(
+        "block overflow-hidden px-1.5 text-left text-xs break-words",
+        duration === null ? "py-0.5" : insetClass(duration),
+      )}
+    >
+      <span
+        className={cn("block overflow-hidden", done && "text-muted-foreground line-through")}
+        style={{
+          lineHeight: `${LINE_PX}px`,
+          display: "-webkit-box",
+          WebkitBoxOrient: "vertical",
+          WebkitLineClamp: lines,
+          maxHeight: lines * LINE_PX,
+        }}
+      >
+        {showsCompletedMark(binding, task) ? <span className="text-green-600">{COMPLETED_OCCURRENCE_MARK}</span> : null}
+        {task.priority !== Priority.Normal ? (
+          <PriorityMark priority={task.priority} titled className="mr-0.5 inline size-3 align-[-2px]" />
+        ) : null}
+        {task.text}
+      </span>
+    </span>
+  );
+}
+
+export interface DraggableBlockProps {
+  id: string;
+  item: WeekItem;
+  color: string;
+  lines: number;
+  /** Drawn duration in minutes; null for an all-day block. */
+  duration: number | null;
+  /** A timed block's place in its day column; none for an all-day block. */
+  placed?: PlacedBlock;
+  /** Accessible name: the text with the block's time. */
+  label: string;
+  onOpen: (item: WeekItem) => void;
+}
+
+/** A binding on the calendar: drawn in place, dragged to another slot or day, opened by a click. */
+export const DraggableBlock = memo(function DraggableBlock({
+  id,
+  item,
+  color,
+  lines,
+  duration,
+  placed,
+  label,
+  onOpen,
+}: DraggableBlockProps) {
+  const data: BlockDragData = {
+    type: "binding",
+    item,
+    duration: duration ?? DEFAULT_DURATION,
+    color,
+    lines,
+    text: item.task.text,
+  };
+  const { setNodeRef, attributes, listeners, isDragging } = useDraggable({ id, data });
+  const virtual = isVirtualBinding(item.binding);
+  const style: CSSProperties = {
+    ...blockColors(color, virtual),
+    ...(placed
+      ? {
+          position: "absolute",
+          top: placed.drawnTop,
+          height: placed.drawnHeight,
+          left: `calc(${placed.left}% + 1px)`,
+          width: `calc(${placed.width}% - 3px)`,
+          zIndex: 10 + placed.depth,
+        }
+      : {}),
+    opacity: isDragging ? 0.4 : item.binding.pending ? 0.6 : undefined,
+  };
+  const click = (event: MouseEvent) => {
+    event.stopPropagation();
+    onOpen(item);
+  };
+  return (
+    <button
+      ref={setNodeRef}
+      type="button"
+      {...attributes}
+      {...listeners}
+      aria-label={label}
+      data-block={id}
+      data-virtual={virtual || undefined}
+      data-pending={item.binding.pending || undefined}
+      onClick={click}
+      className={cn(
+        "touch-manipulation overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
+        placed ? "block" : "block w-full",
+        placed && placed.depth > 0 && "shadow-md",
+      )}
+      style={style}
+    >
+      <BlockFace item={item} lines={lines} duration={duration} />
+    </button>
+  );
+});

@@ -1,0 +1,44 @@
+import { describe, expect, it } from "vitest";
+import { allDayTargetId, slotTargetId, targetsUnderBlock, type DropTargetRect, type RectLike } from "./collision";
+
+// Two day columns 100 px wide side by side from x = 0; the all-day row from y = 0 to 40; the grid's
+// slots 30 px tall from y = 40 (slot 16 = 08:00, slot 17 = 08:30, …).
+const COLUMN = 100;
+const GRID_TOP = 40;
+
+function rect(left: number, top: number, width: number, height: number): RectLike {
+  return { left, top, right: left + width, bottom: top + height };
+}
+
+const targets: DropTargetRect[] = [];
+for (let day = 0; day < 2; day++) {
+  targets.push({ id: allDayTargetId(day), kind: "allday", rect: rect(day * COLUMN, 0, COLUMN, GRID_TOP) });
+  for (let i = 0; i < 4; i++) {
+    targets.push({ id: slotTargetId(day, 16 + i), kind: "slot", rect: rect(day * COLUMN, GRID_TOP + i * 30, COLUMN, 30) });
+  }
+}
+
+describe("the target under a dragged block", () => {
+  it.each<[string, RectLike, string[]]>([
+    ["over nothing", rect(500, 500, 50, 30), []],
+    ["over one all-day cell only", rect(10, 5, 80, 20), ["allday-0"]],
+    ["across two all-day cells: both, as they are", rect(60, 5, 80, 20), ["allday-0", "allday-1"]],
+    ["touching the all-day row and the grid: the slot wins", rect(10, 20, 80, 30), ["slot-0-16"]],
+    ["the slot whose top is nearest the block's top", rect(10, 58, 80, 60), ["slot-0-17"]],
+    ["halfway between two tops: the first found", rect(10, 55, 80, 30), ["slot-0-16"]],
+    ["across two days: the column holding the block's centre", rect(70, 100, 80, 30), ["slot-1-18"]],
+    ["centre left of the first day: nearest top of all intersecting slots", rect(-60, 100, 80, 30), ["slot-0-18"]],
+  ])("%s", (_name, block, expected) => {
+    expect(targetsUnderBlock(block, targets)).toEqual(expected);
+  });
+
+  it("ignores slots scrolled out of the grid's view, so the all-day row can be reached over them", () => {
+    // The grid has scrolled: slots 16 and 17 now lie under the all-day row, out of the grid's view.
+    const scrolled = targets.map((t) => (t.kind === "slot" ? { ...t, rect: { ...t.rect, top: t.rect.top - 60, bottom: t.rect.bottom - 60 } } : t));
+    const view = rect(0, GRID_TOP, 2 * COLUMN, 300);
+    expect(targetsUnderBlock(rect(10, 5, 80, 30), scrolled, view)).toEqual(["allday-0"]);
+    expect(targetsUnderBlock(rect(10, 5, 80, 30), scrolled)).not.toEqual(["allday-0"]);
+    // A slot partly in view still counts, and is measured by its real top.
+    expect(targetsUnderBlock(rect(10, 30, 80, 40), scrolled, view)).toEqual(["slot-0-18"]);
+  });
+});

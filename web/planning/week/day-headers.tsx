@@ -1,0 +1,56 @@
+import { memo, type MouseEvent } from "react";
+import { useT } from "@/core/i18n";
+import { dayHeaderDate, dayHeaderWeekday } from "../calendar";
+import { cn } from "@/ui/cn";
+
+export interface DayHeadersProps {
+  days: readonly Date[];
+  widths: readonly number[];
+  todayIndex: number | null;
+  /** A click on a day's header: the add menu for an all-day task, or the placing. */
+  onDay: (day: number, point: { x: number; y: number }) => void;
+}
+
+function pointOf(event: MouseEvent<HTMLElement>): { x: number; y: number } {
+  // A click from the keyboard has no pointer position: the menu opens under the button.
+  if (event.detail === 0) {
+    const rect = event.currentTarget.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.bottom };
+  }
+  return { x: event.clientX, y: event.clientY };
+}
+
+/** The seven column headers, Monday first; each adds an all-day task to its day. */
+export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, onDay }: DayHeadersProps) {
+  const { t, locale } = useT();
+  const title = t("week.addAllDayTask");
+  return (
+    <div className="flex">
+      {days.map((date, day) => {
+        const weekday = dayHeaderWeekday(date, locale);
+        const label = dayHeaderDate(date, locale);
+        const today = day === todayIndex;
+        const weekend = day >= 5;
+        return (
+          <button
+            key={day}
+            type="button"
+            title={title}
+            aria-label={`${weekday} ${label}, ${title}`}
+            aria-current={today ? "date" : undefined}
+            onClick={(event) => onDay(day, pointOf(event))}
+            className={cn(
+              "flex min-w-0 shrink-0 flex-col items-center border-l border-border py-1 text-xs outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
+              weekend && !today && "text-muted-foreground",
+              today && "bg-sky-500/10 font-semibold text-sky-700 dark:text-sky-300",
+            )}
+            style={{ width: `${widths[day]}%` }}
+          >
+            <span className="uppercase">{weekday}</span>
+            <span className={cn("text-sm", today && "rounded-full bg-sky-700 px-2 text-white")}>{label}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+});

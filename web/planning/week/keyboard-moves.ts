@@ -1,0 +1,93 @@
+// Moving a picked-up block with the arrow keys: up and down by one half-hour slot (up from the first
+// slot into the all-day row, down from there to the first slot in view), left and right to the same
+// slot of the neighbouring day. The block is put where the drop rule finds that target: its top on the
+// slot's top (or wholly inside the all-day cell, above the grid) and its centre on the column's centre.
+
+import type { KeyboardCoordinateGetter, UniqueIdentifier } from "@dnd-kit/core";
+import { allDayTargetId, slotTargetId, type RectLike } from "./collision";
+
+export type KeyboardPlace = { kind: "slot"; day: number; slot: number } | { kind: "allday"; day: number };
+
+export function parseTargetId(id: UniqueIdentifier | null | undefined): KeyboardPlace | null {
+  if (id == null) return null;
+  const text = String(id);
+  let m = /^slot-(\d+)-(\d+)$/.exec(text);
+  if (m) return { kind: "slot", day: Number(m[1]), slot: Number(m[2]) };
+  m = /^allday-(\d+)$/.exec(text);
+  if (m) return { kind: "allday", day: Number(m[1]) };
+  return null;
+}
+
+export function placeId(place: KeyboardPlace): string {
+  return place.kind === "slot" ? slotTargetId(place.day, place.slot) : allDayTargetId(place.day);
+}
+
+/**
+ * The place an arrow key leads to from `from`, among the targets that exist (`has`); null when the key
+ * leads nowhere. `firstSlotInView` gives the slot to enter the grid at from the all-day row.
+ */
+export function nextPlace(
+  from: KeyboardPlace,
+  code: string,
+  has: (id: string) => boolean,
+  firstSlotInView: (day: number) => number | null,
+): KeyboardPlace | null {
+  const candidate = (place: KeyboardPlace | null) => (place && has(placeId(place)) ? place : null);
+  if (from.kind === "allday") {
+    if (code === "ArrowLeft") return candidate({ kind: "allday", day: from.day - 1 });
+    if (code === "ArrowRight") return candidate({ kind: "allday", day: from.day + 1 });
+    if (code === "ArrowDown") {
+      const slot = firstSlotInView(from.day);
+      return slot === null ? null : candidate({ kind: "slot", day: from.day, slot });
+    }
+    return null;
+  }
+  switch (code) {
+    case "ArrowUp":
+      return candidate({ ...from, slot: from.slot - 1 }) ?? candidate({ kind: "allday", day: from.day });
+    case "ArrowDown":
+      return candidate({ ...from, slot: from.slot + 1 });
+    case "ArrowLeft":
+      return candidate({ ...from, day: from.day - 1 });
+    case "ArrowRight":
+      return candidate({ ...from, day: from.day + 1 });
+    default:
+      return null;
+  }
+}
+
+/**
+ * The arrow-key movement as the drag-and-drop kit's coordinate getter. `slotView` is the grid's visible
+ * area; `startPlace` tells where the block stands before it has been over any target.
+ */
+export function weekKeyboardCoordinates(
+  slotView: () => RectLike | null,
+  startPlace: (activeId: UniqueIdentifier) => KeyboardPlace | null,
+): KeyboardCoordinateGetter {
+  return (event, { active, context }) => {
+    const { collisionRect, droppableRects, over } = context;
+    if (!collisionRect) return undefined;
+    if (!["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"].includes(event.code)) return undefined;
+    event.preventDefault();
+    const from = parseTargetId(over?.id) ?? startPlace(active);
+    if (!from) return undefined;
+    const view = slotView();
+    const firstSlotInView = (day: number): number | null => {
+      let best: number | null = null;
+      for (const [id, rect] of droppableRects) {
+        const place = parseTargetId(id);
+        if (place?.kind !== "slot" || place.day !== day) continue;
+        if (view && rect.top < view.top - 1) continue;
+        if (best === null || place.slot < best) best = place.slot;
+      }
+      return best;
+    };
+    const next = nextPlace(from, event.code, (id) => droppableRects.has(id), firstSlotInView);
+    if (!next) return undefined;
+    const rect = droppableRects.get(placeId(next));
+    if (!rect) return undefined;
+    const x = rect.left + rect.width / 2 - collisionRect.width / 2;
+    const y = next.kind === "slot" ? rect.top : rect.bottom - collisionRect.height - 1;
+    return { x, y };
+  };
+}

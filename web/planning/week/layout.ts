@@ -1,0 +1,246 @@
+// The week planner's geometry: bindings sorted into all-day items and timed blocks, the hour the time
+// grid starts at, and the overlap layout of the timed blocks. Pure functions of their inputs; the screen
+// memoises the layout on the week's tasks, the week, the start hour and the role colours.
+//
+// Timed blocks of one day that overlap are laid out in bands. A block that lies wholly inside a longer
+// one that starts above it is nested in it: drawn one level higher, in a band that starts 10 % of the
+// container's width in and is 90 % of it wide, while the container shrinks to 90 % of its own share.
+// The other blocks share their band in greedy columns, each widened over the following columns that
+// it overlaps nothing in.
+
+import { bindingStart, dayOffset, mondayOf, parseDateKey } from "../calendar";
+import { roleIdsOf, type CalendarBinding, type Task } from "../tasks";
+
+/** One hour of the grid, in pixels. */
+export const HOUR_PX = 60;
+/** A half-hour slot. */
+export const SLOT_PX = 30;
+export const SLOT_MINUTES = 30;
+/** The grid starts at this hour unless an earlier binding asks for more. */
+export const DEFAULT_START_HOUR = 7;
+export const HOURS_IN_DAY = 24;
+/** The hour the grid opens scrolled to. */
+export const OPEN_AT_HOUR = 8;
+/** A line of text inside a block. */
+export const LINE_PX = 15;
+/** No block is drawn shorter than this. */
+export const MIN_DRAWN_PX = 18;
+/** The seven day columns together are at least this wide (150 px a day). */
+export const MIN_COLUMNS_WIDTH_PX = 1050;
+/** The colour of a task without a role of the week. */
+export const NEUTRAL_COLOR = "#cbd5e1";
+/** A timed binding of duration 0 is drawn this long. */
+export const DEFAULT_DURATION = 30;
+
+/** A binding of the week with its task and the day it falls on (0 Monday … 6 Sunday). */
+export interface WeekItem {
+  task: Task;
+  binding: CalendarBinding;
+  day: number;
+}
+
+/** A timed binding: its start in minutes after midnight and the length it is drawn with. */
+export interface TimedItem extends WeekItem {
+  startMinutes: number;
+  /** `durationMinutes`, or 30 when that is 0 (or not a positive number). */
+  duration: number;
+}
+
+export interface WeekBindings {
+  /** Per day, Monday first: the all-day items in the order received. */
+  allDay: WeekItem[][];
+  /** Every timed binding that falls inside the week. */
+  timed: TimedItem[];
+}
+
+/** The drag identifier of a binding block. */
+export function blockId(taskId: string, bindingId: string): string {
+  return `binding-${taskId}-${bindingId}`;
+}
+
+function minutesOfTime(time: string): number | null {
+  const m = /^(\d{1,2}):(\d{2})/.exec(time);
+  if (!m) return null;
+  return Number(m[1]) * 60 + Number(m[2]);
+}
+
+/**
+ * Sorts the bindings of the calendar's tasks into the view: a binding without a time on one of the
+ * week's days is an all-day item of that day; every other binding is timed. Bindings outside the week
+ * are left out.
+ */
+export function sortWeekBindings(tasks: readonly Task[], weekKey: string): WeekBindings {
+  const monday = mondayOf(parseDateKey(weekKey));
+  const allDay: WeekItem[][] = [[], [], [], [], [], [], []];
+  const timed: TimedItem[] = [];
+  for (const task of tasks) {
+    for (const binding of task.calendarBindings) {
+      const day = dayOffset(monday, parseDateKey(binding.date));
+      if (!(day >= 0 && day <= 6)) continue;
+      if (!binding.time) {
+        allDay[day].push({ task, binding, day });
+        continue;
+      }
+      const startMinutes = minutesOfTime(binding.time);
+      if (startMinutes === null) continue;
+      const duration = binding.durationMinutes > 0 ? binding.durationMinutes : DEFAULT_DURATION;
+      timed.push({ task, binding, day, startMinutes, duration });
+    }
+  }
+  return { allDay, timed };
+}
+
+/** The lowest hour among the timed bindings, but never later than 7 and never below 0. */
+export function startHourOf(timed: readonly Pick<TimedItem, "startMinutes">[]): number {
+  let hour = DEFAULT_START_HOUR;
+  for (const item of timed) hour = Math.min(hour, Math.floor(item.startMinutes / 60));
+  return Math.max(0, hour);
+}
+
+/** A task's colour: its first role's, when that role is among the week's roles; else the neutral one. */
+export function taskColor(task: Pick<Task, "roleIds" | "lifeRoleId">, roleColors: ReadonlyMap<string, string>): string {
+  const first = roleIdsOf(task)[0];
+  return (first !== undefined && roleColors.get(first)) || NEUTRAL_COLOR;
+}
+
+/** How many lines of text a block of this drawn height and (drawn) duration shows. */
+export function blockLines(drawnHeight: number, duration: number): number {
+  const inset = duration < 30 ? 0 : duration === 30 ? 6 : 8;
+  return Math.max(1, Math.floor((drawnHeight - inset) / LINE_PX));
+}
+
+/** A timed block placed in its day column. */
+export interface PlacedBlock {
+  /** The drag identifier ("binding-" task id "-" binding id). */
+  id: string;
+  item: TimedItem;
+  /** Top and height in pixels from the grid's start hour, before drawing. */
+  top: number;
+  height: number;
+  /** Drawn 1 px below the top and 2 px shorter, but at least 18 px. */
+  drawnTop: number;
+  drawnHeight: number;
+  /** Horizontal place in percent of the day column. */
+  left: number;
+  width: number;
+  /** 0 for top-level blocks, one more for each level of nesting. */
+  depth: number;
+  /** Whether other blocks are nested in it (it is then drawn at 90 % of its share). */
+  hasNested: boolean;
+  lines: number;
+  color: string;
+}
+
+interface Box {
+  placed: PlacedBlock;
+  end: number;
+  nested: Box[];
+}
+
+function overlaps(a: Box, b: Box): boolean {
+  return a.placed.top < b.end && b.placed.top < a.end;
+}
+
+function layoutBand(list: readonly Box[], left: number, width: number, depth: number): void {
+  let start = 0;
+  while (start < list.length) {
+    // A cluster runs until a block starts at or below the lowest end seen so far in it.
+    let lowestEnd = list[start].end;
+    let stop = start + 1;
+    while (stop < list.length && list[stop].placed.top < lowestEnd) {
+      lowestEnd = Math.max(lowestEnd, list[stop].end);
+      stop += 1;
+    }
+    layoutCluster(list.slice(start, stop), left, width, depth);
+    start = stop;
+  }
+}
+
+function layoutCluster(cluster: readonly Box[], left: number, width: number, depth: number): void {
+  const columns: Box[][] = [];
+  const columnOf = new Map<Box, number>();
+  for (const box of cluster) {
+    let c = columns.findIndex((column) => column.every((other) => !overlaps(box, other)));
+    if (c < 0) {
+      c = columns.length;
+      columns.push([]);
+    }
+    columns[c].push(box);
+    columnOf.set(box, c);
+  }
+  const n = columns.length;
+  for (const box of cluster) {
+    const c = columnOf.get(box) ?? 0;
+    let k = 0;
+    while (c + k + 1 < n && columns[c + k + 1].every((other) => !overlaps(box, other))) k += 1;
+    const fullLeft = left + (c / n) * width;
+    const fullWidth = ((1 + k) / n) * width;
+    const placed = box.placed;
+    placed.left = fullLeft;
+    placed.width = box.nested.length > 0 ? fullWidth * 0.9 : fullWidth;
+    placed.depth = depth;
+    placed.hasNested = box.nested.length > 0;
+    if (box.nested.length > 0) layoutBand(box.nested, fullLeft + fullWidth * 0.1, fullWidth * 0.9, depth + 1);
+  }
+}
+
+function layoutDay(boxes: Box[]): void {
+  if (boxes.length <= 1) return;
+  // Top first; of two starting together, the taller first (stable otherwise).
+  boxes.sort((a, b) => a.placed.top - b.placed.top || b.placed.height - a.placed.height);
+  const roots: Box[] = [];
+  for (const box of boxes) {
+    let container: Box | null = null;
+    for (const other of boxes) {
+      if (other === box) continue;
+      if (other.placed.top < box.placed.top && other.end >= box.end) {
+        if (!container || other.placed.height < container.placed.height) container = other;
+      }
+    }
+    if (container) container.nested.push(box);
+    else roots.push(box);
+  }
+  layoutBand(roots, 0, 100, 0);
+}
+
+/**
+ * Places the timed blocks of a week: position and size from the start hour, the overlap layout of each
+ * day, the drawn size, the number of text lines and the colour.
+ */
+export function layoutTimedBlocks(
+  timed: readonly TimedItem[],
+  startHour: number,
+  roleColors: ReadonlyMap<string, string>,
+): PlacedBlock[] {
+  const days: Box[][] = [[], [], [], [], [], [], []];
+  const placed: PlacedBlock[] = [];
+  for (const item of timed) {
+    if (!(item.day >= 0 && item.day <= 6)) continue;
+    const top = ((item.startMinutes - startHour * 60) / 60) * HOUR_PX;
+    const height = (item.duration / 60) * HOUR_PX;
+    const drawnHeight = Math.max(MIN_DRAWN_PX, height - 2);
+    const block: PlacedBlock = {
+      id: blockId(item.task.id, item.binding.id),
+      item,
+      top,
+      height,
+      drawnTop: top + 1,
+      drawnHeight,
+      left: 0,
+      width: 100,
+      depth: 0,
+      hasNested: false,
+      lines: blockLines(drawnHeight, item.duration),
+      color: taskColor(item.task, roleColors),
+    };
+    placed.push(block);
+    days[item.day].push({ placed: block, end: top + height, nested: [] });
+  }
+  for (const boxes of days) layoutDay(boxes);
+  return placed;
+}
+
+/** The local date-time of a binding's start (midnight for all day). */
+export function itemStart(item: WeekItem): Date {
+  return bindingStart(item.binding.date, item.binding.time);
+}

@@ -1,0 +1,142 @@
+import { Dialog as DialogPrimitive } from "radix-ui";
+import { FolderKanban } from "lucide-react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { RoleBadge } from "@/areas/roles";
+import { useT } from "@/core/i18n";
+import { ScopePicker, projectsOfRoles, type ScopeRole } from "@/planning/scope-picker";
+import { ALL_SCOPE, type Scope } from "@/planning/tasks";
+import { Button } from "@/ui/button";
+import { Input } from "@/ui/input";
+
+/** The text field takes focus this long after the dialog opens (once the menu has let go of it). */
+const FOCUS_DELAY_MS = 100;
+
+export interface NewActionDialogProps {
+  open: boolean;
+  roles: readonly ScopeRole[];
+  /** The trimmed text and the chosen role or project; the dialog has already closed. */
+  onSubmit: (text: string, scope: Scope) => void;
+  onClose: () => void;
+}
+
+function scopeParts(scope: Scope, roles: readonly ScopeRole[]) {
+  const role = scope.type === "all" ? undefined : roles.find((r) => r.id === scope.roleId);
+  const project =
+    scope.type === "project" ? projectsOfRoles(roles).find((p) => p.id === scope.projectId) : undefined;
+  return { role, project };
+}
+
+function ScopeTriggerLabel({ scope, roles }: { scope: Scope; roles: readonly ScopeRole[] }) {
+  const { t } = useT();
+  const { role, project } = scopeParts(scope, roles);
+  if (!role && !project) return <span className="truncate text-muted-foreground">{t("week.selectRoleProject")}</span>;
+  return (
+    <span className="flex min-w-0 items-center gap-1.5">
+      {role ? (
+        <>
+          <RoleBadge iconName={role.iconName} color={role.color} size="xs" />
+          <span className="truncate">{role.name}</span>
+        </>
+      ) : null}
+      {project ? (
+        <>
+          {role ? <span className="text-muted-foreground">›</span> : <FolderKanban aria-hidden="true" />}
+          <span className="truncate">{project.name}</span>
+        </>
+      ) : null}
+    </span>
+  );
+}
+
+/**
+ * "New Action": a text and a role or project for a task created at the slot or day that was chosen.
+ * It cannot be dismissed by a click outside and has no close button; it closes and resets as soon as
+ * it is submitted.
+ */
+export function NewActionDialog({ open, roles, onSubmit, onClose }: NewActionDialogProps) {
+  const { t } = useT();
+  const [text, setText] = useState("");
+  const [scope, setScope] = useState<Scope>(ALL_SCOPE);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const inputRef = useRef<HTMLInputElement | null>(null);
+  const triggerRef = useRef<HTMLButtonElement | null>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    setText("");
+    setScope(ALL_SCOPE);
+    const timer = window.setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, [open]);
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const trimmed = text.trim();
+    if (trimmed === "") return;
+    const chosen = scope;
+    setText("");
+    setScope(ALL_SCOPE);
+    onClose();
+    onSubmit(trimmed, chosen);
+  };
+
+  const scopeName = t("week.selectRoleProject");
+  const { role, project } = scopeParts(scope, roles);
+  const scopeText = [role?.name, project?.name].filter(Boolean).join(" › ");
+
+  return (
+    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+      <DialogPrimitive.Portal>
+        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
+        <DialogPrimitive.Content
+          className="fixed top-1/2 left-1/2 z-50 grid w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg"
+          onInteractOutside={(event) => event.preventDefault()}
+          onOpenAutoFocus={(event) => event.preventDefault()}
+          aria-describedby={undefined}
+        >
+          <DialogPrimitive.Title className="text-lg leading-none font-semibold">{t("week.newGoal")}</DialogPrimitive.Title>
+          <form className="grid gap-3" onSubmit={submit}>
+            <Input
+              ref={inputRef}
+              value={text}
+              onChange={(event) => setText(event.target.value)}
+              placeholder={t("week.goalPlaceholder")}
+              aria-label={t("week.goalPlaceholder")}
+            />
+            <div>
+              <Button
+                ref={triggerRef}
+                variant="outlined"
+                aria-haspopup="dialog"
+                aria-expanded={pickerOpen}
+                aria-label={scopeText ? `${scopeName}: ${scopeText}` : scopeName}
+                title={scopeName}
+                className="max-w-full min-w-0 justify-start font-normal"
+                onClick={() => setPickerOpen(true)}
+              >
+                <ScopeTriggerLabel scope={scope} roles={roles} />
+              </Button>
+              <ScopePicker
+                value={scope}
+                onChange={setScope}
+                roles={roles}
+                mode="choose"
+                anchor={triggerRef}
+                open={pickerOpen}
+                onOpenChange={setPickerOpen}
+              />
+            </div>
+            <div className="flex flex-col-reverse gap-2 sm:flex-row sm:justify-end">
+              <Button variant="outlined" onClick={onClose}>
+                {t("common.cancel")}
+              </Button>
+              <Button type="submit" disabled={text.trim() === ""}>
+                {t("common.add")}
+              </Button>
+            </div>
+          </form>
+        </DialogPrimitive.Content>
+      </DialogPrimitive.Portal>
+    </DialogPrimitive.Root>
+  );
+}

@@ -1,0 +1,494 @@
+// The calendar area of the week planner: day headers, the all-day row and the time grid, with dragging
+// of blocks between slots and days (mouse, touch and keyboard).
+//
+// The time grid scrolls on its own, both ways; the header and all-day rows sit above it, follow its
+// sideways scroll and are padded by its scroll bar's width so that the columns line up. The hour labels
+// stay at the left and follow its vertical scroll.
+
+import {
+  DndContext,
+  DragOverlay,
+  KeyboardSensor,
+  MouseSensor,
+  TouchSensor,
+  useDndContext,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type DragEndEvent,
+  type DragOverEvent,
+  type DragStartEvent,
+} from "@dnd-kit/core";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useT } from "@/core/i18n";
+import { bindingTimeText, clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel } from "../calendar";
+import { isVirtualBinding } from "../tasks";
+import { cn } from "@/ui/cn";
+import { AllDayCell } from "./all-day-row";
+import { BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
+import { allDayTargetId, weekCollisionDetection, type RectLike } from "./collision";
+import { DayColumn } from "./day-column";
+import { DayHeaders } from "./day-headers";
+import { isTargetData, slotTime, type TargetData } from "./drop-targets";
+import { weekKeyboardCoordinates, type KeyboardPlace } from "./keyboard-moves";
+import {
+  HOURS_IN_DAY,
+  HOUR_PX,
+  MIN_COLUMNS_WIDTH_PX,
+  OPEN_AT_HOUR,
+  SLOT_PX,
+  type PlacedBlock,
+  type WeekItem,
+} from "./layout";
+import { useLongTouch } from "./use-long-touch";
+import { weekText } from "./week-texts";
+
+/** Width of the hour-label column. */
+const GUTTER_PX = 56;
+/** A click that comes this soon after a drag belongs to the drag. */
+const CLICK_AFTER_DRAG_MS = 400;
+
+/** The mouse starts a drag after moving 8 px; a finger after resting 350 ms (moving less than 8 px). */
+const MOUSE_OPTIONS = { activationConstraint: { distance: 8 } };
+const TOUCH_OPTIONS = { activationConstraint: { delay: 350, tolerance: 8 } };
+/** Space picks a block up and drops it (Enter drops too), Escape puts it back. */
+const KEYBOARD_OPTIONS = {
+  keyboardCodes: { start: ["Space"], cancel: ["Escape"], end: ["Space", "Enter"] },
+  scrollBehavior: "auto" as const,
+};
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export interface WeekGridProps {
+  weekKey: string;
+  /** Local midnight of Monday … Sunday. */
+  days: readonly Date[];
+  todayIndex: number | null;
+  /** The day of the `date` address parameter, when it lies in the week. */
+  focusIndex: number | null;
+  startHour: number;
+  blocks: readonly PlacedBlock[];
+  allDay: readonly (readonly WeekItem[])[];
+  roleColors: ReadonlyMap<string, string>;
+  placing: boolean;
+  now: Date;
+  /** A click, tap or long touch on a half-hour slot. */
+  onSlot: (day: number, slot: number, point: Point, how: "click" | "long-touch") => void;
+  /** A click on a day's header. */
+  onDayHeader: (day: number, point: Point) => void;
+  /** A click on an all-day cell (acted on in placing mode only). */
+  onAllDayCell: (day: number) => void;
+  onOpen: (item: WeekItem) => void;
+  onDrop: (item: WeekItem, target: TargetData) => void;
+}
+
+/** Column widths in percent: today's column counts twice. */
+export function columnWidths(todayIndex: number | null): number[] {
+  const factors = [0, 1, 2, 3, 4, 5, 6].map((day) => (day === todayIndex ? 2 : 1));
+  const total = factors.reduce((a, b) => a + b, 0);
+  return factors.map((f) => (f / total) * 100);
+}
+
+/** Re-measures the all-day cells while a drag runs and the grid scrolls sideways under them. */
+function SidewaysScrollRemeasure({ scroller }: { scroller: HTMLElement | null }) {
+  const { active, measureDroppableContainers } = useDndContext();
+  useEffect(() => {
+    if (!active || !scroller) return;
+    let left = scroller.scrollLeft;
+    const onScroll = () => {
+      if (scroller.scrollLeft === left) return;
+      left = scroller.scrollLeft;
+      measureDroppableContainers([0, 1, 2, 3, 4, 5, 6].map(allDayTargetId));
+    };
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    return () => scroller.removeEventListener("scroll", onScroll);
+  }, [active, scroller, measureDroppableContainers]);
+  return null;
+}
+
+const HourLabels = memo(function HourLabels({ startHour }: { startHour: number }) {
+  const { locale } = useT();
+  const hours: number[] = [];
+  for (let h = startHour; h < HOURS_IN_DAY; h++) hours.push(h);
+  return (
+    <div
+      aria-hidden="true"
+      className="sticky left-0 z-50 shrink-0 border-r border-border bg-background"
+      style={{ width: GUTTER_PX }}
+    >
+      {hours.map((h) => (
+        <div
+          key={h}
+          className="absolute right-1.5 text-[11px] leading-none text-muted-foreground"
+          style={{ top: (h - startHour) * HOUR_PX + (h === startHour ? 2 : -5) }}
+        >
+          {hourLabel(h, locale)}
+        </div>
+      ))}
+    </div>
+  );
+});
+
+export function WeekGrid({
+  weekKey,
+  days,
+  todayIndex,
+  focusIndex,
+  startHour,
+  blocks,
+  allDay,
+  roleColors,
+  placing,
+  now,
+  onSlot,
+  onDayHeader,
+  onAllDayCell,
+  onOpen,
+  onDrop,
+}: WeekGridProps) {
+  const { t, locale } = useT();
+  const scrollerRef = useRef<HTMLDivElement | null>(null);
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
+  const columnsRef = useRef<HTMLDivElement | null>(null);
+  const headerViewRef = useRef<HTMLDivElement | null>(null);
+  const allDayViewRef = useRef<HTMLDivElement | null>(null);
+  const slotViewRef = useRef<RectLike | null>(null);
+  const lastDragEnd = useRef(0);
+  const [scrollbar, setScrollbar] = useState(0);
+  const [active, setActive] = useState<BlockDragData | null>(null);
+  const [over, setOver] = useState<TargetData | null>(null);
+  const [tabStop, setTabStop] = useState<{ day: number; slot: number } | null>(null);
+
+  const widths = useMemo(() => columnWidths(todayIndex), [todayIndex]);
+  const gridHeight = (HOURS_IN_DAY - startHour) * HOUR_PX;
+
+  const setScrollerNode = useCallback((node: HTMLDivElement | null) => {
+    scrollerRef.current = node;
+    setScroller(node);
+  }, []);
+
+  // ---- scrolling ----
+  const syncSideways = useCallback(() => {
+    const left = scrollerRef.current?.scrollLeft ?? 0;
+    if (headerViewRef.current) headerViewRef.current.scrollLeft = left;
+    if (allDayViewRef.current) allDayViewRef.current.scrollLeft = left;
+  }, []);
+
+  useLayoutEffect(() => {
+    const node = scrollerRef.current;
+    if (node) node.scrollTop = HOUR_PX * (OPEN_AT_HOUR - startHour);
+  }, [weekKey, startHour]);
+
+  const leadingDay = focusIndex ?? todayIndex;
+  useLayoutEffect(() => {
+    const node = scrollerRef.current;
+    const columns = columnsRef.current;
+    if (!node || !columns) return;
+    const column = leadingDay === null ? null : (columns.children[leadingDay] as HTMLElement | undefined);
+    node.scrollLeft = column ? column.getBoundingClientRect().left - columns.getBoundingClientRect().left : 0;
+    syncSideways();
+  }, [weekKey, leadingDay, syncSideways]);
+
+  useEffect(() => {
+    const node = scroller;
+    if (!node) return;
+    const measure = () => setScrollbar(Math.max(0, node.offsetWidth - node.clientWidth));
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(node);
+    window.addEventListener("resize", measure);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", measure);
+    };
+  }, [scroller]);
+
+  const measureSlotView = useCallback(() => {
+    const node = scrollerRef.current;
+    if (!node) return null;
+    const rect = node.getBoundingClientRect();
+    slotViewRef.current = {
+      left: rect.left + GUTTER_PX,
+      top: rect.top,
+      right: rect.left + node.clientWidth,
+      bottom: rect.top + node.clientHeight,
+    };
+    return slotViewRef.current;
+  }, []);
+
+  // ---- labels ----
+  const dayLabels = useMemo(
+    () => days.map((date) => `${dayHeaderWeekday(date, locale)} ${dayHeaderDate(date, locale)}`),
+    [days, locale],
+  );
+  const slotLabels = useMemo(() => {
+    const times: string[] = [];
+    for (let slot = startHour * 2; slot < HOURS_IN_DAY * 2; slot++) {
+      const [h, m] = slotTime(slot).split(":").map(Number);
+      times.push(clockLabel(new Date(2000, 0, 1, h, m), locale));
+    }
+    return dayLabels.map((day) => times.map((time) => `${day}, ${time}`));
+  }, [dayLabels, startHour, locale]);
+  const blockLabel = useCallback(
+    (item: WeekItem) => `${item.task.text}, ${bindingTimeText(item.binding, locale, t)}`,
+    [locale, t],
+  );
+  const placeLabel = useCallback(
+    (target: TargetData) => {
+      const day = dayLabels[target.day] ?? "";
+      if (!target.time) return `${day}, ${t("week.allDay")}`;
+      const [h, m] = target.time.split(":").map(Number);
+      return `${day}, ${clockLabel(new Date(2000, 0, 1, h, m), locale)}`;
+    },
+    [dayLabels, locale, t],
+  );
+
+  // ---- blocks by day ----
+  const blocksByDay = useMemo(() => {
+    const byDay: PlacedBlock[][] = [[], [], [], [], [], [], []];
+    for (const block of blocks) byDay[block.item.day]?.push(block);
+    return byDay;
+  }, [blocks]);
+
+  // ---- dragging ----
+  const latestActive = useRef<BlockDragData | null>(null);
+  const keyboardCoordinates = useMemo(
+    () =>
+      weekKeyboardCoordinates(
+        () => slotViewRef.current,
+        (): KeyboardPlace | null => {
+          const item = latestActive.current?.item;
+          if (!item) return null;
+          if (!item.binding.time) return { kind: "allday", day: item.day };
+          const [h, m] = item.binding.time.split(":").map(Number);
+          return { kind: "slot", day: item.day, slot: Math.floor((h * 60 + m) / 30) };
+        },
+      ),
+    [],
+  );
+  const sensors = useSensors(
+    useSensor(MouseSensor, MOUSE_OPTIONS),
+    useSensor(TouchSensor, TOUCH_OPTIONS),
+    useSensor(KeyboardSensor, useMemo(() => ({ ...KEYBOARD_OPTIONS, coordinateGetter: keyboardCoordinates }), [keyboardCoordinates])),
+  );
+  const collisionDetection = useMemo(() => weekCollisionDetection(() => slotViewRef.current), []);
+
+  const dragStart = useCallback(
+    (event: DragStartEvent) => {
+      measureSlotView();
+      const data = event.active.data.current;
+      latestActive.current = isBlockDragData(data) ? data : null;
+      setActive(latestActive.current);
+      setOver(null);
+    },
+    [measureSlotView],
+  );
+  const dragOver = useCallback((event: DragOverEvent) => {
+    const data = event.over?.data.current;
+    setOver(isTargetData(data) ? data : null);
+  }, []);
+  const dragFinish = useCallback(() => {
+    lastDragEnd.current = Date.now();
+    latestActive.current = null;
+    setActive(null);
+    setOver(null);
+  }, []);
+  const dragEnd = useCallback(
+    (event: DragEndEvent) => {
+      const data = event.active.data.current;
+      const target = event.over?.data.current;
+      dragFinish();
+      if (isBlockDragData(data) && isTargetData(target)) onDrop(data.item, target);
+    },
+    [dragFinish, onDrop],
+  );
+
+  const announcements = useMemo<Announcements>(() => {
+    const textOf = (data: unknown) => (isBlockDragData(data) ? data.text : "");
+    return {
+      onDragStart: ({ active: a }) => weekText("pickedUp", locale, { task: textOf(a.data.current) }),
+      onDragOver: ({ active: a, over: o }) => {
+        const target = o?.data.current;
+        return isTargetData(target) ? weekText("over", locale, { task: textOf(a.data.current), place: placeLabel(target) }) : undefined;
+      },
+      onDragEnd: ({ active: a, over: o }) => {
+        const target = o?.data.current;
+        return isTargetData(target)
+          ? weekText("dropped", locale, { task: textOf(a.data.current), place: placeLabel(target) })
+          : weekText("notMoved", locale, { task: textOf(a.data.current) });
+      },
+      onDragCancel: ({ active: a }) => weekText("notMoved", locale, { task: textOf(a.data.current) }),
+    };
+  }, [locale, placeLabel]);
+
+  const openBlock = useCallback(
+    (item: WeekItem) => {
+      if (Date.now() - lastDragEnd.current < CLICK_AFTER_DRAG_MS) return;
+      onOpen(item);
+    },
+    [onOpen],
+  );
+
+  // ---- the future extent of the dragged block ----
+  const preview = useMemo(() => {
+    if (!active || !over || over.kind !== "slot" || over.slot === null) return null;
+    const top = (over.slot - startHour * 2) * SLOT_PX;
+    const height = Math.min(Math.max(active.duration, SLOT_PX), gridHeight - top);
+    return { day: over.day, top, height };
+  }, [active, over, startHour, gridHeight]);
+
+  // ---- slots: click, long touch, keyboard ----
+  const slotElement = useCallback((target: EventTarget | null): HTMLElement | null => {
+    return target instanceof Element ? (target.closest("[data-slot]") as HTMLElement | null) : null;
+  }, []);
+  const slotOf = (element: HTMLElement) => ({ day: Number(element.dataset.day), slot: Number(element.dataset.slot) });
+
+  const { handlers: longTouch, takeClick } = useLongTouch(slotElement, (element, point) => {
+    const { day, slot } = slotOf(element);
+    onSlot(day, slot, point, "long-touch");
+  });
+
+  const slotClick = (event: MouseEvent<HTMLDivElement>) => {
+    const element = slotElement(event.target);
+    if (!element) return;
+    if (takeClick()) return;
+    const { day, slot } = slotOf(element);
+    setTabStop({ day, slot });
+    let point: Point = { x: event.clientX, y: event.clientY };
+    if (event.detail === 0) {
+      const rect = element.getBoundingClientRect();
+      point = { x: rect.left + rect.width / 2, y: rect.bottom };
+    }
+    onSlot(day, slot, point, "click");
+  };
+
+  const slotKeys = (event: KeyboardEvent<HTMLDivElement>) => {
+    const element = slotElement(event.target);
+    if (!element || element !== event.target) return;
+    const { day, slot } = slotOf(element);
+    const first = startHour * 2;
+    const last = HOURS_IN_DAY * 2 - 1;
+    let next: { day: number; slot: number } | null = null;
+    if (event.key === "ArrowUp") next = { day, slot: Math.max(first, slot - 1) };
+    else if (event.key === "ArrowDown") next = { day, slot: Math.min(last, slot + 1) };
+    else if (event.key === "ArrowLeft") next = { day: Math.max(0, day - 1), slot };
+    else if (event.key === "ArrowRight") next = { day: Math.min(6, day + 1), slot };
+    if (!next) return;
+    event.preventDefault();
+    setTabStop(next);
+    const target = columnsRef.current?.querySelector<HTMLElement>(`[data-day="${next.day}"][data-slot="${next.slot}"]`);
+    target?.focus();
+  };
+
+  const defaultTabDay = leadingDay ?? 0;
+  const defaultTabSlot = Math.max(startHour * 2, OPEN_AT_HOUR * 2);
+  const tab = tabStop && tabStop.slot >= startHour * 2 ? tabStop : { day: defaultTabDay, slot: defaultTabSlot };
+
+  // ---- the now line ----
+  const nowMinutes = now.getHours() * 60 + now.getMinutes();
+  const nowTop = nowMinutes >= startHour * 60 ? ((nowMinutes - startHour * 60) / 60) * HOUR_PX : null;
+
+  const placeAllDay = placing ? onAllDayCell : null;
+  const allDayLabels = useMemo(() => dayLabels.map((day) => `${day}, ${t("week.allDay")}`), [dayLabels, t]);
+
+  let overlay: ReactNode = null;
+  if (active) {
+    overlay = (
+      <div
+        className="h-full w-full overflow-hidden rounded-md border text-foreground shadow-lg"
+        style={blockColors(active.color, isVirtualBinding(active.item.binding))}
+      >
+        <BlockFace item={active.item} lines={active.lines} duration={active.item.binding.time ? active.duration : null} />
+      </div>
+    );
+  }
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={collisionDetection}
+      onDragStart={dragStart}
+      onDragOver={dragOver}
+      onDragEnd={dragEnd}
+      onDragCancel={dragFinish}
+      accessibility={{ announcements, screenReaderInstructions: { draggable: weekText("dragHelp", locale) } }}
+    >
+      <SidewaysScrollRemeasure scroller={scroller} />
+      <div className="group/week flex h-full min-h-0 flex-col" data-placing={placing}>
+        <div
+          className="grid shrink-0 border-b border-border"
+          style={{ gridTemplateColumns: `${GUTTER_PX}px minmax(0, 1fr)`, paddingRight: scrollbar }}
+        >
+          <div />
+          <div ref={headerViewRef} className="overflow-hidden">
+            <div style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
+              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} onDay={onDayHeader} />
+            </div>
+          </div>
+          <div className="flex items-start justify-end border-t border-border px-1.5 pt-1 text-[11px] text-muted-foreground">
+            {t("week.allDay")}
+          </div>
+          <div ref={allDayViewRef} className="overflow-hidden border-t border-border">
+            <div className="flex" style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
+              {days.map((date, day) => (
+                <AllDayCell
+                  key={day}
+                  day={day}
+                  date={date}
+                  items={allDay[day] ?? []}
+                  roleColors={roleColors}
+                  widthPercent={widths[day]}
+                  isToday={day === todayIndex}
+                  isWeekend={day >= 5}
+                  label={allDayLabels[day]}
+                  blockLabel={blockLabel}
+                  onOpen={openBlock}
+                  onPlace={placeAllDay}
+                />
+              ))}
+            </div>
+          </div>
+        </div>
+        <div ref={setScrollerNode} onScroll={syncSideways} className="relative min-h-0 flex-1 overflow-auto" data-week-grid="">
+          <div className="flex" style={{ height: gridHeight }}>
+            <HourLabels startHour={startHour} />
+            <div
+              ref={columnsRef}
+              className={cn("flex flex-1")}
+              style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}
+              onClick={slotClick}
+              onKeyDown={slotKeys}
+              {...longTouch}
+            >
+              {days.map((date, day) => (
+                <DayColumn
+                  key={day}
+                  day={day}
+                  date={date}
+                  startHour={startHour}
+                  blocks={blocksByDay[day]}
+                  widthPercent={widths[day]}
+                  isToday={day === todayIndex}
+                  isWeekend={day >= 5}
+                  tabbableSlot={tab.day === day ? tab.slot : null}
+                  dayLabel={dayLabels[day]}
+                  slotLabels={slotLabels[day]}
+                  blockLabel={blockLabel}
+                  preview={preview && preview.day === day ? preview : null}
+                  nowTop={day === todayIndex ? nowTop : null}
+                  onOpen={openBlock}
+                />
+              ))}
+            </div>
+          </div>
+        </div>
+      </div>
+      <DragOverlay dropAnimation={null} zIndex={1000}>
+        {overlay}
+      </DragOverlay>
+    </DndContext>
+  );
+}

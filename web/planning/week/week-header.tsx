@@ -1,0 +1,40 @@
+import { CalendarCheck, ChevronLeft, ChevronRight } from "lucide-react";
+import { useT } from "@/core/i18n";
+import { weekRangeLabel } from "../calendar";
+import { Button } from "@/ui/button";
+import { weekText } from "./week-texts";
+
+export interface WeekHeaderProps {
+  weekKey: string;
+  /** Whether the week shown holds today. */
+  isCurrent: boolean;
+  now: Date;
+  onShift: (weeks: number) => void;
+  onCurrent: () => void;
+}
+
+/** The header bar's content: previous week, the week's dates, next week, and back to this week. */
+export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: WeekHeaderProps) {
+  const { locale } = useT();
+  const previous = weekText("previousWeek", locale);
+  const next = weekText("nextWeek", locale);
+  const current = weekText("currentWeek", locale);
+  return (
+    <div className="flex min-w-0 flex-1 items-center gap-1">
+      <Button variant="plain" size="icon" className="size-8" aria-label={previous} title={previous} onClick={() => onShift(-1)}>
+        <ChevronLeft aria-hidden="true" />
+      </Button>
+      <h1 className="min-w-0 truncate px-1 text-base font-semibold" aria-live="polite">
+        {weekRangeLabel(weekKey, locale, now)}
+      </h1>
+      <Button variant="plain" size="icon" className="size-8" aria-label={next} title={next} onClick={() => onShift(1)}>
+        <ChevronRight aria-hidden="true" />
+      </Button>
+      {isCurrent ? null : (
+        <Button variant="plain" size="icon" className="size-8" aria-label={current} title={current} onClick={onCurrent}>
+          <CalendarCheck aria-hidden="true" />
+        </Button>
+      )}
+    </div>
+  );
+}

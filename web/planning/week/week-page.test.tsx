@@ -1,0 +1,291 @@
+import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
+import { fireEvent, render, screen, waitFor, waitForElementToBeRemoved, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it } from "vitest";
+import { resetConnectionStateForTests } from "@/core/api";
+import { setOnline } from "@/core/online";
+import { createQueryClient } from "@/core/query-client";
+import { createAppRouter } from "@/core/router";
+import {
+  addDays,
+  clockLabel,
+  dateKeyOf,
+  dayHeaderDate,
+  dayHeaderWeekday,
+  dayOffset,
+  mondayOf,
+  shiftWeek,
+  weekKeyOf,
+  weekRangeLabel,
+} from "@/planning/calendar";
+import { Priority, TaskFlag } from "@/planning/tasks";
+import { tokenExpiringIn, useMockServer } from "@/test/msw";
+import { aBinding, aRole, aTask, fakeWeekService } from "./week-fixtures";
+
+useMockServer();
+
+afterEach(() => {
+  resetConnectionStateForTests();
+  setOnline(true);
+});
+
+const NOW = new Date();
+const MONDAY = mondayOf(NOW);
+const WEEK = weekKeyOf(NOW);
+const TODAY = dayOffset(MONDAY, NOW);
+/** A day of this week that is not today. */
+const OTHER = TODAY === 2 ? 3 : 2;
+const dayKey = (i: number) => dateKeyOf(addDays(MONDAY, i));
+const dayName = (i: number, monday = MONDAY) => {
+  const date = addDays(monday, i);
+  return `${dayHeaderWeekday(date, "en")} ${dayHeaderDate(date, "en")}`;
+};
+const slotName = (i: number, hour: number, minute = 0) => `${dayName(i)}, ${clockLabel(new Date(2000, 0, 1, hour, minute), "en")}`;
+
+const ROLES = [aRole("r1", { name: "Family", color: "#fecaca" }), aRole("r2", { name: "Work" })];
+
+async function openWeek(path = "/week") {
+  localStorage.setItem("auth_token", tokenExpiringIn(3600));
+  localStorage.setItem("auth_refresh_token", "refresh");
+  localStorage.setItem("auth_username", "ada@example.com");
+  localStorage.setItem("auth_onboarded", "1");
+  localStorage.setItem("locale", "en");
+  const queryClient = createQueryClient();
+  const router = createAppRouter({ queryClient, restored: Promise.resolve() }, createMemoryHistory({ initialEntries: [path] }));
+  render(<RouterProvider router={router} />);
+  await screen.findByRole("button", { name: "Toggle Sidebar" }, { timeout: 10_000 });
+  await screen.findAllByRole("button", { name: /Add an all-day task/ }, { timeout: 10_000 });
+  return { router, user: userEvent.setup() };
+}
+
+function header(): HTMLElement {
+  return screen.getByRole("button", { name: "Toggle Sidebar" }).closest("header") as HTMLElement;
+}
+
+/** The placing banner's text, or null without one. */
+function bannerText(): string | null {
+  return screen.queryByText(/^Click a time slot to place/)?.textContent ?? null;
+}
+
+function grid(): HTMLElement {
+  return document.querySelector("[data-week-grid]") as HTMLElement;
+}
+
+function dayHeader(i: number, monday = MONDAY) {
+  return screen.getByRole("button", { name: `${dayName(i, monday)}, Add an all-day task` });
+}
+
+function weekTasks() {
+  return [
+    aTask("standup", { text: "Standup", roleIds: ["r1"], calendarBindings: [aBinding(dayKey(OTHER), "09:00", 60, { id: "b-standup" })] }),
+    aTask("gym", { text: "Gym", roleIds: ["r2"], calendarBindings: [aBinding(dayKey(OTHER), null, 0, { id: "b-gym" })] }),
+    aTask("review", { text: "Review", priority: Priority.Important, calendarBindings: [aBinding(dayKey(OTHER), "10:00", 30)] }),
+    aTask("stretch", {
+      text: "Stretch",
+      flags: TaskFlag.RegularTarget,
+      targetCount: 3,
+      calendarBindings: [aBinding(dayKey(OTHER), "12:00", 15, { completed: true })],
+    }),
+    aTask("water", {
+      text: "Water plants",
+      calendarBindings: [aBinding(dayKey(OTHER), "18:00", 30, { id: "virtual-w1", isVirtual: true, repeatId: "rule-1" })],
+    }),
+    aTask("closed", { text: "Closed one", done: true, closedAt: dayKey(0), calendarBindings: [aBinding(dayKey(OTHER), "14:00", 30)] }),
+  ];
+}
+
+describe("week planner", { timeout: 30_000 }, () => {
+  it("opens on the current week from the start page, with its blocks in the all-day row and the grid", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    const { router } = await openWeek("/");
+    expect(router.state.location.pathname).toBe("/week");
+    expect(within(header()).getByRole("heading", { name: weekRangeLabel(WEEK, "en") })).toBeInTheDocument();
+    expect(within(header()).queryByRole("button", { name: "Current week" })).toBeNull();
+    expect(dayHeader(TODAY)).toHaveAttribute("aria-current", "date");
+
+    const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
+    expect(within(screen.getByRole("group", { name: `${dayName(OTHER)}, All day` })).getByRole("button", { name: "Gym, All day" })).toBeInTheDocument();
+    expect(standup).toHaveStyle({ height: "58px", top: `${2 * 60 + 1}px` }); // from 07:00
+    // A completed occurrence of an open task carries the mark; a done task is struck through.
+    expect(screen.getByRole("button", { name: /^Stretch/ })).toHaveTextContent("✓ Stretch");
+    expect(within(screen.getByRole("button", { name: /^Closed one/ })).getByText("Closed one")).toHaveClass("line-through");
+    expect(within(screen.getByRole("button", { name: /^Review/ })).getByRole("img", { name: "Important" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /^Water plants/ })).toHaveStyle({ borderStyle: "dashed" });
+    expect(screen.getByRole("button", { name: /^Stretch/ })).toHaveStyle({ height: "18px" });
+
+    // The grid starts at 7 and opens at 08:00; today's column is twice as wide as the others.
+    expect(screen.getByText("7 AM")).toBeInTheDocument();
+    expect(screen.queryByText("6 AM")).toBeNull();
+    expect(grid().scrollTop).toBe(60);
+    expect(dayHeader(TODAY).style.width).toBe("25%");
+    expect(dayHeader(OTHER).style.width).toBe("12.5%");
+    expect(document.querySelector("[data-now-line]") !== null).toBe(NOW.getHours() >= 7);
+    expect(service.reads().map((r) => r.path)).toEqual(expect.arrayContaining([`/weeks/${WEEK}/calendar`, `/roles?activeFor=${WEEK}`]));
+  });
+
+  it("starts the grid at 5 for a binding at 05:30 and still opens at 08:00", async () => {
+    fakeWeekService(ROLES, [aTask("early", { calendarBindings: [aBinding(dayKey(OTHER), "05:30", 30)] })]);
+    await openWeek();
+    await screen.findByRole("button", { name: /^early/ });
+    expect(screen.getByText("5 AM")).toBeInTheDocument();
+    expect(screen.queryByText("4 AM")).toBeNull();
+    expect(grid().scrollTop).toBe(180);
+  });
+
+  it("moves between weeks with the buttons without changing the address, and back to this week", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    const { router, user } = await openWeek();
+    const next = shiftWeek(WEEK, 1);
+    await user.click(within(header()).getByRole("button", { name: "Next week" }));
+    expect(await within(header()).findByRole("heading", { name: weekRangeLabel(next, "en") })).toBeInTheDocument();
+    await waitFor(() => expect(service.reads().map((r) => r.path)).toContain(`/weeks/${next}/calendar`));
+    expect(router.state.location.href).toBe("/week");
+    // A week without today: no now line, all columns equally wide.
+    await screen.findAllByRole("button", { name: /Add an all-day task/ });
+    expect(document.querySelector("[data-now-line]")).toBeNull();
+    expect(new Set(screen.getAllByRole("button", { name: /Add an all-day task/ }).map((b) => b.style.width)).size).toBe(1);
+
+    await user.click(within(header()).getByRole("button", { name: "Current week" }));
+    expect(await within(header()).findByRole("heading", { name: weekRangeLabel(WEEK, "en") })).toBeInTheDocument();
+    expect(within(header()).queryByRole("button", { name: "Current week" })).toBeNull();
+  });
+
+  it("opens the week of a date in another week", async () => {
+    fakeWeekService(ROLES, []);
+    const later = addDays(MONDAY, 16);
+    await openWeek(`/week?date=${dateKeyOf(later)}`);
+    expect(within(header()).getByRole("heading", { name: weekRangeLabel(weekKeyOf(later), "en") })).toBeInTheDocument();
+    expect(dayHeader(2, mondayOf(later))).toBeInTheDocument();
+  });
+
+  it("adds a new task at a slot through the add menu", async () => {
+    const service = fakeWeekService(ROLES, []);
+    const { user } = await openWeek();
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 9, 30) }));
+    await user.click(await screen.findByRole("menuitem", { name: "New task" }));
+    const dialog = await screen.findByRole("dialog", { name: "New Action" });
+    const add = within(dialog).getByRole("button", { name: "Add" });
+    expect(add).toBeDisabled();
+    await waitFor(() => expect(within(dialog).getByRole("textbox", { name: "What needs to be done?" })).toHaveFocus());
+    await user.type(within(dialog).getByRole("textbox", { name: "What needs to be done?" }), "  Buy milk ");
+    await user.click(within(dialog).getByRole("button", { name: "Select role & project" }));
+    await user.click(await screen.findByRole("button", { name: /Family/ }));
+    expect(within(dialog).getByRole("button", { name: "Select role & project: Family" })).toBeInTheDocument();
+    await user.click(add);
+    expect(screen.queryByRole("dialog", { name: "New Action" })).toBeNull();
+
+    await screen.findByRole("button", { name: /^Buy milk, 09:30/ });
+    expect(service.writes().map(({ method, path, body }) => [method, path, body])).toEqual([
+      ["POST", `/weeks/${WEEK}/goals`, { roleIds: ["r1"], lifeRoleId: "r1", projectId: null, text: "Buy milk" }],
+      ["POST", "/weeks/goals/new-1/bindings", { date: dayKey(OTHER), time: "09:30", durationMinutes: 30 }],
+    ]);
+  });
+
+  it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
+    const tracker = aTask("run", { text: "Run", flags: TaskFlag.RegularTarget, targetCount: 3 });
+    const listed = [
+      aTask("book", { text: "Read a book", roleIds: ["r1"] }),
+      aTask("report", { text: "Write report", roleIds: ["r2"] }),
+      aTask("finished", { text: "Finished thing", done: true, closedAt: dayKey(0), roleIds: ["r1"] }),
+      tracker,
+    ];
+    const service = fakeWeekService(ROLES, [], listed);
+    const { user } = await openWeek();
+
+    await user.click(dayHeader(OTHER));
+    await user.click(await screen.findByRole("menuitem", { name: "From list" }));
+    const dialog = await screen.findByRole("dialog", { name: "Add existing task" });
+    const search = within(dialog).getByRole("searchbox", { name: "Search tasks..." });
+    expect(search).toHaveFocus();
+    await within(dialog).findByRole("button", { name: "Read a book" });
+    expect(within(dialog).queryByRole("button", { name: "Finished thing" })).toBeNull();
+    expect(within(dialog).queryByRole("button", { name: "Run" })).toBeNull();
+    await user.click(within(dialog).getByRole("tab", { name: "Tracker" }));
+    expect(within(dialog).getByRole("button", { name: "Run" })).toBeInTheDocument();
+    await user.click(within(dialog).getByRole("tab", { name: "Weekly" }));
+    expect(within(dialog).getByText("Nothing here")).toBeInTheDocument();
+    await user.click(within(dialog).getByRole("tab", { name: "Tasks" }));
+    await user.type(search, "REPORT");
+    expect(within(dialog).queryByRole("button", { name: "Read a book" })).toBeNull();
+    await user.click(within(dialog).getByRole("button", { name: "Write report" }));
+    expect(screen.queryByRole("dialog", { name: "Add existing task" })).toBeNull();
+    await waitFor(() =>
+      expect(service.writes().map(({ path, body }) => [path, body])).toEqual([
+        ["/weeks/goals/report/bindings", { date: dayKey(OTHER), time: null, durationMinutes: 0 }],
+      ]),
+    );
+
+    // Opened again: the chosen tab stays, the search is cleared.
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 11) }));
+    await user.click(await screen.findByRole("menuitem", { name: "From list" }));
+    const again = await screen.findByRole("dialog", { name: "Add existing task" });
+    expect(within(again).getByRole("tab", { name: "Tasks" })).toHaveAttribute("aria-selected", "true");
+    expect(within(again).getByRole("searchbox", { name: "Search tasks..." })).toHaveValue("");
+  });
+
+  it("places a task sent by the address with one click on a slot, keeping the address", async () => {
+    const service = fakeWeekService(ROLES, []);
+    const { router, user } = await openWeek("/week?placeGoalId=t9&placeGoalText=Call%20the%20bank");
+    expect(bannerText()).toBe("Click a time slot to place: Call the bank");
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 14) }));
+    await waitFor(() =>
+      expect(service.writes().map(({ path, body }) => [path, body])).toEqual([
+        ["/weeks/goals/t9/bindings", { date: dayKey(OTHER), time: "14:00", durationMinutes: 30 }],
+      ]),
+    );
+    expect(screen.queryByText(/Click a time slot to place/)).toBeNull();
+    expect(router.state.location.search).toMatchObject({ placeGoalId: "t9", placeGoalText: "Call the bank" });
+    // Out of placing mode a slot opens the add menu again.
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 15) }));
+    expect(await screen.findByRole("menuitem", { name: "New task" })).toBeInTheDocument();
+  });
+
+  it("opens a block in the editor with its binding selected; To calendar places it on an all-day cell", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    const { user } = await openWeek();
+    const allDayCell = screen.getByRole("group", { name: `${dayName(TODAY)}, All day` });
+    // Outside placing mode the all-day row itself does nothing.
+    await user.click(allDayCell);
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    await user.click(await screen.findByRole("button", { name: /^Standup, 09:00/ }));
+    const editor = await screen.findByRole("dialog", { name: "Standup" });
+    expect(within(editor).getByRole("button", { name: "All dates" })).toBeInTheDocument();
+    await user.click(within(editor).getByRole("button", { name: "Add..." }));
+    await user.click(await screen.findByRole("menuitem", { name: "To calendar" }));
+    expect(screen.queryByRole("dialog", { name: "Standup" })).toBeNull();
+    expect(bannerText()).toBe("Click a time slot to place: Standup");
+
+    await user.click(allDayCell);
+    await waitFor(() =>
+      expect(service.writes().map(({ path, body }) => [path, body])).toEqual([
+        ["/weeks/goals/standup/bindings", { date: dayKey(TODAY), time: null, durationMinutes: 0 }],
+      ]),
+    );
+    expect(await within(allDayCell).findByRole("button", { name: "Standup, All day" })).toBeInTheDocument();
+  });
+
+  it("shows the saving pill only once a change has been on its way for a while, and drops it when it is done", async () => {
+    const service = fakeWeekService(ROLES, []);
+    service.state.slowMs = 1200;
+    const { user } = await openWeek("/week?placeGoalId=standup&placeGoalText=Standup");
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 10) }));
+    expect(screen.queryByText("Saving…")).toBeNull();
+    const pill = await screen.findByText("Saving…", {}, { timeout: 3000 });
+    await waitForElementToBeRemoved(pill, { timeout: 5000 });
+  });
+
+  it("opens the add menu on a long touch of a slot; moving the finger cancels it", async () => {
+    fakeWeekService(ROLES, []);
+    await openWeek();
+    const slot = screen.getByRole("button", { name: slotName(OTHER, 16) });
+    fireEvent.touchStart(slot, { touches: [{ clientX: 100, clientY: 100 }] });
+    fireEvent.touchMove(slot, { touches: [{ clientX: 100, clientY: 130 }] });
+    await new Promise((r) => setTimeout(r, 650));
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.touchEnd(slot);
+
+    fireEvent.touchStart(slot, { touches: [{ clientX: 100, clientY: 100 }] });
+    expect(await screen.findByRole("menuitem", { name: "New task" }, { timeout: 2000 })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,238 @@
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { useSearch } from "@tanstack/react-router";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
+import { useT } from "@/core/i18n";
+import { usePageHeader } from "@/core/page-header";
+import { addDays, dateKeyOf, dayOffset, mondayOf, parseDateKey, shiftWeek, weekKeyOf, weekKeyOfParam } from "../calendar";
+import { TaskEditorDialog, useTaskEditorHost } from "@/planning/task-editor";
+import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
+import { AddMenu } from "./add-menu";
+import { slotTime, type TargetData } from "./drop-targets";
+import { layoutTimedBlocks, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
+import { NewActionDialog } from "./new-action-dialog";
+import { PickDialog } from "./pick-dialog";
+import type { PickTab } from "./pick-groups";
+import { PlacingBanner } from "./placing-banner";
+import { SavingPill } from "./saving-pill";
+import { useMinuteClock } from "./use-minute-clock";
+import { WeekGrid, type Point } from "./week-grid";
+import { WeekHeader } from "./week-header";
+
+/** A date, with the time of a slot or none for all day. */
+interface AddAt {
+  date: string;
+  time: string | null;
+}
+
+/** The one dialog (or menu) the screen has open. */
+type WeekDialog =
+  | { kind: "add-menu"; at: AddAt; point: Point; returnFocus: HTMLElement | null }
+  | { kind: "new-task"; at: AddAt }
+  | { kind: "pick"; at: AddAt }
+  | { kind: "editor"; taskId: string; bindingId: string | null }
+  | null;
+
+/** The task being placed; `text` when it came with it (from the editor). */
+interface Placing {
+  taskId: string;
+  text: string | null;
+}
+
+const NO_TASKS: readonly Task[] = [];
+const NO_ROLES: readonly Role[] = [];
+
+function focusedElement(): HTMLElement | null {
+  return document.activeElement instanceof HTMLElement ? document.activeElement : null;
+}
+
+/**
+ * "/week": one week as a calendar — seven day columns with an all-day row and a time grid — on which
+ * tasks are added, placed, dragged and opened in the task editor.
+ */
+export function WeekPage() {
+  const { t } = useT();
+  const search = useSearch({ from: "/signed-in/week" });
+  const writes = useTaskWrites();
+  const now = useMinuteClock();
+
+  // The week shown starts at the week of `date` (else today's) and goes back to it whenever `date` changes.
+  const [weekKey, setWeekKey] = useState(() => weekKeyOfParam(search.date, now));
+  const [seenDate, setSeenDate] = useState(search.date);
+  if (seenDate !== search.date) {
+    setSeenDate(search.date);
+    setWeekKey(weekKeyOfParam(search.date));
+  }
+
+  // Placing mode starts from the address, or from the editor's "To calendar".
+  const [placing, setPlacing] = useState<Placing | null>(() =>
+    search.placeGoalId ? { taskId: search.placeGoalId, text: null } : null,
+  );
+  const [seenPlace, setSeenPlace] = useState(search.placeGoalId);
+  if (seenPlace !== search.placeGoalId) {
+    setSeenPlace(search.placeGoalId);
+    if (search.placeGoalId) setPlacing({ taskId: search.placeGoalId, text: null });
+  }
+
+  const [dialog, setDialog] = useState<WeekDialog>(null);
+  const [pickTab, setPickTab] = useState<PickTab>("tasks");
+
+  const calendar = useWeekCalendar(weekKey);
+  const rolesQuery = useQuery({ ...rolesQueries.activeFor(weekKey), placeholderData: keepPreviousData });
+  const tasks = calendar.data ?? NO_TASKS;
+  const roles = rolesQuery.data ?? NO_ROLES;
+
+  // ---- the week's geometry ----
+  const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
+  const sorted = useMemo(() => sortWeekBindings(tasks, weekKey), [tasks, weekKey]);
+  const startHour = useMemo(() => startHourOf(sorted.timed), [sorted]);
+  const blocks = useMemo(() => layoutTimedBlocks(sorted.timed, startHour, roleColors), [sorted, startHour, roleColors]);
+
+  const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
+  const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
+  const todayOffset = dayOffset(monday, now);
+  const todayIndex = todayOffset >= 0 && todayOffset <= 6 ? todayOffset : null;
+  const focusIndex = useMemo(() => {
+    if (!search.date) return null;
+    const offset = dayOffset(monday, parseDateKey(search.date));
+    return offset >= 0 && offset <= 6 ? offset : null;
+  }, [search.date, monday]);
+
+  // ---- header ----
+  const isCurrent = weekKey === weekKeyOf(now);
+  const shift = useCallback((n: number) => setWeekKey((key) => shiftWeek(key, n)), []);
+  const toCurrent = useCallback(() => setWeekKey(weekKeyOf(new Date())), []);
+  const year = now.getFullYear();
+  const header = useMemo(
+    () => <WeekHeader weekKey={weekKey} isCurrent={isCurrent} now={new Date(year, 0, 1)} onShift={shift} onCurrent={toCurrent} />,
+    [weekKey, isCurrent, year, shift, toCurrent],
+  );
+  usePageHeader(header, t("week.title"));
+
+  // ---- adding and placing ----
+  const place = useCallback(
+    (at: AddAt) => {
+      if (!placing) return;
+      writes.placeTask({ id: placing.taskId }, at.date, at.time);
+      setPlacing(null);
+    },
+    [placing, writes],
+  );
+
+  const onSlot = useCallback(
+    (day: number, slot: number, point: Point) => {
+      const at = { date: dateKeyOf(days[day]), time: slotTime(slot) };
+      if (placing) place(at);
+      else setDialog({ kind: "add-menu", at, point, returnFocus: focusedElement() });
+    },
+    [days, placing, place],
+  );
+  const onDayHeader = useCallback(
+    (day: number, point: Point) => {
+      const at = { date: dateKeyOf(days[day]), time: null };
+      if (placing) place(at);
+      else setDialog({ kind: "add-menu", at, point, returnFocus: focusedElement() });
+    },
+    [days, placing, place],
+  );
+  const onAllDayCell = useCallback(
+    (day: number) => {
+      if (placing) place({ date: dateKeyOf(days[day]), time: null });
+    },
+    [days, placing, place],
+  );
+
+  const onOpen = useCallback((item: WeekItem) => {
+    setDialog({ kind: "editor", taskId: item.task.id, bindingId: item.binding.id });
+  }, []);
+  const onDrop = useCallback(
+    (item: WeekItem, target: TargetData) => writes.dropBinding(item.task, item.binding, { date: target.date, time: target.time }),
+    [writes],
+  );
+
+  const closeDialog = useCallback(() => setDialog(null), []);
+  const addAt = dialog && (dialog.kind === "new-task" || dialog.kind === "pick") ? dialog.at : null;
+
+  const createTask = useCallback(
+    (text: string, scope: Scope) => {
+      if (!addAt) return;
+      void writes.createTask(createInputFromScope(scope, text, { weekKey }), addAt);
+    },
+    [addAt, writes, weekKey],
+  );
+  const pickTask = useCallback(
+    (task: Task) => {
+      if (addAt) writes.placeTask(task, addAt.date, addAt.time);
+      setDialog(null);
+    },
+    [addAt, writes],
+  );
+
+  // ---- the editor ----
+  const editorTask = dialog?.kind === "editor" ? tasks.find((task) => task.id === dialog.taskId) : undefined;
+  const editorGone = dialog?.kind === "editor" && !editorTask && calendar.isSuccess;
+  useEffect(() => {
+    if (editorGone) setDialog(null);
+  }, [editorGone]);
+  const enterPlacing = useCallback((task: Task) => setPlacing({ taskId: task.id, text: task.text }), []);
+  const editorHandlers = useTaskEditorHost({ task: editorTask ?? null, onClose: closeDialog, onToCalendar: enterPlacing });
+
+  const placingText = placing
+    ? (tasks.find((task) => task.id === placing.taskId)?.text ??
+      placing.text ??
+      (placing.taskId === search.placeGoalId ? search.placeGoalText : undefined) ??
+      "")
+    : "";
+
+  return (
+    <main className="relative flex h-full min-h-0 flex-col">
+      {placing ? <PlacingBanner text={placingText} onClose={() => setPlacing(null)} /> : null}
+      {calendar.data ? (
+        <WeekGrid
+          weekKey={weekKey}
+          days={days}
+          todayIndex={todayIndex}
+          focusIndex={focusIndex}
+          startHour={startHour}
+          blocks={blocks}
+          allDay={sorted.allDay}
+          roleColors={roleColors}
+          placing={placing !== null}
+          now={now}
+          onSlot={onSlot}
+          onDayHeader={onDayHeader}
+          onAllDayCell={onAllDayCell}
+          onOpen={onOpen}
+          onDrop={onDrop}
+        />
+      ) : (
+        <p className="mt-16 text-center text-sm text-muted-foreground">
+          {calendar.isError ? t("common.loadFailed") : t("common.loading")}
+        </p>
+      )}
+      <SavingPill />
+      {dialog?.kind === "add-menu" ? (
+        <AddMenu
+          point={dialog.point}
+          returnFocus={dialog.returnFocus}
+          onNewTask={() => setDialog({ kind: "new-task", at: dialog.at })}
+          onFromList={() => setDialog({ kind: "pick", at: dialog.at })}
+          onClose={closeDialog}
+        />
+      ) : null}
+      <NewActionDialog open={dialog?.kind === "new-task"} roles={roles} onSubmit={createTask} onClose={closeDialog} />
+      <PickDialog
+        open={dialog?.kind === "pick"}
+        weekKey={weekKey}
+        roles={roles}
+        tab={pickTab}
+        onTabChange={setPickTab}
+        onPick={pickTask}
+        onClose={closeDialog}
+      />
+      {editorTask && dialog?.kind === "editor" ? (
+        <TaskEditorDialog task={editorTask} roles={roles} selectedBindingId={dialog.bindingId} {...editorHandlers} />
+      ) : null}
+    </main>
+  );
+}
