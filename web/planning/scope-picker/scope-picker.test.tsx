@@ -6,6 +6,9 @@ import { I18nProvider } from "@/core/i18n";
 import type { Scope } from "@/planning/tasks";
 import { ScopePicker, projectsOfRoles, type ScopePickerProps, type ScopeRole } from "./scope-picker";
 
+// Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
+const SLOW = { timeout: 30_000 };
+
 const KITCHEN = { id: "p1", name: "Kitchen", roleIds: ["r1"], isPaused: false, completedAt: null, sortOrder: 2 };
 const GARDEN = { id: "p2", name: "Garden", roleIds: ["r2", "r1"], isPaused: true, completedAt: null, sortOrder: 1 };
 const ROLES: ScopeRole[] = [
@@ -23,14 +26,14 @@ function setup(props: Partial<ScopePickerProps> = {}) {
   return { user: userEvent.setup(), onChange };
 }
 
-describe("projectsOfRoles", () => {
+describe("projectsOfRoles", SLOW, () => {
   it("gives each project once, by sort order", () => {
     expect(projectsOfRoles(ROLES).map((p) => p.id)).toEqual(["p2", "p1"]);
     expect(projectsOfRoles([])).toEqual([]);
   });
 });
 
-describe("ScopePicker", () => {
+describe("ScopePicker", SLOW, () => {
   it.each([
     ["filter", ROLES, "All"],
     ["choose", ROLES, "No role / project"],

@@ -1,5 +1,6 @@
 import { DropdownMenu as MenuPrimitive } from "radix-ui";
 import { Check, ChevronLeft } from "lucide-react";
+import { useRef } from "react";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
@@ -32,6 +33,13 @@ export interface CalendarHeaderProps {
 /** "In calendar:" (or the way back to all dates) and the add menu. */
 export function CalendarHeader({ onBack, commands }: CalendarHeaderProps) {
   const { t } = useT();
+  // A command that opens something of its own (the description editor, a dialog) keeps the focus there
+  // instead of having the closing menu hand it back to its button.
+  const opensSomething = useRef(false);
+  const opening = (command: () => void) => () => {
+    opensSomething.current = true;
+    command();
+  };
   return (
     <div className="flex items-center justify-between gap-2">
       {onBack ? (
@@ -48,25 +56,31 @@ export function CalendarHeader({ onBack, commands }: CalendarHeaderProps) {
             {t("common.add")}...
           </Button>
         </DropdownMenuTrigger>
-        <DropdownMenuContent align="end">
-          <DropdownMenuItem disabled={commands.descriptionDisabled} onSelect={commands.onDescription}>
+        <DropdownMenuContent
+          align="end"
+          onCloseAutoFocus={(event) => {
+            if (opensSomething.current) event.preventDefault();
+            opensSomething.current = false;
+          }}
+        >
+          <DropdownMenuItem disabled={commands.descriptionDisabled} onSelect={opening(commands.onDescription)}>
             {t("week.description")}
           </DropdownMenuItem>
           <DropdownMenuItem onSelect={commands.onToCalendar}>{t("week.toCalendar")}</DropdownMenuItem>
           <DropdownMenuItem disabled={!commands.onTag} onSelect={() => commands.onTag?.()}>
             {t("tags.tag")}
           </DropdownMenuItem>
-          <DropdownMenuItem disabled={commands.trackerDisabled} onSelect={commands.onTracker}>
+          <DropdownMenuItem disabled={commands.trackerDisabled} onSelect={opening(commands.onTracker)}>
             {t("week.regularTarget")}
           </DropdownMenuItem>
-          <DropdownMenuItem disabled={commands.deadlineDisabled} onSelect={commands.onDeadline}>
+          <DropdownMenuItem disabled={commands.deadlineDisabled} onSelect={opening(commands.onDeadline)}>
             {t("week.deadline")}
           </DropdownMenuItem>
-          <DropdownMenuItem disabled={commands.postponeDisabled} onSelect={commands.onPostpone}>
+          <DropdownMenuItem disabled={commands.postponeDisabled} onSelect={opening(commands.onPostpone)}>
             {t("week.postpone")}
           </DropdownMenuItem>
           {commands.onRepeat ? (
-            <DropdownMenuItem onSelect={commands.onRepeat}>{t("week.repeat")}</DropdownMenuItem>
+            <DropdownMenuItem onSelect={opening(commands.onRepeat)}>{t("week.repeat")}</DropdownMenuItem>
           ) : null}
           <MenuPrimitive.CheckboxItem
             checked={commands.metaOn}

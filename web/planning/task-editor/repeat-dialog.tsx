@@ -6,7 +6,7 @@ import { RepeatKind, type BindingRepeat, type RepeatFields } from "@/planning/ta
 import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
 import { Input } from "@/ui/input";
-import { Tabs, TabsList, TabsTrigger } from "@/ui/tabs";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { editorText } from "./editor-texts";
 import { REPEAT_DURATIONS, canSaveRepeat, presetAbove, presetBelow, repeatDraftOf, repeatFieldsOf } from "./editor-rules";
 import { LabelledSwitch } from "./labelled-switch";
@@ -34,7 +34,6 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
   const untilId = useId();
   const [draft, setDraft] = useState(() => repeatDraftOf(rule));
   const set = (change: Partial<typeof draft>) => setDraft((current) => ({ ...current, ...change }));
-  const weekly = draft.kind === RepeatKind.Weekly;
   const lower = presetBelow(draft.durationMinutes, REPEAT_DURATIONS);
   const higher = presetAbove(draft.durationMinutes, REPEAT_DURATIONS);
 
@@ -54,10 +53,7 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
           <TabsTrigger value={String(RepeatKind.Weekly)}>{t("week.repeatWeekly")}</TabsTrigger>
           <TabsTrigger value={String(RepeatKind.Monthly)}>{t("week.repeatMonthly")}</TabsTrigger>
         </TabsList>
-      </Tabs>
-
-      {weekly ? (
-        <>
+        <TabsContent value={String(RepeatKind.Weekly)} className="mt-4 flex flex-col gap-4">
           <fieldset className="flex flex-col gap-2">
             <legend className="mb-2 text-sm font-medium">{t("week.repeatDays")}</legend>
             <div className="grid grid-cols-7 gap-1">
@@ -92,28 +88,29 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
             onDecrement={lower === null ? null : () => set({ durationMinutes: lower })}
             onIncrement={higher === null ? null : () => set({ durationMinutes: higher })}
           />
-        </>
-      ) : (
-        <fieldset className="flex flex-col gap-2">
-          <legend className="mb-2 text-sm font-medium">{t("week.repeatDayOfMonth")}</legend>
-          <div className="grid grid-cols-7 gap-1">
-            {DAYS_OF_MONTH.map((day) => (
-              <button
-                key={day}
-                type="button"
-                className={cn(TOGGLE, "tabular-nums")}
-                aria-pressed={draft.dayOfMonth === day}
-                onClick={() => set({ dayOfMonth: day })}
-              >
-                {day}
-              </button>
-            ))}
-          </div>
-          {draft.dayOfMonth >= 29 ? (
-            <p className="text-xs text-muted-foreground">{t("week.repeatDayOfMonthShort")}</p>
-          ) : null}
-        </fieldset>
-      )}
+        </TabsContent>
+        <TabsContent value={String(RepeatKind.Monthly)} className="mt-4">
+          <fieldset className="flex flex-col gap-2">
+            <legend className="mb-2 text-sm font-medium">{t("week.repeatDayOfMonth")}</legend>
+            <div className="grid grid-cols-7 gap-1">
+              {DAYS_OF_MONTH.map((day) => (
+                <button
+                  key={day}
+                  type="button"
+                  className={cn(TOGGLE, "tabular-nums")}
+                  aria-pressed={draft.dayOfMonth === day}
+                  onClick={() => set({ dayOfMonth: day })}
+                >
+                  {day}
+                </button>
+              ))}
+            </div>
+            {draft.dayOfMonth >= 29 ? (
+              <p className="text-xs text-muted-foreground">{t("week.repeatDayOfMonthShort")}</p>
+            ) : null}
+          </fieldset>
+        </TabsContent>
+      </Tabs>
 
       <div className="flex flex-col gap-2">
         <label htmlFor={untilId} className="text-sm font-medium">

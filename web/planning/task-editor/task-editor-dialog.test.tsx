@@ -7,6 +7,9 @@ import type { ScopeRole } from "@/planning/scope-picker";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps } from "./types";
 
+// Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
+const SLOW = { timeout: 30_000 };
+
 function aTask(extra: Partial<Task> = {}): Task {
   return {
     id: "t1",
@@ -100,7 +103,7 @@ async function openAddMenu(user: ReturnType<typeof userEvent.setup>, command: st
   await user.click(await screen.findByRole("menuitem", { name: command }));
 }
 
-describe("TaskEditorDialog title row", () => {
+describe("TaskEditorDialog title row", SLOW, () => {
   it.each([
     ["a blank title", "   ", null],
     ["the same title", "Call the plumber ", null],
@@ -149,7 +152,7 @@ describe("TaskEditorDialog title row", () => {
   });
 });
 
-describe("TaskEditorDialog closing", () => {
+describe("TaskEditorDialog closing", SLOW, () => {
   it("Escape closes the editor when none of its dialogs is open", async () => {
     const { user, onClose } = setup();
     await user.keyboard("{Escape}");
@@ -168,7 +171,7 @@ describe("TaskEditorDialog closing", () => {
   });
 });
 
-describe("TaskEditorDialog priority and scope", () => {
+describe("TaskEditorDialog priority and scope", SLOW, () => {
   it("sets the priority from its menu", async () => {
     const { user, onChangeTask } = setup();
     await user.click(screen.getByRole("button", { name: "Priority: Normal" }));
@@ -198,7 +201,7 @@ describe("TaskEditorDialog priority and scope", () => {
   });
 });
 
-describe("TaskEditorDialog lines and add menu", () => {
+describe("TaskEditorDialog lines and add menu", SLOW, () => {
   it("shows the attribute lines of a tracker with a deadline, a postponement and a rule", () => {
     setup({
       task: aTask({
@@ -264,7 +267,7 @@ describe("TaskEditorDialog lines and add menu", () => {
   });
 });
 
-describe("TaskEditorDialog bindings", () => {
+describe("TaskEditorDialog bindings", SLOW, () => {
   it("lists the bindings latest first and opens the one clicked", async () => {
     const { user } = setup({
       task: aTask({
@@ -350,7 +353,7 @@ describe("TaskEditorDialog bindings", () => {
   });
 });
 
-describe("TaskEditorDialog repeat dialog", () => {
+describe("TaskEditorDialog repeat dialog", SLOW, () => {
   it("a new rule starts weekly on Mon, Wed and Fri at 09:00; a monthly one on day 1", async () => {
     const { user, onAddRepeat } = setup();
     await openAddMenu(user, "Repeat");

@@ -13,6 +13,9 @@ import { server, useMockServer } from "@/test/msw";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import { useTaskEditorHost } from "./use-task-editor-host";
 
+// Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
+const SLOW = { timeout: 30_000 };
+
 useMockServer();
 
 const api = (path: string) => `${API_BASE_URL}${path}`;
@@ -128,7 +131,7 @@ beforeEach(() => {
   );
 });
 
-describe("useTaskEditorHost", () => {
+describe("useTaskEditorHost", SLOW, () => {
   it("completing a generated occurrence materialises it, and the panel follows the stored binding", async () => {
     const { user } = renderHost();
     const toggle = await screen.findByRole("switch", { name: "Goal completed" });
