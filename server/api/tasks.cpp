@@ -1,7 +1,6 @@
 // Routes of tasks, their calendar bindings and repeat rules, the week and role lists, reminder tasks of dates.
 #include <boost/json.hpp>
 
-#include <cctype>
 #include <charconv>
 #include <ctime>
 
@@ -34,15 +33,11 @@ T check(domain::Result<T> r) {
   if constexpr (!std::is_void_v<T>) return std::move(*r);
 }
 
-// Store errors: a missing record is 404 with what is missing ("roleIds[1]: no such role."), the rest as usual.
+// Store errors: a missing record is 404 saying what is missing ("No such task.", "roleIds[1]: no such role."),
+// the rest as usual.
 template <typename T>
 T stored(store::Result<T> r) {
-  if (!r && r.error().kind == store::StoreError::Kind::not_found) {
-    std::string message = r.error().message;
-    if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-    if (!message.empty() && message.back() != '.') message += '.';
-    throw http::Error(Status::not_found, message);
-  }
+  if (!r && r.error().kind == store::StoreError::Kind::not_found) throw http::Error(Status::not_found, r.error().message);
   return unwrap(std::move(r));
 }
 

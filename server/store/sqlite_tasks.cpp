@@ -117,7 +117,7 @@ Result<domain::CalendarBinding> visible_binding(Connection& conn, std::int64_t u
   auto st = conn.prepare(std::string("SELECT ") + task_rows::kBindingColumns +
                          " FROM bindings WHERE id = ? AND task_id = ? AND user_id = ? AND hidden = 0");
   st.bind_all(binding_id, task_id, user_id);
-  if (!st.step()) return std::unexpected(StoreError::not_found("no such binding"));
+  if (!st.step()) return std::unexpected(StoreError::not_found("No such binding."));
   return task_rows::read_binding(st, 0);
 }
 
@@ -126,7 +126,7 @@ Result<domain::BindingRepeat> find_repeat(Connection& conn, std::int64_t user_id
   auto st = conn.prepare(std::string("SELECT ") + task_rows::kRepeatColumns +
                          " FROM repeats WHERE id = ? AND task_id = ? AND user_id = ?");
   st.bind_all(repeat_id, task_id, user_id);
-  if (!st.step()) return std::unexpected(StoreError::not_found("no such repeat rule"));
+  if (!st.step()) return std::unexpected(StoreError::not_found("No such repeat rule."));
   return task_rows::read_repeat(st, 0);
 }
 
@@ -180,7 +180,7 @@ class SqliteTaskRepository final : public TaskRepository {
       if (role_id) {
         auto role = conn.prepare("SELECT 1 FROM roles WHERE id = ? AND user_id = ? AND trash_id IS NULL");
         role.bind_all(*role_id, user_id);
-        if (!role.step()) return std::unexpected(StoreError::not_found("no such role"));
+        if (!role.step()) return std::unexpected(StoreError::not_found("No such role."));
       }
       // ?1 user, ?2 role (or NULL), ?3 today.
       const std::string scope = std::string("t.user_id = ?1 AND t.trash_id IS NULL") + (role_id ? kInRole : "");
@@ -282,8 +282,6 @@ class SqliteTaskRepository final : public TaskRepository {
       if (!before) return std::unexpected(before.error());
       auto roles = live_records(conn, user_id, Kind::role, f.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
-      auto tags = live_records(conn, user_id, Kind::tag, f.tagIds, "tagIds");
-      if (!tags) return std::unexpected(tags.error());
 
       // A primary role or project in the trash is not shown; sent back unchanged, the stored link stays so
       // that a restore brings it back.
@@ -319,6 +317,8 @@ class SqliteTaskRepository final : public TaskRepository {
         if (!found) return std::unexpected(found.error());
         project = *found;
       }
+      auto tags = live_records(conn, user_id, Kind::tag, f.tagIds, "tagIds");
+      if (!tags) return std::unexpected(tags.error());
 
       conn.prepare(
               "UPDATE tasks SET text = ?, description = ?, created_at = ?, start_at = ?, closed_at = ?, "
@@ -341,7 +341,7 @@ class SqliteTaskRepository final : public TaskRepository {
       auto& conn = tx.connection();
       auto st = conn.prepare("SELECT text FROM tasks WHERE id = ? AND user_id = ? AND trash_id IS NULL");
       st.bind_all(task_id, user_id);
-      if (!st.step()) return std::unexpected(StoreError::not_found("no such task"));
+      if (!st.step()) return std::unexpected(StoreError::not_found("No such task."));
       const std::string title = domain::trashTitle(domain::TrashKind::Task, st.text(0));
       st.reset();
       conn.prepare("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES (?, 'task', ?, ?, ?)")
@@ -359,7 +359,7 @@ class SqliteTaskRepository final : public TaskRepository {
     return guarded([&]() -> Result<domain::CalendarBinding> {
       Transaction tx(db_, Transaction::Kind::write);
       auto& conn = tx.connection();
-      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("no such task"));
+      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       std::optional<std::int64_t> repeat_id;
       std::optional<std::int64_t> existing;
       if (b.repeatId) {
@@ -404,7 +404,7 @@ class SqliteTaskRepository final : public TaskRepository {
     return guarded([&]() -> Result<domain::CalendarBinding> {
       Transaction tx(db_, Transaction::Kind::write);
       auto& conn = tx.connection();
-      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("no such task"));
+      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(conn, user_id, task_id, binding_id);
       if (!b) return std::unexpected(b.error());
       auto patched = domain::applyBindingPatch(*b, patch);
@@ -426,7 +426,7 @@ class SqliteTaskRepository final : public TaskRepository {
     return guarded([&]() -> Result<void> {
       Transaction tx(db_, Transaction::Kind::write);
       auto& conn = tx.connection();
-      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("no such task"));
+      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(conn, user_id, task_id, binding_id);
       if (!b) return std::unexpected(b.error());
       if (domain::removalOf(*b) == domain::BindingRemoval::KeepAsHidden) {
@@ -444,7 +444,7 @@ class SqliteTaskRepository final : public TaskRepository {
     return guarded([&]() -> Result<domain::BindingRepeat> {
       Transaction tx(db_, Transaction::Kind::write);
       auto& conn = tx.connection();
-      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("no such task"));
+      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       conn.prepare("INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
                    "reminder_minutes, until_date, show_missed, show_in_plan, starts_on, created_at, updated_at) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -465,7 +465,7 @@ class SqliteTaskRepository final : public TaskRepository {
     return guarded([&]() -> Result<domain::BindingRepeat> {
       Transaction tx(db_, Transaction::Kind::write);
       auto& conn = tx.connection();
-      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("no such task"));
+      if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto before = find_repeat(conn, user_id, task_id, repeat_id);
       if (!before) return std::unexpected(before.error());
       conn.prepare("UPDATE repeats SET kind = ?, days = ?, day_of_month = ?, time_of_day = ?, duration_minutes = ?, "
@@ -491,7 +491,7 @@ class SqliteTaskRepository final : public TaskRepository {
       auto task = task_rows::load_task(conn, user_id, task_id);
       if (!task) return std::unexpected(task.error());
       if (!find_repeat(conn, user_id, task_id, repeat_id)) {
-        return std::unexpected(StoreError::not_found("no such repeat rule"));
+        return std::unexpected(StoreError::not_found("No such repeat rule."));
       }
       const auto plan = domain::planRuleRemoval(*task, std::to_string(repeat_id));
       for (const auto& id : plan.deleteBindingIds) {

@@ -162,7 +162,7 @@ Result<domain::Task> load_task(Connection& conn, std::int64_t user_id, std::int6
   Loaded loaded;
   read_tasks(st, loaded);
   st.reset();
-  if (loaded.tasks.empty()) return std::unexpected(StoreError::not_found("no such task"));
+  if (loaded.tasks.empty()) return std::unexpected(StoreError::not_found("No such task."));
   load_details(conn, user_id, loaded);
   return std::move(loaded.tasks.front());
 }
