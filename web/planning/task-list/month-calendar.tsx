@@ -102,7 +102,7 @@ export function MonthCalendar({ value, onSelect, className }: MonthCalendarProps
                       onClick={() => onSelect(key)}
                       className={cn(
                         "flex h-8 w-full items-center justify-center rounded-md tabular-nums outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring",
-                        outside && "text-muted-foreground/70",
+                        outside && "text-muted-foreground",
                         key === today && "border border-sky-500",
                         key === value && "bg-primary text-primary-foreground hover:bg-primary/90",
                       )}

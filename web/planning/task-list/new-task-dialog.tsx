@@ -93,7 +93,7 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
             <div className="flex flex-wrap items-center gap-2">
               <ScopePicker value={scope} onChange={setScope} roles={roles} mode="choose" className="max-w-60" />
               <Select value={String(priority)} onValueChange={(value) => setPriority(Number(value))}>
-                <SelectTrigger className="w-auto min-w-36">
+                <SelectTrigger className="w-auto min-w-36" aria-label={t(priorityLabelKey(priority))}>
                   <SelectValue />
                 </SelectTrigger>
                 <SelectContent>

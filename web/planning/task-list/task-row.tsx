@@ -123,7 +123,7 @@ export function TaskRow({
         ) : null}
         {timeColumn || missed ? (
           <span
-            className={cn("w-16 shrink-0 tabular-nums", missed ? "text-amber-600 dark:text-amber-400" : "text-muted-foreground")}
+            className={cn("w-16 shrink-0 tabular-nums", missed ? "text-amber-700 dark:text-amber-300" : "text-muted-foreground")}
           >
             {timeText}
           </span>
@@ -135,7 +135,7 @@ export function TaskRow({
             <span
               className={cn(
                 "flex items-center gap-1 text-xs",
-                struck ? "text-muted-foreground" : "text-amber-600 dark:text-amber-400",
+                struck ? "text-muted-foreground" : "text-amber-700 dark:text-amber-300",
               )}
             >
               <CalendarClock className="size-3.5 shrink-0" aria-hidden="true" />
