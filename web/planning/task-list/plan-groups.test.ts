@@ -7,6 +7,7 @@ import {
   pausedGroups,
   planGroups,
   planSections,
+  projectSections,
   projectsInOrder,
   repeatingSections,
   type DateOccurrence,
@@ -469,5 +470,34 @@ describe("projectsInOrder", () => {
       { projects: [p("b", { sortOrder: 9 }), p("a", { sortOrder: 1 }), p("first", { sortOrder: 0, name: "z" })] },
     ];
     expect(projectsInOrder(roles).map((x) => x.id)).toEqual(["first", "a", "b", "paused", "done"]);
+  });
+});
+
+describe("projectSections", () => {
+  it("splits a project's open tasks into trackers, days and scope groups, not important, postponed and paused", () => {
+    const order: GroupOrder = { ...ORDER, pausedProjectIds: new Set(["p-paused"]) };
+    const sections = projectSections(
+      [
+        task("tracker", { projectId: "p1", flags: TaskFlag.RegularTarget, calendarBindings: [b(TODAY)] }),
+        task("dated", { projectId: "p1", calendarBindings: [b(TOMORROW)] }),
+        task("plain", { projectId: "p1" }),
+        task("low", { projectId: "p1", priority: Priority.NotImportant }),
+        task("wait-late", { projectId: "p1", flags: TaskFlag.Postponed, startAt: "2026-04-02" }),
+        task("wait-soon", { projectId: "p1", flags: TaskFlag.Postponed, startAt: "2026-03-20" }),
+        task("on-hold", { projectId: "p-paused", calendarBindings: [b(TOMORROW)] }),
+      ],
+      NOW,
+      "priority",
+      order,
+    );
+    expect(sections.trackers.map((t) => t.id)).toEqual(["tracker"]);
+    expect(shape(sections.groups)).toEqual([
+      [TODAY, []],
+      [TOMORROW, ["dated@2026-03-12"]],
+      ["undated", ["plain"]],
+    ]);
+    expect(sections.notImportant?.map((e) => e.task.id)).toEqual(["low"]);
+    expect(sections.postponed.map((t) => t.id)).toEqual(["wait-soon", "wait-late"]);
+    expect(sections.paused.map((t) => t.id)).toEqual(["on-hold"]);
   });
 });
