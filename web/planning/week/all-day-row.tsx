@@ -40,7 +40,7 @@ export const AllDayCell = memo(function AllDayCell({
   onPlace,
 }: AllDayCellProps) {
   const target = useMemo(() => allDayTarget(day, date), [day, date]);
-  const { setNodeRef } = useDroppable({ id: allDayTargetId(day), data: target });
+  const { setNodeRef, isOver } = useDroppable({ id: allDayTargetId(day), data: target });
   return (
     <div
       ref={setNodeRef}
@@ -51,8 +51,9 @@ export const AllDayCell = memo(function AllDayCell({
       className={cn(
         "flex min-h-10 min-w-0 shrink-0 flex-col gap-0.5 border-l border-border p-0.5",
         onPlace && "cursor-pointer hover:bg-sky-500/15",
+        isOver && "bg-sky-500/15 ring-2 ring-sky-500 ring-inset",
       )}
-      style={{ width: `${widthPercent}%`, ...dayBackground(isToday, isWeekend) }}
+      style={{ width: `${widthPercent}%`, ...(isOver ? undefined : dayBackground(isToday, isWeekend)) }}
     >
       {dates}
       {items.map((item) => (

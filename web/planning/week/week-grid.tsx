@@ -398,7 +398,7 @@ export function WeekGrid({
   if (active) {
     overlay = (
       <div
-        className="h-full w-full overflow-hidden rounded-md border text-foreground shadow-lg"
+        className="h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg"
         style={blockColors(active.color, isVirtualBinding(active.item.binding))}
       >
         <BlockFace item={active.item} lines={active.lines} duration={active.item.binding.time ? active.duration : null} />
