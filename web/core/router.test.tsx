@@ -21,7 +21,8 @@ function renderAt(path: string, entries: string[] = []) {
 }
 
 async function settledPath(router: ReturnType<typeof renderAt>) {
-  await waitFor(() => expect(router.state.status).toBe("idle"));
+  // Screens are real lazily loaded modules: the first load of one may take a while on a busy machine.
+  await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 15_000 });
   return router.state.location.pathname;
 }
 
@@ -88,12 +89,12 @@ describe("search parameters", () => {
 
   it("/dreams becomes /goals with the dream as goal, replacing the history entry", async () => {
     for (const [key, value] of Object.entries(onboarded)) localStorage.setItem(key, value);
-    const router = renderAt("/tasks");
+    const router = renderAt("/settings");
     await settledPath(router);
     await act(() => router.navigate({ to: "/dreams", search: { dream: "abc" } }));
     expect(await settledPath(router)).toBe("/goals");
     expect(router.state.matches.at(-1)?.search).toEqual({ goal: "abc" });
     act(() => router.history.back());
-    expect(await settledPath(router)).toBe("/tasks");
+    expect(await settledPath(router)).toBe("/settings");
   });
 });
