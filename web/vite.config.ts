@@ -23,8 +23,10 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     restoreMocks: true,
-    passWithNoTests: true,
-    pool: "forks",
+        pool: "forks",
     maxWorkers: 2,
+    // Screen tests mount real lazily loaded modules; on a loaded two-core machine the first mount can take
+    // several seconds. A generous ceiling keeps them from failing for slowness alone.
+    testTimeout: 30_000,
   },
 });
