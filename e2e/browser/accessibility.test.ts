@@ -55,7 +55,7 @@ describe("accessibility", () => {
 
   it("the signed-in shell has no violations", async () => {
     const account = await createAccount(service.api);
-    await openWithStorage(page, service.origin, "/week", sessionStorageValues({ ...account, username: account.email }));
+    await openWithStorage(page, service.origin, "/settings", sessionStorageValues({ ...account, username: account.email }));
     await page.getByRole("heading", { name: "Page not found" }).waitFor();
     expect(summary(await axeViolations(page))).toEqual([]);
   });
