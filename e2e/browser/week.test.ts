@@ -154,8 +154,13 @@ async function drag(what: Locator, target: Locator, { grab = 6, atY }: { grab?: 
   await page.mouse.move(from.x + from.width / 2, from.y + grab);
   await page.mouse.down();
   await page.mouse.move(from.x + from.width / 2, from.y + grab + 12, { steps: 3 });
-  const to = await box(target);
-  await page.mouse.move(to.x + to.width / 2, atY ? atY(to) : to.y + grab, { steps: 12 });
+  const aim = async (steps: number) => {
+    const to = await box(target);
+    await page.mouse.move(to.x + to.width / 2, atY ? atY(to) : to.y + grab, { steps });
+  };
+  await aim(12);
+  // Aim again, should the grid have scrolled under the pointer on the way.
+  await aim(2);
   await page.mouse.up();
 }
 

@@ -1,5 +1,5 @@
 import { useDraggable } from "@dnd-kit/core";
-import { memo, type CSSProperties, type MouseEvent } from "react";
+import { memo, useMemo, type CSSProperties, type MouseEvent } from "react";
 import { roleTint } from "@/areas/roles";
 import { PriorityMark } from "@/planning/task-editor";
 import {
@@ -96,8 +96,13 @@ export interface DraggableBlockProps {
   onOpen: (item: WeekItem) => void;
 }
 
-/** A binding on the calendar: drawn in place, dragged to another slot or day, opened by a click. */
-export const DraggableBlock = memo(function DraggableBlock({
+type DraggableParts = Pick<ReturnType<typeof useDraggable>, "setNodeRef" | "attributes" | "listeners" | "isDragging">;
+
+/**
+ * The block's button. The drag-and-drop kit re-renders every draggable whenever the target under a
+ * dragged block changes; what it hands over stays the same then, so this part is skipped.
+ */
+const BlockButton = memo(function BlockButton({
   id,
   item,
   color,
@@ -106,16 +111,11 @@ export const DraggableBlock = memo(function DraggableBlock({
   placed,
   label,
   onOpen,
-}: DraggableBlockProps) {
-  const data: BlockDragData = {
-    type: "binding",
-    item,
-    duration: duration ?? DEFAULT_DURATION,
-    color,
-    lines,
-    text: item.task.text,
-  };
-  const { setNodeRef, attributes, listeners, isDragging } = useDraggable({ id, data });
+  setNodeRef,
+  attributes,
+  listeners,
+  isDragging,
+}: DraggableBlockProps & DraggableParts) {
   const virtual = isVirtualBinding(item.binding);
   const style: CSSProperties = {
     ...blockColors(color, virtual),
@@ -156,4 +156,15 @@ export const DraggableBlock = memo(function DraggableBlock({
       <BlockFace item={item} lines={lines} duration={duration} />
     </button>
   );
+});
+
+/** A binding on the calendar: drawn in place, dragged to another slot or day, opened by a click. */
+export const DraggableBlock = memo(function DraggableBlock(props: DraggableBlockProps) {
+  const { id, item, duration, color, lines } = props;
+  const data = useMemo<BlockDragData>(
+    () => ({ type: "binding", item, duration: duration ?? DEFAULT_DURATION, color, lines, text: item.task.text }),
+    [item, duration, color, lines],
+  );
+  const { setNodeRef, attributes, listeners, isDragging } = useDraggable({ id, data });
+  return <BlockButton {...props} setNodeRef={setNodeRef} attributes={attributes} listeners={listeners} isDragging={isDragging} />;
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { allDayTargetId, slotTargetId, targetsUnderBlock, type DropTargetRect, type RectLike } from "./collision";
+import { allDayTargetId, slotTargetId, slotsUnderBlock, targetsUnderBlock, type DropTargetRect, type RectLike, type SlotGeometry } from "./collision";
 
 // Two day columns 100 px wide side by side from x = 0; the all-day row from y = 0 to 40; the grid's
 // slots 30 px tall from y = 40 (slot 16 = 08:00, slot 17 = 08:30, …).
@@ -40,5 +40,50 @@ describe("the target under a dragged block", () => {
     expect(targetsUnderBlock(rect(10, 5, 80, 30), scrolled)).not.toEqual(["allday-0"]);
     // A slot partly in view still counts, and is measured by its real top.
     expect(targetsUnderBlock(rect(10, 30, 80, 40), scrolled, view)).toEqual(["slot-0-18"]);
+  });
+});
+
+describe("the slots a block lies over, found from the grid's geometry", () => {
+  // Two columns of 100 px; the first slot shown is 14 (07:00) at y = 40; the view shows y 40 to 340.
+  const grid: SlotGeometry = {
+    columns: [
+      { day: 0, left: 0, right: 100 },
+      { day: 1, left: 100, right: 200 },
+    ],
+    top: 40,
+    firstSlot: 14,
+    lastSlot: 47,
+    slotPx: 30,
+    view: rect(0, 40, 200, 300),
+  };
+  const ids = (block: RectLike, g: SlotGeometry = grid) => slotsUnderBlock(block, g).map((t) => t.id);
+
+  it.each<[string, RectLike, string[]]>([
+    ["inside one slot", rect(10, 45, 50, 20), ["slot-0-14"]],
+    ["across a slot boundary", rect(10, 60, 50, 30), ["slot-0-14", "slot-0-15"]],
+    ["across two columns", rect(90, 70, 20, 20), ["slot-0-15", "slot-1-15"]],
+    ["above the grid's view", rect(10, 0, 50, 40), []],
+    ["partly above the view: only what shows", rect(10, 20, 50, 40), ["slot-0-14"]],
+    ["below the view", rect(10, 340, 50, 30), []],
+  ])("%s", (_name, block, expected) => {
+    expect(ids(block)).toEqual(expected);
+  });
+
+  it("gives the same answer as measuring every slot", () => {
+    const measured: DropTargetRect[] = [];
+    for (const column of grid.columns) {
+      for (let slot = grid.firstSlot; slot <= grid.lastSlot; slot++) {
+        const top = grid.top + (slot - grid.firstSlot) * 30;
+        measured.push({ id: slotTargetId(column.day, slot), kind: "slot", rect: { left: column.left, right: column.right, top, bottom: top + 30 } });
+      }
+    }
+    for (const block of [rect(30, 47, 60, 75), rect(60, 100, 90, 45), rect(150, 300, 40, 60), rect(-20, 30, 60, 18)]) {
+      expect(targetsUnderBlock(block, slotsUnderBlock(block, grid), grid.view)).toEqual(targetsUnderBlock(block, measured, grid.view));
+    }
+  });
+
+  it("follows the grid when it has scrolled", () => {
+    // Scrolled down by 60 px: slot 16 now starts at the view's top.
+    expect(ids(rect(10, 45, 50, 20), { ...grid, top: grid.top - 60 })).toEqual(["slot-0-16"]);
   });
 });

@@ -85,25 +85,66 @@ export function targetsUnderBlock(
   return [best.id];
 }
 
+/**
+ * Where the time grid's slots are right now: the day columns' horizontal extents, the top of the first
+ * slot and the slot height, and the grid's visible area. The slots form a regular grid, so the ones a
+ * block intersects follow from this without measuring every slot.
+ */
+export interface SlotGeometry {
+  columns: readonly { day: number; left: number; right: number }[];
+  /** Top of slot `firstSlot`. */
+  top: number;
+  firstSlot: number;
+  lastSlot: number;
+  slotPx: number;
+  /** The grid's visible area; slots outside it are hidden by scrolling. */
+  view: RectLike;
+}
+
+/** The slots, with their rectangles, that a block intersects within the grid's visible area. */
+export function slotsUnderBlock(block: RectLike, grid: SlotGeometry): DropTargetRect[] {
+  const top = Math.max(block.top, grid.view.top);
+  const bottom = Math.min(block.bottom, grid.view.bottom);
+  if (!(top < bottom)) return [];
+  const from = Math.max(grid.firstSlot, grid.firstSlot + Math.floor((top - grid.top) / grid.slotPx));
+  const to = Math.min(grid.lastSlot, grid.firstSlot + Math.ceil((bottom - grid.top) / grid.slotPx) - 1);
+  const out: DropTargetRect[] = [];
+  for (const column of grid.columns) {
+    if (!(column.left < block.right && block.left < column.right)) continue;
+    for (let slot = from; slot <= to; slot++) {
+      const slotTop = grid.top + (slot - grid.firstSlot) * grid.slotPx;
+      out.push({
+        id: slotTargetId(column.day, slot),
+        kind: "slot",
+        rect: { left: column.left, right: column.right, top: slotTop, bottom: slotTop + grid.slotPx },
+      });
+    }
+  }
+  return out;
+}
+
 function plainRect(rect: ClientRect): RectLike {
   return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
 }
 
-/** The rule as the drag-and-drop kit's collision detection; `slotView` is read at each move. */
-export function weekCollisionDetection(slotView: () => RectLike | null): CollisionDetection {
+/**
+ * The rule as the drag-and-drop kit's collision detection. The slots are found from `grid` (read at each
+ * move); only the all-day cells are taken from the kit's measured rectangles.
+ */
+export function weekCollisionDetection(grid: () => SlotGeometry | null): CollisionDetection {
   return ({ collisionRect, droppableRects, droppableContainers }) => {
-    const targets: DropTargetRect[] = [];
-    const containers = new Map<UniqueIdentifier, (typeof droppableContainers)[number]>();
+    const block = plainRect(collisionRect);
+    const geometry = grid();
+    const targets: DropTargetRect[] = geometry ? slotsUnderBlock(block, geometry) : [];
     for (const container of droppableContainers) {
-      const kind = targetKindOf(container.id);
+      if (targetKindOf(container.id) !== "allday") continue;
       const rect = droppableRects.get(container.id);
-      if (!kind || !rect) continue;
-      targets.push({ id: container.id, kind, rect: plainRect(rect) });
-      containers.set(container.id, container);
+      if (rect) targets.push({ id: container.id, kind: "allday", rect: plainRect(rect) });
     }
-    const ids = targetsUnderBlock(plainRect(collisionRect), targets, slotView());
-    return ids.map(
-      (id, index): Collision => ({ id, data: { droppableContainer: containers.get(id), value: index } }),
-    );
+    const ids = targetsUnderBlock(block, targets, geometry?.view);
+    return ids.flatMap((id, index): Collision[] => {
+      const droppableContainer = droppableContainers.find((container) => container.id === id);
+      return droppableContainer ? [{ id, data: { droppableContainer, value: index } }] : [];
+    });
   };
 }

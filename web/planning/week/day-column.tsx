@@ -26,8 +26,14 @@ interface SlotProps {
   tabbable: boolean;
 }
 
-const Slot = memo(function Slot({ day, slot, target, label, tabbable }: SlotProps) {
-  const { setNodeRef } = useDroppable({ id: slotTargetId(day, slot), data: target });
+/** The slot's button; skipped when the kit re-renders the slot for a change elsewhere. */
+const SlotButton = memo(function SlotButton({
+  day,
+  slot,
+  label,
+  tabbable,
+  setNodeRef,
+}: Omit<SlotProps, "target"> & { setNodeRef: (element: HTMLElement | null) => void }) {
   return (
     <button
       ref={setNodeRef}
@@ -41,9 +47,16 @@ const Slot = memo(function Slot({ day, slot, target, label, tabbable }: SlotProp
         slot % 2 === 1 ? "border-b" : "border-b border-dashed border-b-border/60",
         "group-data-[placing=true]/week:cursor-pointer group-data-[placing=true]/week:hover:bg-sky-500/15",
       )}
-      style={{ height: SLOT_PX }}
+      style={SLOT_STYLE}
     />
   );
+});
+
+const SLOT_STYLE = { height: SLOT_PX };
+
+const Slot = memo(function Slot({ day, slot, target, label, tabbable }: SlotProps) {
+  const { setNodeRef } = useDroppable({ id: slotTargetId(day, slot), data: target });
+  return <SlotButton day={day} slot={slot} label={label} tabbable={tabbable} setNodeRef={setNodeRef} />;
 });
 
 export interface DayColumnProps {

@@ -26,7 +26,7 @@ import { isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import { BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
-import { allDayTargetId, weekCollisionDetection, type RectLike } from "./collision";
+import { allDayTargetId, weekCollisionDetection, type SlotGeometry } from "./collision";
 import { DayColumn } from "./day-column";
 import { DayHeaders } from "./day-headers";
 import { isTargetData, slotTime, type TargetData } from "./drop-targets";
@@ -52,6 +52,8 @@ const CLICK_AFTER_DRAG_MS = 400;
 const MOUSE_OPTIONS = { activationConstraint: { distance: 8 } };
 const TOUCH_OPTIONS = { activationConstraint: { delay: 350, tolerance: 8 } };
 /** Space picks a block up and drops it (Enter drops too), Escape puts it back. */
+/** The grid scrolls by itself only while the pointer is close to its edges, not from a fifth of its size in. */
+const AUTO_SCROLL = { threshold: { x: 0.05, y: 0.08 } };
 const KEYBOARD_OPTIONS = {
   keyboardCodes: { start: ["Space"], cancel: ["Escape"], end: ["Space", "Enter"] },
   scrollBehavior: "auto" as const,
@@ -155,7 +157,8 @@ export function WeekGrid({
   const columnsRef = useRef<HTMLDivElement | null>(null);
   const headerViewRef = useRef<HTMLDivElement | null>(null);
   const allDayViewRef = useRef<HTMLDivElement | null>(null);
-  const slotViewRef = useRef<RectLike | null>(null);
+  /** The grid as it was when the drag began, with the scroll offsets of that moment. */
+  const dragGrid = useRef<{ geometry: SlotGeometry; scrollTop: number; scrollLeft: number } | null>(null);
   const lastDragEnd = useRef(0);
   const [scrollbar, setScrollbar] = useState(0);
   const [active, setActive] = useState<BlockDragData | null>(null);
@@ -206,17 +209,45 @@ export function WeekGrid({
     };
   }, [scroller]);
 
-  const measureSlotView = useCallback(() => {
+  const measureGrid = useCallback(() => {
     const node = scrollerRef.current;
-    if (!node) return null;
+    const columns = columnsRef.current;
+    if (!node || !columns) {
+      dragGrid.current = null;
+      return;
+    }
     const rect = node.getBoundingClientRect();
-    slotViewRef.current = {
-      left: rect.left + GUTTER_PX,
-      top: rect.top,
-      right: rect.left + node.clientWidth,
-      bottom: rect.top + node.clientHeight,
+    dragGrid.current = {
+      scrollTop: node.scrollTop,
+      scrollLeft: node.scrollLeft,
+      geometry: {
+        columns: [...columns.children].map((child, day) => {
+          const box = child.getBoundingClientRect();
+          return { day, left: box.left, right: box.right };
+        }),
+        top: columns.getBoundingClientRect().top,
+        firstSlot: startHour * 2,
+        lastSlot: HOURS_IN_DAY * 2 - 1,
+        slotPx: SLOT_PX,
+        view: { left: rect.left + GUTTER_PX, top: rect.top, right: rect.left + node.clientWidth, bottom: rect.top + node.clientHeight },
+      },
     };
-    return slotViewRef.current;
+  }, [startHour]);
+
+  /** The grid now: the geometry of the drag's start, moved by what the grid has scrolled since. */
+  const currentGrid = useCallback((): SlotGeometry | null => {
+    const start = dragGrid.current;
+    const node = scrollerRef.current;
+    if (!start || !node) return null;
+    const dx = node.scrollLeft - start.scrollLeft;
+    const dy = node.scrollTop - start.scrollTop;
+    if (dx === 0 && dy === 0) return start.geometry;
+    const { geometry } = start;
+    return {
+      ...geometry,
+      columns: geometry.columns.map((c) => ({ day: c.day, left: c.left - dx, right: c.right - dx })),
+      top: geometry.top - dy,
+    };
   }, []);
 
   // ---- labels ----
@@ -258,7 +289,7 @@ export function WeekGrid({
   const keyboardCoordinates = useMemo(
     () =>
       weekKeyboardCoordinates(
-        () => slotViewRef.current,
+        () => currentGrid()?.view ?? null,
         (): KeyboardPlace | null => {
           const item = latestActive.current?.item;
           if (!item) return null;
@@ -267,24 +298,24 @@ export function WeekGrid({
           return { kind: "slot", day: item.day, slot: Math.floor((h * 60 + m) / 30) };
         },
       ),
-    [],
+    [currentGrid],
   );
   const sensors = useSensors(
     useSensor(MouseSensor, MOUSE_OPTIONS),
     useSensor(TouchSensor, TOUCH_OPTIONS),
     useSensor(KeyboardSensor, useMemo(() => ({ ...KEYBOARD_OPTIONS, coordinateGetter: keyboardCoordinates }), [keyboardCoordinates])),
   );
-  const collisionDetection = useMemo(() => weekCollisionDetection(() => slotViewRef.current), []);
+  const collisionDetection = useMemo(() => weekCollisionDetection(currentGrid), [currentGrid]);
 
   const dragStart = useCallback(
     (event: DragStartEvent) => {
-      measureSlotView();
+      measureGrid();
       const data = event.active.data.current;
       latestActive.current = isBlockDragData(data) ? data : null;
       setActive(latestActive.current);
       setOver(null);
     },
-    [measureSlotView],
+    [measureGrid],
   );
   const dragOver = useCallback((event: DragOverEvent) => {
     const data = event.over?.data.current;
@@ -410,6 +441,7 @@ export function WeekGrid({
     <DndContext
       sensors={sensors}
       collisionDetection={collisionDetection}
+      autoScroll={AUTO_SCROLL}
       onDragStart={dragStart}
       onDragOver={dragOver}
       onDragEnd={dragEnd}
