@@ -236,7 +236,7 @@ async function main() {
     console.log(`  first paint of all blocks after navigation: ${shownIn} ms`);
     console.log(`  drag wall time per round: ${rounds.map((r) => r.dragMs).join(", ")} ms`);
     console.log(`  frame interval (ms)  n=${frames.n}  mean ${f1(frames.mean)}  p50 ${f1(frames.p50)}  p95 ${f1(frames.p95)}  p99 ${f1(frames.p99)}  max ${f1(frames.max)}`);
-    console.log(`  frames over 16.7 ms: ${slow(16.7)}   over 33.4 ms: ${slow(33.4)}   over 50 ms: ${slow(50)}`);
+    console.log(`  frames over 20 ms (a frame missed): ${slow(20)}   over 33.4 ms: ${slow(33.4)}   over 50 ms: ${slow(50)}`);
     console.log(`  long animation frames: ${loaf.length}  duration mean ${f1(loafD.mean)}  p95 ${f1(loafD.p95)}  max ${f1(loafD.max)}  blocking total ${f1(loaf.reduce((a, l) => a + l.blocking, 0))} ms`);
     const scriptMs = loaf.reduce((a, l) => a + l.scripts.reduce((b, x) => b + x.duration, 0), 0);
     const forcedMs = loaf.reduce((a, l) => a + l.scripts.reduce((b, x) => b + (x.layout ?? 0), 0), 0);

@@ -74,6 +74,8 @@ export interface WeekGridProps {
   startHour: number;
   blocks: readonly PlacedBlock[];
   allDay: readonly (readonly WeekItem[])[];
+  /** Per day, the date occurrences (birthdays, anniversaries, memorials) shown first in its all-day cell. */
+  dateItems?: readonly ReactNode[];
   roleColors: ReadonlyMap<string, string>;
   placing: boolean;
   now: Date;
@@ -142,6 +144,7 @@ export function WeekGrid({
   startHour,
   blocks,
   allDay,
+  dateItems,
   roleColors,
   placing,
   now,
@@ -471,6 +474,7 @@ export function WeekGrid({
                   day={day}
                   date={date}
                   items={allDay[day] ?? []}
+                  dates={dateItems?.[day]}
                   roleColors={roleColors}
                   widthPercent={widths[day]}
                   isToday={day === todayIndex}

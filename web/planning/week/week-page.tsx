@@ -196,6 +196,7 @@ export function WeekPage() {
           startHour={startHour}
           blocks={blocks}
           allDay={sorted.allDay}
+          // The dates of the week (birthdays and the like) go into `dateItems` once they can be read.
           roleColors={roleColors}
           placing={placing !== null}
           now={now}
