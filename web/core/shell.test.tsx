@@ -57,7 +57,7 @@ describe("sidebar", () => {
   it("on a narrow window, choosing Notes in the sheet navigates and closes the sheet", async () => {
     narrowWindow(true);
     const user = userEvent.setup();
-    const { router } = await openShell("/tasks");
+    const { router } = await openShell("/settings");
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
     const sheet = await screen.findByRole("dialog");
@@ -81,7 +81,7 @@ describe("sidebar", () => {
   it("log out goes to the sign-in screen and forgets the session", async () => {
     narrowWindow(false);
     const user = userEvent.setup();
-    const { router, queryClient } = await openShell("/week");
+    const { router, queryClient } = await openShell("/settings");
     queryClient.setQueryData(["roles"], ["cached"]);
     await user.click(screen.getByRole("button", { name: /ada@example\.com/ }));
     await user.click(await screen.findByRole("menuitem", { name: "Log out" }));
@@ -95,7 +95,7 @@ describe("sidebar", () => {
 describe("session end and failures", () => {
   it("an expired session leads to the sign-in screen, then clears the keys and the cache", async () => {
     narrowWindow(false);
-    const { router, queryClient } = await openShell("/week");
+    const { router, queryClient } = await openShell("/settings");
     queryClient.setQueryData(["week", "2025-03-03"], { tasks: [] });
     act(() => {
       window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));
@@ -108,7 +108,7 @@ describe("session end and failures", () => {
   it("a failed write shows the save toast with the message as its title; Close dismisses it", async () => {
     narrowWindow(false);
     const user = userEvent.setup();
-    const { queryClient } = await openShell("/week");
+    const { queryClient } = await openShell("/settings");
     await act(() =>
       queryClient
         .getMutationCache()
