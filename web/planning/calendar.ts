@@ -14,7 +14,9 @@
 // Everything here is a pure function of its inputs; functions that depend on
 // the clock take an injectable `now`.
 
-export type Locale = "en" | "ru" | "it";
+import type { Locale } from "@/i18n";
+
+export type { Locale };
 
 /** Catalogue keys that the texts built here are made of. */
 export type CalendarTextKey =
