@@ -42,6 +42,9 @@ export const en = {
   "common.close": "Close",
   "common.back": "Back",
   "common.add": "Add",
+  "common.more": "More",
+  "common.clear": "Clear",
+  "common.priority": "Priority",
 
   // editor
   "editor.bold": "Bold",
@@ -115,6 +118,14 @@ export const en = {
   "week.goalCompleted": "Goal completed",
   "week.completeTask": "Complete task",
   "week.reopenTask": "Reopen task",
+  "week.previousWeek": "Previous week",
+  "week.nextWeek": "Next week",
+  "week.currentWeek": "Current week",
+  "week.dragHelp": "Press Space to pick the task up. The arrow keys move it by half an hour or a day, and up into the all-day row. Space drops it, Escape puts it back.",
+  "week.dragPickedUp": "Picked up {name}",
+  "week.dragOver": "{name}: {date}",
+  "week.dragDropped": "{name} moved to {date}",
+  "week.dragNotMoved": "{name} stays where it was",
 
   // roles
   "roles.title": "Roles",

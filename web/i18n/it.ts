@@ -44,6 +44,9 @@ export const it: Record<MessageKey, string> = {
   "common.close": "Chiudi",
   "common.back": "Indietro",
   "common.add": "Aggiungi",
+  "common.more": "Altro",
+  "common.clear": "Cancella",
+  "common.priority": "Priorità",
 
   // editor
   "editor.bold": "Grassetto",
@@ -117,6 +120,14 @@ export const it: Record<MessageKey, string> = {
   "week.goalCompleted": "Obiettivo raggiunto",
   "week.completeTask": "Completa l'attività",
   "week.reopenTask": "Riapri l'attività",
+  "week.previousWeek": "Settimana precedente",
+  "week.nextWeek": "Settimana successiva",
+  "week.currentWeek": "Settimana corrente",
+  "week.dragHelp": "Premi Spazio per prendere l'attività. Le frecce la spostano di mezz'ora o di un giorno, e in su nella riga «Tutto il giorno». Spazio la rilascia, Esc la rimette a posto.",
+  "week.dragPickedUp": "Presa l'attività {name}",
+  "week.dragOver": "{name}: {date}",
+  "week.dragDropped": "{name} spostata: {date}",
+  "week.dragNotMoved": "{name} resta dov'era",
 
   // roles
   "roles.title": "Ruoli",

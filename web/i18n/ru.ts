@@ -44,6 +44,9 @@ export const ru: Record<MessageKey, string> = {
   "common.close": "Закрыть",
   "common.back": "Назад",
   "common.add": "Добавить",
+  "common.more": "Ещё",
+  "common.clear": "Очистить",
+  "common.priority": "Приоритет",
 
   // editor
   "editor.bold": "Жирный",
@@ -117,6 +120,14 @@ export const ru: Record<MessageKey, string> = {
   "week.goalCompleted": "Цель выполнена",
   "week.completeTask": "Завершить задачу",
   "week.reopenTask": "Вернуть задачу в работу",
+  "week.previousWeek": "Предыдущая неделя",
+  "week.nextWeek": "Следующая неделя",
+  "week.currentWeek": "Текущая неделя",
+  "week.dragHelp": "Нажмите пробел, чтобы взять задачу. Стрелки двигают её на полчаса или на день, а вверх — в строку «Весь день». Пробел отпускает, Escape возвращает на место.",
+  "week.dragPickedUp": "Взята задача {name}",
+  "week.dragOver": "{name}: {date}",
+  "week.dragDropped": "{name} перенесена: {date}",
+  "week.dragNotMoved": "{name} осталась на месте",
 
   // roles
   "roles.title": "Роли",

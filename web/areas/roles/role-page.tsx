@@ -18,8 +18,6 @@ type RoleDialog = "icon" | "delete" | null;
 
 /** Label of the button that opens the icon picker; the picker's own title. */
 const CHOOSE_ICON = "Choose Icon";
-/** Label of the menu button with the role's further actions. */
-const MORE = "More";
 
 /** One role: its badge, name and description, each edited in place. */
 export function RolePage() {
@@ -83,7 +81,7 @@ export function RolePage() {
           <RoleNameEditor name={role.name} onRename={(name) => save({ name })} />
           <DropdownMenu>
             <DropdownMenuTrigger asChild>
-              <Button variant="plain" size="icon" aria-label={MORE} title={MORE}>
+              <Button variant="plain" size="icon" aria-label={t("common.more")} title={t("common.more")}>
                 <Ellipsis aria-hidden="true" />
               </Button>
             </DropdownMenuTrigger>

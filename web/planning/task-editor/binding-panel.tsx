@@ -4,7 +4,6 @@ import { bindingDateLabel, bindingTimeText, datePartOf, durationText } from "@/p
 import { isPerOccurrence, type CalendarBinding, type Task } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
-import { editorText } from "./editor-texts";
 import { LabelledSwitch } from "./labelled-switch";
 
 export interface BindingPanelProps {
@@ -40,8 +39,8 @@ export function BindingPanel({ task, binding, onEdit, onDelete, onCompletedChang
               variant="plain"
               size="icon"
               className="size-8"
-              aria-label={editorText("more", locale)}
-              title={editorText("more", locale)}
+              aria-label={t("common.more")}
+              title={t("common.more")}
             >
               <Ellipsis aria-hidden="true" />
             </Button>

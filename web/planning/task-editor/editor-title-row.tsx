@@ -7,7 +7,6 @@ import { cn } from "@/ui/cn";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
 import { Textarea } from "@/ui/textarea";
 import { titleToCommit } from "./editor-rules";
-import { editorText } from "./editor-texts";
 
 /** Marks an element inside which Escape means something of its own and must not close the editor. */
 export const KEEPS_ESCAPE_ATTRIBUTE = "data-editor-keeps-escape";
@@ -23,7 +22,7 @@ export interface EditorTitleRowProps {
  * menu with completing or reopening (for tasks completed occurrence by occurrence) and deleting.
  */
 export function EditorTitleRow({ task, onChangeTask, onDeleteTask }: EditorTitleRowProps) {
-  const { t, locale } = useT();
+  const { t } = useT();
   const [draft, setDraftState] = useState<string | null>(null);
   // Read by the blur handler, which may run after Escape has already ended editing.
   const draftRef = useRef<string | null>(null);
@@ -102,8 +101,8 @@ export function EditorTitleRow({ task, onChangeTask, onDeleteTask }: EditorTitle
             variant="plain"
             size="icon"
             className="size-8 shrink-0"
-            aria-label={editorText("more", locale)}
-            title={editorText("more", locale)}
+            aria-label={t("common.more")}
+            title={t("common.more")}
           >
             <Ellipsis aria-hidden="true" />
           </Button>

@@ -17,7 +17,6 @@ import {
 import { RoleBadge } from "@/areas/roles";
 import { Button } from "@/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
-import { editorText } from "./editor-texts";
 import { PriorityMark } from "./priority-mark";
 import type { EditorProject, GoToTarget } from "./types";
 
@@ -40,7 +39,7 @@ function sameLinks(task: Task, links: Pick<Task, "roleIds" | "lifeRoleId" | "pro
 
 /** The priority menu and the task's role or project, which leads to its page or opens the scope picker. */
 export function PriorityScopeRow({ task, roles, projects, onChangeTask, onGoTo }: PriorityScopeRowProps) {
-  const { t, locale } = useT();
+  const { t } = useT();
   const anchor = useRef<HTMLDivElement>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
   const editAfterMenu = useRef(false);
@@ -67,7 +66,7 @@ export function PriorityScopeRow({ task, roles, projects, onChangeTask, onGoTo }
           <Button
             variant="plain"
             size="small"
-            aria-label={`${editorText("priority", locale)}: ${priorityLabel}`}
+            aria-label={`${t("common.priority")}: ${priorityLabel}`}
             className="font-normal"
           >
             <PriorityMark priority={task.priority} showNormal />

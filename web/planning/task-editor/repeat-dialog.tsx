@@ -7,7 +7,6 @@ import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
 import { Input } from "@/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
-import { editorText } from "./editor-texts";
 import { REPEAT_DURATIONS, canSaveRepeat, presetAbove, presetBelow, repeatDraftOf, repeatFieldsOf } from "./editor-rules";
 import { LabelledSwitch } from "./labelled-switch";
 import { Stepper } from "./stepper";
@@ -127,8 +126,8 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
             <Button
               variant="plain"
               size="icon"
-              aria-label={editorText("clear", locale)}
-              title={editorText("clear", locale)}
+              aria-label={t("common.clear")}
+              title={t("common.clear")}
               onClick={() => set({ untilDate: null })}
             >
               <X aria-hidden="true" />

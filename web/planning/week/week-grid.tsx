@@ -41,7 +41,6 @@ import {
   type WeekItem,
 } from "./layout";
 import { useLongTouch } from "./use-long-touch";
-import { weekText } from "./week-texts";
 
 /** Width of the hour-label column. */
 const GUTTER_PX = 56;
@@ -343,20 +342,20 @@ export function WeekGrid({
   const announcements = useMemo<Announcements>(() => {
     const textOf = (data: unknown) => (isBlockDragData(data) ? data.text : "");
     return {
-      onDragStart: ({ active: a }) => weekText("pickedUp", locale, { task: textOf(a.data.current) }),
+      onDragStart: ({ active: a }) => t("week.dragPickedUp", { name: textOf(a.data.current) }),
       onDragOver: ({ active: a, over: o }) => {
         const target = o?.data.current;
-        return isTargetData(target) ? weekText("over", locale, { task: textOf(a.data.current), place: placeLabel(target) }) : undefined;
+        return isTargetData(target) ? t("week.dragOver", { name: textOf(a.data.current), date: placeLabel(target) }) : undefined;
       },
       onDragEnd: ({ active: a, over: o }) => {
         const target = o?.data.current;
         return isTargetData(target)
-          ? weekText("dropped", locale, { task: textOf(a.data.current), place: placeLabel(target) })
-          : weekText("notMoved", locale, { task: textOf(a.data.current) });
+          ? t("week.dragDropped", { name: textOf(a.data.current), date: placeLabel(target) })
+          : t("week.dragNotMoved", { name: textOf(a.data.current) });
       },
-      onDragCancel: ({ active: a }) => weekText("notMoved", locale, { task: textOf(a.data.current) }),
+      onDragCancel: ({ active: a }) => t("week.dragNotMoved", { name: textOf(a.data.current) }),
     };
-  }, [locale, placeLabel]);
+  }, [placeLabel, t]);
 
   const openBlock = useCallback(
     (item: WeekItem) => {
@@ -449,7 +448,7 @@ export function WeekGrid({
       onDragOver={dragOver}
       onDragEnd={dragEnd}
       onDragCancel={dragFinish}
-      accessibility={{ announcements, screenReaderInstructions: { draggable: weekText("dragHelp", locale) } }}
+      accessibility={{ announcements, screenReaderInstructions: { draggable: t("week.dragHelp") } }}
     >
       <SidewaysScrollRemeasure scroller={scroller} />
       <div className="group/week flex h-full min-h-0 flex-col" data-placing={placing}>

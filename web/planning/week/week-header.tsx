@@ -2,7 +2,6 @@ import { CalendarCheck, ChevronLeft, ChevronRight } from "lucide-react";
 import { useT } from "@/core/i18n";
 import { weekRangeLabel } from "../calendar";
 import { Button } from "@/ui/button";
-import { weekText } from "./week-texts";
 
 export interface WeekHeaderProps {
   weekKey: string;
@@ -15,10 +14,10 @@ export interface WeekHeaderProps {
 
 /** The header bar's content: previous week, the week's dates, next week, and back to this week. */
 export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: WeekHeaderProps) {
-  const { locale } = useT();
-  const previous = weekText("previousWeek", locale);
-  const next = weekText("nextWeek", locale);
-  const current = weekText("currentWeek", locale);
+  const { locale, t } = useT();
+  const previous = t("week.previousWeek");
+  const next = t("week.nextWeek");
+  const current = t("week.currentWeek");
   return (
     <div className="flex min-w-0 flex-1 items-center gap-1">
       <Button variant="plain" size="icon" className="size-8" aria-label={previous} title={previous} onClick={() => onShift(-1)}>
