@@ -10,6 +10,8 @@ void fail(const store::StoreError& error) {
       throw http::Error(http::Status::not_found, "Not found.");
     case store::StoreError::Kind::conflict:
       throw http::Error(http::Status::conflict, error.message);
+    case store::StoreError::Kind::invalid:
+      throw http::Error(http::Status::bad_request, error.message);
     case store::StoreError::Kind::internal:
       break;
   }

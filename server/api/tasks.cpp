@@ -33,8 +33,8 @@ T check(domain::Result<T> r) {
   if constexpr (!std::is_void_v<T>) return std::move(*r);
 }
 
-// Store errors: a missing record is 404 saying what is missing ("No such task.", "roleIds[1]: no such role."),
-// the rest as usual.
+// Store errors: a missing record is 404 saying what is missing ("No such task."); a body field naming no live
+// record is 400 saying which ("roleIds[1]: no such role."); the rest as usual.
 template <typename T>
 T stored(store::Result<T> r) {
   if (!r && r.error().kind == store::StoreError::Kind::not_found) throw http::Error(Status::not_found, r.error().message);

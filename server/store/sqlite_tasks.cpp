@@ -45,7 +45,7 @@ bool task_is_live(Connection& conn, std::int64_t user_id, std::int64_t task_id) 
 
 enum class Kind { role, project, tag };
 
-// A live record of the user named by a request field, or not_found naming that field.
+// A live record of the user named by a request field, or invalid naming that field.
 Result<std::int64_t> live_record(Connection& conn, std::int64_t user_id, Kind kind, const std::string& id,
                                  const std::string& field) {
   static constexpr const char* kSql[] = {
@@ -60,7 +60,7 @@ Result<std::int64_t> live_record(Connection& conn, std::int64_t user_id, Kind ki
     st.bind_all(*parsed, user_id);
     if (st.step()) return *parsed;
   }
-  return std::unexpected(StoreError::not_found(field + ": no such " + kWhat[static_cast<int>(kind)] + "."));
+  return std::unexpected(StoreError::invalid(field + ": no such " + kWhat[static_cast<int>(kind)] + "."));
 }
 
 Result<std::vector<std::int64_t>> live_records(Connection& conn, std::int64_t user_id, Kind kind,
@@ -365,7 +365,7 @@ class SqliteTaskRepository final : public TaskRepository {
       if (b.repeatId) {
         repeat_id = parse_id(*b.repeatId);
         if (!repeat_id || !find_repeat(conn, user_id, task_id, *repeat_id)) {
-          return std::unexpected(StoreError::not_found("repeatId: no such repeat rule of this task."));
+          return std::unexpected(StoreError::invalid("repeatId: no such repeat rule of this task."));
         }
         auto st = conn.prepare("SELECT id FROM bindings WHERE repeat_id = ? AND occurrence_date = ? AND user_id = ?");
         st.bind_all(*repeat_id, optional_date_text(b.occurrenceDate), user_id);

@@ -12,12 +12,14 @@
 namespace orbela::store {
 
 struct StoreError {
-  enum class Kind { not_found, conflict, internal };
+  // invalid: the request names something that is not there in its body (a linked id), answered as bad input.
+  enum class Kind { not_found, conflict, invalid, internal };
   Kind kind;
   std::string message;
 
   static StoreError not_found(std::string m = "not found") { return {Kind::not_found, std::move(m)}; }
   static StoreError conflict(std::string m) { return {Kind::conflict, std::move(m)}; }
+  static StoreError invalid(std::string m) { return {Kind::invalid, std::move(m)}; }
   static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
 };
 

@@ -159,7 +159,7 @@ TEST(Isolation, AnotherUsersIdsAnswerNotFoundEverywhere) {
   };
   for (const auto& c : refused) {
     auto res = bob.call(c.method, c.path, json::serialize(c.body));
-    EXPECT_TRUE(res.status == 400 || res.status == 404) << c.method << " " << c.path << ": " << res.status << " " << res.body;
+    EXPECT_EQ(res.status, 400) << c.method << " " << c.path << ": " << res.body;
   }
 
   // Bob's lists hold nothing of Ann's.

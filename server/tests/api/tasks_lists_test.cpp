@@ -139,13 +139,13 @@ TEST(TaskLists, LinksAreTheUsersLiveRecordsAndSurviveATrashRoundTrip) {
   };
   for (const auto& c : refused) {
     auto res = ann.post("/weeks/2026-03-02/goals", c.body);
-    EXPECT_EQ(res.status, 404) << c.what;
+    EXPECT_EQ(res.status, 400) << c.what;
     EXPECT_EQ(res.error().substr(0, std::string(c.field).size() + 1), std::string(c.field) + ":") << res.error();
   }
   const auto task = ann.create_task("2026-03-02", "Both roles",
                                     {{"roleIds", json::array{json::value(work), json::value(home)}}, {"lifeRoleId", work}});
   auto tagged = ann.put("/weeks/goals/" + task, json::object{{"tagIds", json::array{json::value(bobs_tag)}}});
-  EXPECT_EQ(tagged.status, 404);
+  EXPECT_EQ(tagged.status, 400);
   EXPECT_NE(tagged.error().find("tagIds[0]"), std::string::npos);
   auto t = ann.update_task(task, {{"tagIds", json::array{json::value(anna), json::value(urgent)}}});
   EXPECT_EQ(t.at("tagIds"), (json::array{json::value(anna), json::value(urgent)}));

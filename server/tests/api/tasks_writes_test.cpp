@@ -175,7 +175,7 @@ TEST(TaskWrites, DeletedTasksLeaveEveryListAndOtherUsersIdsAre404) {
   EXPECT_EQ(ann.post("/weeks/goals/" + other + "/bindings",
                      json::object{{"date", "2026-03-05"}, {"repeatId", rule}, {"hidden", true}})
                 .status,
-            404);
+            400);
   // Ids that are not numbers name nothing.
   for (const std::string& path : {std::string("/weeks/goals/abc"), std::string("/weeks/goals/0"),
                                   std::string("/weeks/goals/007"), std::string(t + "/bindings/x1"),
