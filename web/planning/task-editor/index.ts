@@ -8,4 +8,3 @@
 export { TaskEditorDialog } from "./task-editor-dialog";
 export type { EditorProject, GoToTarget, TaskEditorDialogProps, TaskEditorHandlers } from "./types";
 export { useTaskEditorHost, type TaskEditorHostOptions } from "./use-task-editor-host";
-export { PriorityMark, type PriorityMarkProps } from "./priority-mark";

@@ -6,6 +6,7 @@ import { ProjectStatusName, ScopePicker, type ScopeRole } from "@/planning/scope
 import {
   PRIORITY_MENU_ORDER,
   Priority,
+  PriorityMark,
   priorityLabelKey,
   roleIdsOf,
   scopeLinkChange,
@@ -17,7 +18,6 @@ import {
 import { RoleBadge } from "@/areas/roles";
 import { Button } from "@/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
-import { PriorityMark } from "./priority-mark";
 import type { EditorProject, GoToTarget } from "./types";
 
 export interface PriorityScopeRowProps {

@@ -7,6 +7,7 @@ import {
   ALL_SCOPE,
   PRIORITY_MENU_ORDER,
   Priority,
+  PriorityMark,
   createInputFromScope,
   priorityLabelKey,
   useTaskWrites,
@@ -16,7 +17,6 @@ import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { DateField } from "./date-field";
-import { ListPriorityMark } from "./priority-mark";
 
 /** What the dialog starts with each time it opens. */
 export interface NewTaskStart {
@@ -101,7 +101,7 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
                     <SelectItem key={p} value={String(p)}>
                       <span className="flex items-center gap-2">
                         <span aria-hidden="true" className="inline-flex">
-                          <ListPriorityMark priority={p} />
+                          <PriorityMark priority={p} titled />
                         </span>
                         {t(priorityLabelKey(p))}
                       </span>

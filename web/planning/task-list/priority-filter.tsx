@@ -1,9 +1,8 @@
 import { SignalHigh } from "lucide-react";
 import { useT } from "@/core/i18n";
-import { PRIORITY_MENU_ORDER, priorityLabelKey } from "@/planning/tasks";
+import { PRIORITY_MENU_ORDER, PriorityMark, priorityLabelKey } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { ChoiceMenu } from "./choice-menu";
-import { ListPriorityMark } from "./priority-mark";
 
 const ANY = "any";
 
@@ -15,7 +14,7 @@ export function PriorityFilter({ value, onChange }: { value: number | null; onCh
     ...PRIORITY_MENU_ORDER.map((priority) => ({
       value: String(priority),
       label: t(priorityLabelKey(priority)),
-      icon: <ListPriorityMark priority={priority} />,
+      icon: <PriorityMark priority={priority} titled />,
     })),
   ];
   const trigger =
@@ -25,7 +24,7 @@ export function PriorityFilter({ value, onChange }: { value: number | null; onCh
       </Button>
     ) : (
       <Button variant="outlined">
-        <ListPriorityMark priority={value} />
+        <PriorityMark priority={value} titled />
         {t(priorityLabelKey(value))}
       </Button>
     );

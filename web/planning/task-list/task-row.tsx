@@ -7,11 +7,10 @@ import {
   listTimeLabel,
   repeatSummaryText,
 } from "@/planning/calendar";
-import { postponedUntil, type Task } from "@/planning/tasks";
+import { PriorityMark, postponedUntil, type Task } from "@/planning/tasks";
 import { cn } from "@/ui/cn";
 import { useListDraggable, useListDragState } from "./list-drag";
 import type { ListEntry } from "./plan-groups";
-import { ListPriorityMark } from "./priority-mark";
 import { TrackerRing, WeekStrip } from "./tracker-activity";
 import { isTracker } from "./plan-groups";
 
@@ -128,7 +127,7 @@ export function TaskRow({
             {timeText}
           </span>
         ) : null}
-        <ListPriorityMark priority={task.priority} className="mt-0.5" />
+        <PriorityMark priority={task.priority} titled className="mt-0.5" />
         <span className="flex min-w-0 flex-1 flex-col gap-0.5">
           <span className={cn("break-words", struck && "line-through")}>{task.text}</span>
           {task.deadlineAt ? (

@@ -143,3 +143,6 @@ export {
   type UpdateRepeatInput,
   type UpdateTaskInput,
 } from "./api";
+
+// A priority's mark, shared by the lists, the week planner and the editor.
+export { PriorityMark, type PriorityMarkProps } from "./priority-mark";

@@ -1,10 +1,10 @@
 import { useDraggable } from "@dnd-kit/core";
 import { memo, useMemo, type CSSProperties, type MouseEvent } from "react";
 import { roleTint } from "@/areas/roles";
-import { PriorityMark } from "@/planning/task-editor";
 import {
   COMPLETED_OCCURRENCE_MARK,
   Priority,
+  PriorityMark,
   isBindingShownDone,
   isVirtualBinding,
   showsCompletedMark,

@@ -1,6 +1,6 @@
 import { ChartNoAxesColumnIncreasing, ChevronsDown, CircleAlert } from "lucide-react";
 import { useT } from "@/core/i18n";
-import { Priority, priorityLabelKey } from "@/planning/tasks";
+import { Priority, priorityLabelKey } from "./task";
 import { cn } from "@/ui/cn";
 
 export interface PriorityMarkProps {
