@@ -14,7 +14,7 @@
 // Everything here is a pure function of its inputs; functions that depend on
 // the clock take an injectable `now`.
 
-import type { Locale } from "@/i18n";
+import { fill, pluralForm, type Locale } from "@/i18n";
 
 export type { Locale };
 
@@ -386,17 +386,13 @@ export function clockLabel(date: Date, locale: Locale): string {
 // Catalogue texts
 // ---------------------------------------------------------------------------
 
-function fill(text: string, placeholder: string, value: number): string {
-  return text.replace(placeholder, () => String(value));
-}
-
 /** A duration in minutes: "45m", "1h", "1h 30m" (in the catalogue's words). */
 export function durationText(minutes: number, t: Lookup): string {
-  if (minutes < 60) return fill(t("week.durationMin"), "{n}", minutes);
+  if (minutes < 60) return fill(t("week.durationMin"), { n: minutes });
   const hours = Math.floor(minutes / 60);
   const rest = minutes % 60;
-  const text = fill(t("week.durationHour"), "{n}", hours);
-  return rest > 0 ? `${text} ${fill(t("week.durationMin"), "{n}", rest)}` : text;
+  const text = fill(t("week.durationHour"), { n: hours });
+  return rest > 0 ? `${text} ${fill(t("week.durationMin"), { n: rest })}` : text;
 }
 
 /** The part of a binding that its time texts read. */
@@ -440,7 +436,7 @@ const MONTHLY = 1;
 
 /** One line for a repeat rule: "Monthly on day 15", "Every day", "Weekdays", "Weekends", "Mon, Wed, Fri". */
 export function repeatSummaryText(rule: RepeatPattern, locale: Locale, t: Lookup): string {
-  if (rule.kind === MONTHLY) return fill(t("week.monthlyOn"), "{day}", rule.dayOfMonth ?? 1);
+  if (rule.kind === MONTHLY) return fill(t("week.monthlyOn"), { day: rule.dayOfMonth ?? 1 });
   if (rule.days === EVERY_DAY) return t("week.everyDay");
   if (rule.days === WORKING_DAYS) return t("week.onWeekdays");
   if (rule.days === WEEKEND) return t("week.onWeekends");
@@ -448,25 +444,15 @@ export function repeatSummaryText(rule: RepeatPattern, locale: Locale, t: Lookup
   return WEEKDAYS.flatMap((day, i) => (hasWeekday(rule.days, day) ? [labels[i]] : [])).join(", ");
 }
 
-const pluralRules = new Map<Locale, Intl.PluralRules>();
-
 /** The catalogue key of the tracker line for a weekly target, by the language's plural category. */
 export function trackerCountKey(
   count: number,
   locale: Locale,
 ): "week.timesPerWeekOne" | "week.timesPerWeekFew" | "week.timesPerWeekMany" {
-  let rules = pluralRules.get(locale);
-  if (!rules) {
-    rules = new Intl.PluralRules(locale, { type: "cardinal" });
-    pluralRules.set(locale, rules);
-  }
-  const category = rules.select(count);
-  if (category === "one") return "week.timesPerWeekOne";
-  if (category === "few") return "week.timesPerWeekFew";
-  return "week.timesPerWeekMany";
+  return `week.timesPerWeek${pluralForm(locale, count)}`;
 }
 
 /** The tracker line with its count filled in: "Tracker: 3 times a week". */
 export function trackerCountText(count: number, locale: Locale, t: Lookup): string {
-  return fill(t(trackerCountKey(count, locale)), "{n}", count);
+  return fill(t(trackerCountKey(count, locale)), { n: count });
 }
