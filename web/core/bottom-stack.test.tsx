@@ -1,10 +1,12 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { act, render, screen, within } from "@testing-library/react";
-import type { ReactNode } from "react";
+import userEvent from "@testing-library/user-event";
+import { useState, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AlertDialog, AlertDialogContent, AlertDialogDescription, AlertDialogTitle } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/ui/dialog";
+import { Popover, PopoverContent, PopoverTrigger } from "@/ui/popover";
 import { Sheet, SheetContent, SheetDescription, SheetTitle } from "@/ui/sheet";
 import { BottomStack } from "./bottom-stack";
 import { I18nProvider } from "./i18n";
@@ -104,5 +106,83 @@ describe("a failure while a modal dialog is open", () => {
     expect(toast).toHaveTextContent("Could not save");
     expect(within(toast).getByRole("button", { name: "Retry" })).toBeInTheDocument();
     expect(within(toast).getByRole("button", { name: "Close" })).toBeInTheDocument();
+  });
+});
+
+/** Each layer starts open, shows "Inside" while it stays open and reports closing through `onOpenChange`. */
+const layers: [string, (open: boolean, onOpenChange: (open: boolean) => void) => ReactNode][] = [
+  [
+    "a dialog",
+    (open, onOpenChange) => (
+      <Dialog open={open} onOpenChange={onOpenChange}>
+        <DialogContent closeLabel="Close">
+          <DialogTitle>Editor</DialogTitle>
+          <DialogDescription>Inside</DialogDescription>
+        </DialogContent>
+      </Dialog>
+    ),
+  ],
+  [
+    "a sheet",
+    (open, onOpenChange) => (
+      <Sheet open={open} onOpenChange={onOpenChange}>
+        <SheetContent>
+          <SheetTitle>Menu</SheetTitle>
+          <SheetDescription>Inside</SheetDescription>
+        </SheetContent>
+      </Sheet>
+    ),
+  ],
+  [
+    "a popover",
+    (open, onOpenChange) => (
+      <Popover open={open} onOpenChange={onOpenChange}>
+        <PopoverTrigger>Open</PopoverTrigger>
+        <PopoverContent>Inside</PopoverContent>
+      </Popover>
+    ),
+  ],
+];
+
+function Layer({ render: draw }: { render: (typeof layers)[number][1] }) {
+  const [open, setOpen] = useState(true);
+  return <>{draw(open, setOpen)}</>;
+}
+
+describe("the toast's buttons under an open layer", () => {
+  it.each(layers)("leave %s open, while a click elsewhere still closes it", async (_name, draw) => {
+    // jsdom has no style sheet, so the stack's own pointer-events rule is not seen under a modal layer.
+    const user = userEvent.setup({ pointerEventsCheck: 0 });
+    render(
+      <I18nProvider initialLocale="en">
+        <QueryClientProvider client={client}>
+          <Button>Behind</Button>
+          <Layer render={draw} />
+          <BottomStack>
+            <RequestFailureToast />
+          </BottomStack>
+        </QueryClientProvider>
+      </I18nProvider>,
+    );
+    const failOnce = () =>
+      act(() =>
+        client
+          .getMutationCache()
+          .build(client, { mutationFn: () => Promise.reject(new Error("Failed to update task")) })
+          .execute(undefined)
+          .catch(() => undefined),
+      );
+
+    await failOnce();
+    await user.click(await screen.findByRole("button", { name: "Retry" }));
+    expect(screen.getByText("Inside")).toBeInTheDocument();
+
+    await failOnce();
+    await user.click(within(await screen.findByRole("alert")).getByRole("button", { name: "Close" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText("Inside")).toBeInTheDocument();
+
+    await user.click(screen.getByText("Behind"));
+    expect(screen.queryByText("Inside")).toBeNull();
   });
 });

@@ -2,16 +2,21 @@ import { X } from "lucide-react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
+import { outsideKeepOpenArea } from "./keep-open-area";
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
-/** A centred modal panel over a dimmed page, with a close button labelled `closeLabel`. */
+/**
+ * A centred modal panel over a dimmed page, with a close button labelled `closeLabel`. A click outside closes
+ * it, except one on the toasts at the bottom of the window.
+ */
 export function DialogContent({
   className,
   children,
   closeLabel,
+  onInteractOutside,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & { closeLabel: string }) {
   return (
@@ -23,6 +28,7 @@ export function DialogContent({
           "fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100dvh-2rem)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg",
           className,
         )}
+        onInteractOutside={outsideKeepOpenArea(onInteractOutside)}
         {...props}
       >
         {children}

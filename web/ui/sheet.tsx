@@ -2,16 +2,18 @@ import { X } from "lucide-react";
 import { Dialog as SheetPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
+import { outsideKeepOpenArea } from "./keep-open-area";
 
 export const Sheet = SheetPrimitive.Root;
 export const SheetTitle = SheetPrimitive.Title;
 export const SheetDescription = SheetPrimitive.Description;
 
-/** A panel that slides in from the left edge over a dimmed page. */
+/** A panel that slides in from the left edge over a dimmed page; the toasts at the bottom of the window do not close it. */
 export function SheetContent({
   className,
   children,
   closeLabel = "Close",
+  onInteractOutside,
   ...props
 }: ComponentProps<typeof SheetPrimitive.Content> & { closeLabel?: string }) {
   return (
@@ -23,6 +25,7 @@ export function SheetContent({
           "fixed inset-y-0 left-0 z-50 flex h-full flex-col border-r bg-background shadow-lg transition-transform",
           className,
         )}
+        onInteractOutside={outsideKeepOpenArea(onInteractOutside)}
         {...props}
       >
         {children}

@@ -1,6 +1,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
+import { BottomStack } from "@/core/bottom-stack";
 import { I18nProvider } from "@/core/i18n";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
 import type { ScopeRole } from "@/planning/scope-picker";
@@ -167,6 +168,32 @@ describe("TaskEditorDialog closing", SLOW, () => {
     expect(screen.queryByRole("dialog", { name: "Deadline" })).not.toBeInTheDocument();
     expect(onClose).not.toHaveBeenCalled();
     await user.keyboard("{Escape}");
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("a press on a toast leaves the editor and its open dialog open; a press elsewhere still closes them", async () => {
+    const { onClose } = setup();
+    render(
+      <>
+        <p>Behind</p>
+        <BottomStack>
+          <button type="button">Retry</button>
+        </BottomStack>
+      </>,
+    );
+    // jsdom has no style sheet, so the stack's own pointer-events rule is not seen under the modal editor.
+    const user = userEvent.setup({ pointerEventsCheck: 0 });
+    await openAddMenu(user, "Deadline");
+    await screen.findByRole("dialog", { name: "Deadline" });
+
+    await user.click(screen.getByRole("button", { name: "Retry" }));
+    expect(screen.getByRole("dialog", { name: "Deadline" })).toBeInTheDocument();
+    await user.click(screen.getByText("Behind"));
+    expect(screen.queryByRole("dialog", { name: "Deadline" })).not.toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: "Retry" }));
+    expect(onClose).not.toHaveBeenCalled();
+    await user.click(screen.getByText("Behind"));
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

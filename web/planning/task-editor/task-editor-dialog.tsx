@@ -12,6 +12,7 @@ import {
   type CalendarBinding,
   type Task,
 } from "@/planning/tasks";
+import { outsideKeepOpenArea } from "@/ui/keep-open-area";
 import { AttributeLines } from "./attribute-lines";
 import { BindingDialog } from "./binding-dialog";
 import { BindingList } from "./binding-list";
@@ -100,9 +101,9 @@ export function TaskEditorDialog({
               event.preventDefault();
             }
           }}
-          onInteractOutside={(event) => {
+          onInteractOutside={outsideKeepOpenArea((event) => {
             if (subDialog) event.preventDefault();
-          }}
+          })}
         >
           <DialogPrimitive.Title className="sr-only">{task.text}</DialogPrimitive.Title>
           <EditorTitleRow task={task} onChangeTask={handlers.onChangeTask} onDeleteTask={handlers.onDeleteTask} />

@@ -29,6 +29,7 @@ import { useT } from "@/core/i18n";
 import { addDays, dateKeyOf } from "@/planning/calendar";
 import { cn } from "@/ui/cn";
 import { Button } from "@/ui/button";
+import { outsideKeepOpenArea } from "@/ui/keep-open-area";
 import { MonthCalendar } from "./month-calendar";
 import type { ListEntry } from "./plan-groups";
 
@@ -202,6 +203,7 @@ function PickDateLayer({
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
+          onInteractOutside={outsideKeepOpenArea()}
           className="fixed top-1/2 left-1/2 z-50 flex w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col items-center gap-3 rounded-xl border bg-background p-4 shadow-lg"
         >
           <DialogPrimitive.Title className="text-base font-semibold">{t("tasks.pickDate")}</DialogPrimitive.Title>
