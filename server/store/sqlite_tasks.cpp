@@ -184,7 +184,12 @@ class SqliteTaskRepository final : public TaskRepository {
       }
       // ?1 user, ?2 role (or NULL), ?3 today.
       const std::string scope = std::string("t.user_id = ?1 AND t.trash_id IS NULL") + (role_id ? kInRole : "");
-      const std::string open = std::string(" AND NOT ") + kDone;
+      // Open tasks are found through the two short ranges of the closing-date index (never closed, closing
+      // later), so a long history of closed tasks is never walked; `+` keeps the outer query on row ids.
+      const std::string open_scope = std::string("+t.user_id = ?1 AND t.trash_id IS NULL") + (role_id ? kInRole : "");
+      const std::string open =
+          " AND t.id IN (SELECT id FROM tasks WHERE user_id = ?1 AND trash_id IS NULL AND closed_on IS NULL"
+          " UNION ALL SELECT id FROM tasks WHERE user_id = ?1 AND trash_id IS NULL AND closed_on > ?3)";
       std::string narrow;
       std::optional<domain::DateRange> window;
       switch (kind) {
@@ -215,7 +220,8 @@ class SqliteTaskRepository final : public TaskRepository {
         st.bind(3, today_key);
       };
       {
-        auto st = conn.prepare(task_rows::kSelectTasks + "WHERE " + scope + narrow + " ORDER BY t.id");
+        const bool closed = kind == domain::RoleListKind::Closed;
+        auto st = conn.prepare(task_rows::kSelectTasks + "WHERE " + (closed ? scope : open_scope) + narrow + " ORDER BY t.id");
         bind(st);
         Loaded loaded;
         task_rows::read_tasks(st, loaded);
@@ -224,10 +230,15 @@ class SqliteTaskRepository final : public TaskRepository {
         out.tasks = std::move(loaded.tasks);
       }
       {
-        auto st = conn.prepare("SELECT count(*) FROM tasks t WHERE " + scope + " AND " + kDone);
+        // Over all roles the kept count of closed tasks, less those closing after today, saves walking the
+        // history; a role's count is taken from its tasks.
+        auto st = role_id ? conn.prepare("SELECT count(*) FROM tasks t WHERE " + scope + " AND " + kDone)
+                          : conn.prepare(
+                                "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = ?1 AND "
+                                "t.trash_id IS NULL AND t.closed_on > ?3) FROM task_counts c WHERE c.user_id = ?1 "
+                                "AND ?2 IS NULL");
         bind(st);
-        st.step();
-        out.closed_count = static_cast<int>(st.int64(0));
+        out.closed_count = st.step() ? static_cast<int>(st.int64(0)) : 0;
       }
       auto paused = conn.prepare("SELECT id FROM projects WHERE user_id = ? AND trash_id IS NULL AND is_paused = 1");
       paused.bind(1, user_id);

@@ -110,6 +110,48 @@ TEST(TaskLists, EachTabHoldsWhatItPromises) {
   EXPECT_EQ(u.get("/roles/work/goals?tab=plan").status, 404);
 }
 
+// The count of closed tasks over all roles is kept as tasks change rather than counted from the history; after
+// every kind of change it must still equal the closed list.
+TEST(TaskLists, ClosedCountMatchesTheClosedListThroughEveryChange) {
+  ServerProcess server;
+  auto u = sign_up(server, "ann", "2026-03-04");
+  auto other = sign_up(server, "bob", "2026-03-04");
+  const std::string week = "2026-03-02";
+  const auto role_id = u.create("/roles", role("Garden"));
+  const auto a = u.create_task(week, "Closed yesterday");
+  const auto b = u.create_task(week, "Closing on Friday");
+  const auto c = u.create_task(week, "In the garden", in_role(role_id));
+  other.update_task(other.create_task(week, "Bob's"), {{"closedAt", "2026-03-03"}});
+
+  auto check = [&](const char* step, int expected) {
+    int count = -1;
+    goal_ids(u, "/roles/goals?tab=plan", &count);
+    EXPECT_EQ(count, expected) << step;
+    EXPECT_EQ(goal_ids(u, "/roles/goals?closed=true").size(), static_cast<std::size_t>(expected)) << step;
+  };
+  check("nothing closed; another user's closed task does not count", 0);
+  u.update_task(a, {{"closedAt", "2026-03-03"}});
+  u.update_task(b, {{"closedAt", "2026-03-06"}});
+  check("one closed, one closing later", 1);
+  u.today = "2026-03-06";
+  check("the later one's day has come", 2);
+  u.update_task(a, {{"closedAt", nullptr}});
+  check("reopened", 1);
+  ASSERT_EQ(u.del("/weeks/goals/" + b).status, 204);
+  check("a closed task in the trash", 0);
+  ASSERT_EQ(u.post("/trash/task/" + b + "/restore", json::object{}).status / 100, 2);
+  check("restored", 1);
+  u.update_task(c, {{"closedAt", "2026-03-05"}});
+  check("the role's task closed", 2);
+  ASSERT_EQ(u.del("/roles/" + role_id).status, 204);
+  check("its role, and with it the task, in the trash", 1);
+  ASSERT_EQ(u.del("/trash/role/" + role_id).status, 204);
+  check("purged", 1);
+  ASSERT_EQ(u.del("/weeks/goals/" + b).status, 204);
+  ASSERT_EQ(u.del("/trash").status, 204);
+  check("trash emptied", 0);
+}
+
 TEST(TaskLists, LinksAreTheUsersLiveRecordsAndSurviveATrashRoundTrip) {
   ServerProcess server;
   auto ann = sign_up(server, "ann", "2026-03-04");
