@@ -100,9 +100,7 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
                   {PRIORITY_MENU_ORDER.map((p) => (
                     <SelectItem key={p} value={String(p)}>
                       <span className="flex items-center gap-2">
-                        <span aria-hidden="true" className="inline-flex">
-                          <PriorityMark priority={p} titled />
-                        </span>
+                        <PriorityMark priority={p} />
                         {t(priorityLabelKey(p))}
                       </span>
                     </SelectItem>

@@ -6,7 +6,10 @@ import { ChoiceMenu } from "./choice-menu";
 
 const ANY = "any";
 
-/** The priority filter: an icon button while any priority goes, else the chosen priority's mark and label. */
+/**
+ * The priority filter: an icon button while any priority goes, else the chosen priority's mark and label
+ * (the mark untitled there: the label names it).
+ */
 export function PriorityFilter({ value, onChange }: { value: number | null; onChange: (value: number | null) => void }) {
   const { t } = useT();
   const choices = [
@@ -14,7 +17,7 @@ export function PriorityFilter({ value, onChange }: { value: number | null; onCh
     ...PRIORITY_MENU_ORDER.map((priority) => ({
       value: String(priority),
       label: t(priorityLabelKey(priority)),
-      icon: <PriorityMark priority={priority} titled />,
+      icon: <PriorityMark priority={priority} />,
     })),
   ];
   const trigger =
@@ -24,7 +27,7 @@ export function PriorityFilter({ value, onChange }: { value: number | null; onCh
       </Button>
     ) : (
       <Button variant="outlined">
-        <PriorityMark priority={value} titled />
+        <PriorityMark priority={value} />
         {t(priorityLabelKey(value))}
       </Button>
     );

@@ -176,6 +176,8 @@ describe("tasks screen", { timeout: 30_000 }, () => {
     await user.click(screen.getByRole("button", { name: "Any priority" }));
     await user.click(await screen.findByRole("menuitemradio", { name: "Not important" }));
     expect(groups().flatMap(([, rows]) => rows)).toEqual([expect.stringMatching(/Stretch$/)]);
+    // The trigger now shows the mark and the label, named once.
+    expect(screen.getByRole("button", { name: "Not important" })).toBeInTheDocument();
     await user.click(within(headerBar()).getByRole("button", { name: "Add" }));
     const dialog = await screen.findByRole("dialog", { name: "New task" });
     expect(within(dialog).getByRole("combobox")).toHaveTextContent("Not important");

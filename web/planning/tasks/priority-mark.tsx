@@ -7,7 +7,7 @@ export interface PriorityMarkProps {
   priority: number;
   /** Draw the Normal mark too (the editor's priority button); elsewhere Normal has none. */
   showNormal?: boolean;
-  /** Carry the priority's label as a title (marks standing in a list or a block). */
+  /** Carry the priority's label as a title (marks standing alone in a row or a block, never beside the label). */
   titled?: boolean;
   className?: string;
 }
