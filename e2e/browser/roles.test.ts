@@ -1,81 +1,50 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { axeViolations, launchChromium, newContext, openWithStorage, sessionStorageValues } from "./support/browser";
-import { createAccount, startService, type Account, type Service } from "./support/service";
-import { ensureWebBuild } from "./support/web-build";
+import { describe, expect, it } from "vitest";
+import { callApi } from "./support/api";
+import { axeSummary } from "./support/browser";
+import { useBrowserSession } from "./support/browser-session";
+import type { Account } from "./support/service";
 
-let service: Service;
-let browser: Browser;
-let context: BrowserContext;
-let page: Page;
+const { page, service, openAsNewAccount } = useBrowserSession();
 
-beforeAll(async () => {
-  const port = inject("servicePort");
-  service = await startService({ port, webDir: ensureWebBuild(inject("runDir"), port) });
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.dispose();
-});
-
-beforeEach(async () => {
-  context = await newContext(browser);
-  page = await context.newPage();
-});
-
-afterEach(async () => {
-  await context.close();
-});
-
-async function signedIn(path: string, extra: Record<string, string> = {}): Promise<Account> {
-  const account = await createAccount(service.api, "roles");
-  await openWithStorage(page, service.origin, path, { ...sessionStorageValues({ ...account, username: account.email }), ...extra });
-  return account;
+function signedIn(path: string, storage: Record<string, string> = {}): Promise<Account> {
+  return openAsNewAccount(path, { prefix: "roles", storage });
 }
 
 async function storedRoles(account: Account): Promise<{ id: string; name: string; iconName: string; color: string }[]> {
-  const response = await fetch(`${service.api}/roles`, { headers: { Authorization: `Bearer ${account.token}` } });
+  const response = await callApi(service().api, account, "/roles");
   expect(response.status).toBe(200);
   return response.json();
 }
 
 async function addRole(account: Account, name: string, description: string | null): Promise<void> {
-  const response = await fetch(`${service.api}/roles`, {
+  const response = await callApi(service().api, account, "/roles", {
     method: "POST",
-    headers: { Authorization: `Bearer ${account.token}`, "Content-Type": "application/json" },
-    body: JSON.stringify({ name, iconName: "house", color: "#fecaca", description, projects: [] }),
+    body: { name, iconName: "house", color: "#fecaca", description, projects: [] },
   });
   expect(response.ok).toBe(true);
 }
 
-function summary(violations: Awaited<ReturnType<typeof axeViolations>>) {
-  return violations.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
-
-const main = () => page.getByRole("main");
-
+const main = () => page().getByRole("main");
 describe("roles", () => {
   it("a role is created, renamed, given an icon and a colour, and all of it is kept by the service", async () => {
     const account = await signedIn("/roles");
     await main().getByText("No roles yet").waitFor();
     await main().getByRole("button", { name: "Create a role" }).click();
-    const dialog = page.getByRole("dialog", { name: "New Role" });
+    const dialog = page().getByRole("dialog", { name: "New Role" });
     await dialog.getByRole("textbox", { name: "Role name" }).fill("  Family ");
     await dialog.getByRole("button", { name: "Create" }).click();
     await main().getByRole("link", { name: "Family" }).click();
-    await page.waitForURL(/\/roles\/[^/]+$/);
-    expect(await page.title()).toBe("Family — Orbela");
+    await page().waitForURL(/\/roles\/[^/]+$/);
+    expect(await page().title()).toBe("Family — Orbela");
 
     await main().getByRole("button", { name: "Family" }).click();
     const field = main().getByRole("textbox", { name: "Role name" });
     await field.fill("Home");
     await field.press("Enter");
-    await page.getByRole("banner").getByRole("heading", { name: "Home" }).waitFor();
+    await page().getByRole("banner").getByRole("heading", { name: "Home" }).waitFor();
 
     await main().getByRole("button", { name: "Choose Icon" }).click();
-    const picker = page.getByRole("dialog", { name: "Choose Icon" });
+    const picker = page().getByRole("dialog", { name: "Choose Icon" });
     await picker.getByRole("button", { name: "#bbf7d0" }).click();
     await picker.getByRole("button", { name: "#bbf7d0", pressed: true }).waitFor();
     await picker.getByRole("button", { name: "sprout" }).click();
@@ -85,7 +54,7 @@ describe("roles", () => {
     await expect.poll(async () => (await storedRoles(account)).map(({ name, iconName, color }) => ({ name, iconName, color }))).toEqual([
       { name: "Home", iconName: "sprout", color: "#bbf7d0" },
     ]);
-    await page.reload();
+    await page().reload();
     await main().getByRole("button", { name: "Home" }).waitFor();
     const badge = main().getByRole("button", { name: "Choose Icon" }).locator("[data-slot=role-badge]");
     expect(await badge.getAttribute("data-icon")).toBe("sprout");
@@ -101,24 +70,24 @@ describe("roles", () => {
   it.each(["light", "dark"])("the roles screen in the %s theme has no accessibility violations, empty and with roles", async (theme) => {
     const account = await signedIn("/roles", { theme });
     await main().getByText("No roles yet").waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
 
     await addRole(account, "Family", "- [ ] call mom\n- [x] send the photos\n\nSee [the plan](https://example.com)");
     await addRole(account, "Work", null);
-    await page.reload();
+    await page().reload();
     await main().getByRole("link", { name: "Work" }).waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
   });
 
   it("the role page with its icon picker open has no accessibility violations", async () => {
     const account = await signedIn("/roles");
     await addRole(account, "Family", "Time **together**");
     const [role] = await storedRoles(account);
-    await page.goto(`${service.origin}/roles/${role.id}`);
+    await page().goto(`${service().origin}/roles/${role.id}`);
     await main().getByRole("button", { name: "Family" }).waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
     await main().getByRole("button", { name: "Choose Icon" }).click();
-    await page.getByRole("dialog", { name: "Choose Icon" }).waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    await page().getByRole("dialog", { name: "Choose Icon" }).waitFor();
+    expect(await axeSummary(page())).toEqual([]);
   });
 });

@@ -1,52 +1,12 @@
-import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium, newContext, openWithStorage, sessionStorageValues, type AxeViolation } from "./support/browser";
-import { createAccount, startService, type Account, type Service } from "./support/service";
-import { ensureWebBuild } from "./support/web-build";
-import { createRequire } from "node:module";
-import { readFileSync } from "node:fs";
+import type { Locator } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { callApi } from "./support/api";
+import { axeSummary } from "./support/browser";
+import { useBrowserSession } from "./support/browser-session";
+import { dateKey, daysFromNow, mondayKey } from "./support/dates";
+import { createAccount, type Account } from "./support/service";
 
-let service: Service;
-let browser: Browser;
-let context: BrowserContext;
-let page: Page;
-
-beforeAll(async () => {
-  const port = inject("servicePort");
-  service = await startService({ port, webDir: ensureWebBuild(inject("runDir"), port) });
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.dispose();
-});
-
-beforeEach(async () => {
-  context = await newContext(browser);
-  page = await context.newPage();
-});
-
-afterEach(async () => {
-  await context.close();
-});
-
-// ---------------------------------------------------------------------------
-// Dates, as the device sees them
-// ---------------------------------------------------------------------------
-
-const pad = (n: number) => String(n).padStart(2, "0");
-const dateKey = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-function daysFromNow(n: number): Date {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  return d;
-}
-function mondayKey(d: Date): string {
-  const monday = new Date(d);
-  monday.setDate(d.getDate() - ((d.getDay() + 6) % 7));
-  return dateKey(monday);
-}
+const { page, service, reopen, openSignedIn } = useBrowserSession();
 
 // ---------------------------------------------------------------------------
 // The service, used directly as another session would
@@ -62,11 +22,8 @@ interface StoredTask {
   bindingRepeats: { id: string; days: number; showMissed: boolean; showInPlan: boolean }[];
 }
 
-async function call(account: Account, method: string, path: string, body?: unknown, clientDate?: Date): Promise<Response> {
-  const headers: Record<string, string> = { Authorization: `Bearer ${account.token}` };
-  if (body !== undefined) headers["Content-Type"] = "application/json";
-  if (clientDate) headers["X-Client-Date"] = dateKey(clientDate);
-  return fetch(`${service.api}${path}`, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+function call(account: Account, method: string, path: string, body?: unknown, clientDate?: Date): Promise<Response> {
+  return callApi(service().api, account, path, { method, body, clientDate: clientDate && dateKey(clientDate) });
 }
 
 async function createTask(account: Account, text: string, on: Date = new Date()): Promise<StoredTask> {
@@ -88,17 +45,13 @@ async function storedTask(account: Account, id: string): Promise<StoredTask | un
   return body.goals.find((task) => task.id === id);
 }
 
-async function signedIn(account: Account, path: string): Promise<void> {
-  await openWithStorage(page, service.origin, path, sessionStorageValues({ ...account, username: account.email }));
-}
-
 // ---------------------------------------------------------------------------
 // The screen
 // ---------------------------------------------------------------------------
 
-const main = () => page.getByRole("main");
+const main = () => page().getByRole("main");
 const group = (name: string | RegExp) => main().getByRole("region", { name });
-const editorOf = (title: string) => page.getByRole("dialog", { name: title });
+const editorOf = (title: string) => page().getByRole("dialog", { name: title });
 
 /** Opens a task from the "/tasks" list by clicking its row in the given group. */
 async function openFromList(groupName: string | RegExp, title: string): Promise<Locator> {
@@ -110,38 +63,21 @@ async function openFromList(groupName: string | RegExp, title: string): Promise<
 
 async function addMenu(editor: Locator, command: string): Promise<void> {
   await editor.getByRole("button", { name: "Add..." }).click();
-  await page.getByRole("menuitem", { name: command }).click();
-}
-
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-
-/** axe-core (WCAG 2.1 A and AA rules and best practices) on the part of the page under `selector`. */
-async function axeViolationsIn(selector: string): Promise<string[]> {
-  await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async (include) => {
-    const axe = (window as unknown as { axe: { run: (context: unknown, options: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
-    const result = await axe.run(
-      { include: [include] },
-      { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } },
-    );
-    return result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => ({ target: n.target })) }));
-  }, selector);
-  return violations.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  await page().getByRole("menuitem", { name: command }).click();
 }
 
 describe("task editor", () => {
   it("a task opened from /tasks becomes a tracker, and its occurrences are ticked", async () => {
-    const account = await createAccount(service.api, "editor");
+    const account = await createAccount(service().api, "editor");
     const task = await createTask(account, "Stretch");
     await addBinding(account, task.id, new Date());
     await addBinding(account, task.id, daysFromNow(1));
-    await signedIn(account, "/tasks");
+    await openSignedIn(account, "/tasks");
 
     const editor = await openFromList(/Today$/, "Stretch");
     await editor.getByRole("button", { name: "Complete task" }).waitFor();
     await addMenu(editor, "Tracker");
-    const tracker = page.getByRole("dialog", { name: "Tracker" });
+    const tracker = page().getByRole("dialog", { name: "Tracker" });
     await tracker.getByRole("button", { name: "Times per week +" }).click();
     await tracker.getByRole("button", { name: "Times per week +" }).click();
     await tracker.getByRole("button", { name: "Save" }).click();
@@ -180,32 +116,30 @@ describe("task editor", () => {
   });
 
   it("a weekly rule shows its occurrences among the days, and a past one under Missed", async () => {
-    const account = await createAccount(service.api, "editor");
+    const account = await createAccount(service().api, "editor");
     // The rule is made on a device whose clock reads three days ago, so that it has occurrences in the past.
     const past = daysFromNow(-3);
     past.setHours(10, 0, 0, 0);
     await createTask(account, "Water the plants", past);
-    await page.clock.setSystemTime(past);
-    await signedIn(account, "/tasks");
+    await page().clock.setSystemTime(past);
+    await openSignedIn(account, "/tasks");
     const editor = await openFromList("No Role", "Water the plants");
     await addMenu(editor, "Repeat");
-    const rule = page.getByRole("dialog", { name: "Repeat" });
+    const rule = page().getByRole("dialog", { name: "Repeat" });
     for (const day of ["Mon", "Wed", "Fri"]) {
       expect(await rule.getByRole("button", { name: day, pressed: true }).count()).toBe(1);
     }
     for (const day of ["Tue", "Thu", "Sat", "Sun"]) await rule.getByRole("button", { name: day }).click();
     await rule.getByRole("switch", { name: "Show in today/tomorrow" }).click();
     await rule.getByRole("switch", { name: "Show in missed" }).click();
-    const saved = page.waitForResponse((r) => r.url().includes("/repeats") && r.request().method() === "POST");
+    const saved = page().waitForResponse((r) => r.url().includes("/repeats") && r.request().method() === "POST");
     await rule.getByRole("button", { name: "Save" }).click();
     expect((await saved).ok()).toBe(true);
     await editor.getByRole("button", { name: "Every day 09:00" }).waitFor();
-    await context.close();
 
     // Today, on a device with the right time.
-    context = await newContext(browser);
-    page = await context.newPage();
-    await signedIn(account, "/tasks");
+    await reopen();
+    await openSignedIn(account, "/tasks");
     await group(/Today$/).getByRole("button", { name: /Water the plants/ }).waitFor();
     await group(/Tomorrow$/).getByRole("button", { name: /Water the plants/ }).waitFor();
     const missed = group("Missed").getByRole("button", { name: /Water the plants/ });
@@ -219,14 +153,14 @@ describe("task editor", () => {
     await opened.getByRole("switch", { name: "Goal completed" }).click();
     await expect.poll(() => opened.getByRole("switch", { name: "Goal completed" }).getAttribute("aria-checked")).toBe("true");
     await opened.getByRole("button", { name: "All dates" }).waitFor();
-    await page.keyboard.press("Escape");
+    await page().keyboard.press("Escape");
     await expect.poll(() => missed.count()).toBe(2);
   });
 
   it("a description with a checklist is written in the editor and ticked in its rendered text", async () => {
-    const account = await createAccount(service.api, "editor");
+    const account = await createAccount(service().api, "editor");
     const task = await createTask(account, "Shopping");
-    await signedIn(account, "/tasks");
+    await openSignedIn(account, "/tasks");
     const editor = await openFromList("No Role", "Shopping");
     await addMenu(editor, "Description");
     const box = editor.getByRole("textbox", { name: "Description" });
@@ -242,35 +176,35 @@ describe("task editor", () => {
   });
 
   it("a save the service refuses is rolled back and reported", async () => {
-    const account = await createAccount(service.api, "editor");
+    const account = await createAccount(service().api, "editor");
     const task = await createTask(account, "Book the flights");
-    await signedIn(account, "/tasks");
+    await openSignedIn(account, "/tasks");
     const editor = await openFromList("No Role", "Book the flights");
     await editor.getByRole("button", { name: "Book the flights" }).click();
     // Longer than any title the service keeps.
     await editor.getByRole("textbox", { name: "What needs to be done?" }).fill("x".repeat(501));
-    await page.keyboard.press("Enter");
+    await page().keyboard.press("Enter");
     // The toast stands outside the modal editor, so it is looked up by its text.
-    await page.getByText("Could not save").waitFor();
+    await page().getByText("Could not save").waitFor();
     await editor.getByRole("button", { name: "Book the flights" }).waitFor();
-    await page.keyboard.press("Escape");
+    await page().keyboard.press("Escape");
     await editor.waitFor({ state: "detached" });
     await group("No Role").getByRole("button", { name: /Book the flights/ }).waitFor();
     expect((await storedTask(account, task.id))?.text).toBe("Book the flights");
   });
 
   it("has no accessibility violations, with its lines, bindings and a sub-dialog open", async () => {
-    const account = await createAccount(service.api, "editor");
+    const account = await createAccount(service().api, "editor");
     const task = await createTask(account, "Plan the trip");
     await addBinding(account, task.id, new Date());
     expect((await call(account, "PUT", `/weeks/goals/${task.id}`, { ...task, description: "- [ ] passports", deadlineAt: dateKey(daysFromNow(7)), flags: 8 })).ok).toBe(true);
-    await signedIn(account, "/tasks");
+    await openSignedIn(account, "/tasks");
     const editor = await openFromList(/Today$/, "Plan the trip");
     await editor.getByRole("checkbox", { name: "passports" }).waitFor();
-    expect(await axeViolationsIn('[role="dialog"]')).toEqual([]);
+    expect(await axeSummary(page(), '[role="dialog"]')).toEqual([]);
 
     await addMenu(editor, "Repeat");
-    await page.getByRole("dialog", { name: "Repeat" }).waitFor();
-    expect(await axeViolationsIn('[role="dialog"]')).toEqual([]);
+    await page().getByRole("dialog", { name: "Repeat" }).waitFor();
+    expect(await axeSummary(page(), '[role="dialog"]')).toEqual([]);
   });
 });

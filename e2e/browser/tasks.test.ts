@@ -1,50 +1,12 @@
-import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { axeViolations, launchChromium, newContext, openWithStorage, readLocalStorage, sessionStorageValues } from "./support/browser";
-import { createAccount, startService, type Account, type Service } from "./support/service";
-import { ensureWebBuild } from "./support/web-build";
+import type { Locator } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { apiJson, type ApiRequest } from "./support/api";
+import { axeSummary, readLocalStorage } from "./support/browser";
+import { useBrowserSession } from "./support/browser-session";
+import { dateKey, daysFromNow, mondayKey } from "./support/dates";
+import type { Account } from "./support/service";
 
-let service: Service;
-let browser: Browser;
-let context: BrowserContext;
-let page: Page;
-
-beforeAll(async () => {
-  const port = inject("servicePort");
-  service = await startService({ port, webDir: ensureWebBuild(inject("runDir"), port) });
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.dispose();
-});
-
-beforeEach(async () => {
-  context = await newContext(browser);
-  page = await context.newPage();
-});
-
-afterEach(async () => {
-  await context.close();
-});
-
-function dateKey(date: Date): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
-function daysFromNow(n: number): Date {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  return d;
-}
-
-function mondayKey(date: Date): string {
-  const d = new Date(date);
-  d.setDate(d.getDate() - ((d.getDay() + 6) % 7));
-  return dateKey(d);
-}
+const { page, service, openAsNewAccount } = useBrowserSession();
 
 const TODAY = dateKey(new Date());
 const TOMORROW = dateKey(daysFromNow(1));
@@ -65,15 +27,8 @@ interface ApiTask {
   calendarBindings: { id: string; date: string; time: string | null }[];
 }
 
-async function api<T>(account: Account, path: string, init: { method?: string; body?: unknown } = {}): Promise<T> {
-  const response = await fetch(`${service.api}${path}`, {
-    method: init.method ?? "GET",
-    headers: { Authorization: `Bearer ${account.token}`, "Content-Type": "application/json", "X-Client-Date": TODAY },
-    body: init.body === undefined ? undefined : JSON.stringify(init.body),
-  });
-  if (!response.ok) throw new Error(`${init.method ?? "GET"} ${path}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return (text ? JSON.parse(text) : undefined) as T;
+function api<T>(account: Account, path: string, request: ApiRequest = {}): Promise<T> {
+  return apiJson<T>(service().api, account, path, { clientDate: TODAY, ...request });
 }
 
 async function addRole(account: Account, name: string, color: string): Promise<string> {
@@ -97,25 +52,19 @@ async function allTasks(account: Account, query: string): Promise<ApiTask[]> {
   return (await api<{ goals: ApiTask[] }>(account, `/roles/goals?${query}`)).goals;
 }
 
-async function signedIn(path: string, extra: Record<string, string> = {}): Promise<Account> {
-  const account = await createAccount(service.api, "tasks");
-  await openWithStorage(page, service.origin, path, { ...sessionStorageValues({ ...account, username: account.email }), ...extra });
-  return account;
+function signedIn(path: string, storage: Record<string, string> = {}): Promise<Account> {
+  return openAsNewAccount(path, { prefix: "tasks", storage });
 }
 
-const main = () => page.getByRole("main");
-const header = () => page.getByRole("banner");
+const main = () => page().getByRole("main");
+const header = () => page().getByRole("banner");
 const group = (name: string) => main().getByRole("region", { name, exact: true });
 const row = (scope: Locator, text: string) => scope.getByRole("button", { name: new RegExp(text) });
 
-function summary(violations: Awaited<ReturnType<typeof axeViolations>>) {
-  return violations.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
-
 async function closeEditor(text: string) {
-  const editor = page.getByRole("dialog", { name: text });
+  const editor = page().getByRole("dialog", { name: text });
   await editor.waitFor();
-  await page.keyboard.press("Escape");
+  await page().keyboard.press("Escape");
   await editor.waitFor({ state: "detached" });
 }
 
@@ -124,27 +73,27 @@ describe("tasks screen", () => {
     const account = await signedIn("/tasks");
     await addRole(account, "Family", "#fecaca");
     await addRole(account, "Work", "#bfdbfe");
-    await page.reload();
+    await page().reload();
     await group(dayGroupName(new Date(), "Today")).waitFor();
 
     // A task for Family today.
     await header().getByRole("button", { name: "Add" }).click();
-    let dialog = page.getByRole("dialog", { name: "New task" });
+    let dialog = page().getByRole("dialog", { name: "New task" });
     await dialog.getByRole("textbox", { name: "What needs to be done?" }).fill("Call mom");
     await dialog.getByRole("button", { name: /Select role & project/ }).click();
-    await page.getByRole("dialog").filter({ has: page.getByRole("searchbox", { name: "Search roles or projects..." }) }).getByRole("button", { name: "Family" }).click();
+    await page().getByRole("dialog").filter({ has: page().getByRole("searchbox", { name: "Search roles or projects..." }) }).getByRole("button", { name: "Family" }).click();
     await dialog.getByRole("button", { name: "No date" }).click();
     const todayLong = new Intl.DateTimeFormat("en", { weekday: "long", day: "numeric", month: "long", year: "numeric" }).format(new Date());
-    await page.getByRole("button", { name: todayLong }).click();
+    await page().getByRole("button", { name: todayLong }).click();
     await dialog.getByRole("button", { name: "Add" }).click();
     await closeEditor("Call mom");
 
     // A task for Work without a date, from the Work group's add button once it exists: first from the header.
     await header().getByRole("button", { name: "Add" }).click();
-    dialog = page.getByRole("dialog", { name: "New task" });
+    dialog = page().getByRole("dialog", { name: "New task" });
     await dialog.getByRole("textbox", { name: "What needs to be done?" }).fill("Write report");
     await dialog.getByRole("button", { name: /Select role & project/ }).click();
-    await page.getByRole("button", { name: "Work", exact: true }).click();
+    await page().getByRole("button", { name: "Work", exact: true }).click();
     await dialog.getByRole("button", { name: "Add" }).click();
     await closeEditor("Write report");
 
@@ -155,7 +104,7 @@ describe("tasks screen", () => {
 
     // The Work group's own add button starts in Work.
     await group("Work").getByRole("button", { name: "New task: Work" }).click();
-    dialog = page.getByRole("dialog", { name: "New task" });
+    dialog = page().getByRole("dialog", { name: "New task" });
     await dialog.getByRole("button", { name: "Select role & project: Work" }).waitFor();
     await dialog.getByRole("textbox").fill("Plan the offsite");
     await dialog.getByRole("button", { name: "Add" }).click();
@@ -168,11 +117,11 @@ describe("tasks screen", () => {
 
     // By importance: the undated tasks move under No date; the choice survives a reload.
     await header().getByRole("button", { name: "By roles" }).click();
-    await page.getByRole("menuitemradio", { name: "By importance" }).click();
+    await page().getByRole("menuitemradio", { name: "By importance" }).click();
     await row(group("No date"), "Write report").waitFor();
     expect(await group("Work").count()).toBe(0);
-    expect((await readLocalStorage(page)).tasks_grouping).toBe("priority");
-    await page.reload();
+    expect((await readLocalStorage(page())).tasks_grouping).toBe("priority");
+    await page().reload();
     await row(group("No date"), "Plan the offsite").waitFor();
     await header().getByRole("button", { name: "By importance" }).waitFor();
   });
@@ -182,14 +131,14 @@ describe("tasks screen", () => {
     const work = await addRole(account, "Work", "#bfdbfe");
     await addTask(account, "Write report", work);
     await addTask(account, "Renew passport", work);
-    await page.reload();
+    await page().reload();
     await row(group("Work"), "Renew passport").waitFor();
 
     await row(group("Work"), "Write report").click();
-    let editor = page.getByRole("dialog", { name: "Write report" });
+    let editor = page().getByRole("dialog", { name: "Write report" });
     await editor.getByRole("button", { name: "Complete task" }).click();
     await editor.getByRole("button", { name: "Reopen task" }).waitFor();
-    await page.keyboard.press("Escape");
+    await page().keyboard.press("Escape");
     await expect.poll(async () => (await allTasks(account, "closed=true")).map((t) => t.text)).toEqual(["Write report"]);
     await main().getByRole("tab", { name: "Closed" }).click();
     const closedRow = main().getByRole("tabpanel").getByRole("button", { name: /Write report/ });
@@ -198,14 +147,14 @@ describe("tasks screen", () => {
 
     await main().getByRole("tab", { name: "Tasks" }).click();
     await row(group("Work"), "Renew passport").click();
-    editor = page.getByRole("dialog", { name: "Renew passport" });
+    editor = page().getByRole("dialog", { name: "Renew passport" });
     await editor.getByRole("button", { name: "Add..." }).click();
-    await page.getByRole("menuitem", { name: "Postpone" }).click();
-    const postpone = page.getByRole("dialog", { name: "Postpone" });
+    await page().getByRole("menuitem", { name: "Postpone" }).click();
+    const postpone = page().getByRole("dialog", { name: "Postpone" });
     await postpone.getByRole("button", { name: "Save" }).click();
     await postpone.waitFor({ state: "detached" });
     await editor.getByText(/Postponed until/).waitFor();
-    await page.keyboard.press("Escape");
+    await page().keyboard.press("Escape");
     await editor.waitFor({ state: "detached" });
     await expect.poll(async () => (await main().getByRole("button", { name: /Renew passport/ }).count())).toBe(0);
 
@@ -221,51 +170,51 @@ describe("tasks screen", () => {
     const family = await addRole(account, "Family", "#fecaca");
     const id = await addTask(account, "Buy flowers", family);
     await addTask(account, "Water plants", family, TODAY);
-    await page.reload();
+    await page().reload();
     const source = row(group("Family"), "Buy flowers");
     await source.waitFor();
 
     const box = await source.boundingBox();
     if (!box) throw new Error("row not laid out");
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2 + 20, box.y + box.height / 2 + 10, { steps: 5 });
-    const zone = page.locator("[data-zone=tomorrow]");
+    await page().mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page().mouse.down();
+    await page().mouse.move(box.x + box.width / 2 + 20, box.y + box.height / 2 + 10, { steps: 5 });
+    const zone = page().locator("[data-zone=tomorrow]");
     await zone.waitFor();
     const target = await zone.boundingBox();
     if (!target) throw new Error("drop zone not laid out");
-    await page.mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 10 });
-    await page.locator("[data-zone=tomorrow][data-over]").waitFor();
-    await page.mouse.up();
+    await page().mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 10 });
+    await page().locator("[data-zone=tomorrow][data-over]").waitFor();
+    await page().mouse.up();
 
     await row(group(dayGroupName(daysFromNow(1), "Tomorrow")), "Buy flowers").waitFor();
     await expect
       .poll(async () => (await allTasks(account, "tab=plan")).find((t) => t.id === id)?.calendarBindings.map((b) => [b.date, b.time]))
       .toEqual([[TOMORROW, null]]);
     // The click that ended the drag opened no editor.
-    expect(await page.getByRole("dialog").count()).toBe(0);
+    expect(await page().getByRole("dialog").count()).toBe(0);
   });
 
   it("from the keyboard a row is picked up with Space, moved between the zones with the arrows and dropped on Pick a date", async () => {
     const account = await signedIn("/tasks");
     const family = await addRole(account, "Family", "#fecaca");
     const id = await addTask(account, "Call the plumber", family, TODAY);
-    await page.reload();
+    await page().reload();
     const source = row(group(dayGroupName(new Date(), "Today")), "Call the plumber");
     await source.focus();
-    await page.keyboard.press("Space");
-    await page.locator("[data-zone=today]").waitFor();
+    await page().keyboard.press("Space");
+    await page().locator("[data-zone=today]").waitFor();
     // Today first: dropping there changes nothing, the row is already today.
-    await page.keyboard.press("ArrowRight");
-    await page.locator("[data-zone=today][data-over]").waitFor();
-    await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowRight");
-    await page.locator("[data-zone=pick][data-over]").waitFor();
-    await page.keyboard.press("Space");
+    await page().keyboard.press("ArrowRight");
+    await page().locator("[data-zone=today][data-over]").waitFor();
+    await page().keyboard.press("ArrowRight");
+    await page().keyboard.press("ArrowRight");
+    await page().locator("[data-zone=pick][data-over]").waitFor();
+    await page().keyboard.press("Space");
 
-    const picker = page.getByRole("dialog", { name: "Pick a date" });
+    const picker = page().getByRole("dialog", { name: "Pick a date" });
     await picker.waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
     const inThreeDays = daysFromNow(3);
     const label = new Intl.DateTimeFormat("en", { weekday: "long", day: "numeric", month: "long", year: "numeric" }).format(inThreeDays);
     let day = picker.getByRole("button", { name: label });
@@ -287,13 +236,13 @@ describe("tasks screen", () => {
     await addTask(account, "Call mom", family, TODAY);
     await addTask(account, "Read a book", family);
     await addTask(account, "Old errand", null, dateKey(daysFromNow(-3)));
-    await page.reload();
+    await page().reload();
     await row(group("Family"), "Read a book").waitFor();
     await row(group("Missed"), "Old errand").waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
 
     await header().getByRole("button", { name: "Add" }).click();
-    await page.getByRole("dialog", { name: "New task" }).waitFor();
-    expect(summary(await axeViolations(page))).toEqual([]);
+    await page().getByRole("dialog", { name: "New task" }).waitFor();
+    expect(await axeSummary(page())).toEqual([]);
   });
 });

@@ -1,50 +1,14 @@
-import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { axeViolations, launchChromium, newContext, openWithStorage, sessionStorageValues } from "./support/browser";
-import { createAccount, startService, type Account, type Service } from "./support/service";
-import { ensureWebBuild } from "./support/web-build";
+import type { Locator } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { apiJson, type ApiRequest } from "./support/api";
+import { axeSummary } from "./support/browser";
+import { useBrowserSession } from "./support/browser-session";
+import { dateKey, mondayOf, plusDays } from "./support/dates";
+import { createAccount, type Account } from "./support/service";
 
-let service: Service;
-let browser: Browser;
-let context: BrowserContext;
-let page: Page;
-
-beforeAll(async () => {
-  const port = inject("servicePort");
-  service = await startService({ port, webDir: ensureWebBuild(inject("runDir"), port) });
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.dispose();
-});
-
-beforeEach(async () => {
-  context = await newContext(browser);
-  page = await context.newPage();
-});
-
-afterEach(async () => {
-  await context.close();
-});
+const { page, context, service, reopen, openSignedIn, openAsNewAccount } = useBrowserSession();
 
 // ---- dates ----
-
-const pad = (n: number) => String(n).padStart(2, "0");
-function dateKey(date: Date): string {
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-function mondayOf(date: Date): Date {
-  const d = new Date(date.getFullYear(), date.getMonth(), date.getDate());
-  d.setDate(d.getDate() - ((d.getDay() + 6) % 7));
-  return d;
-}
-function plusDays(date: Date, n: number): Date {
-  const d = new Date(date);
-  d.setDate(d.getDate() + n);
-  return d;
-}
 
 const TODAY = dateKey(new Date());
 const THIS_MONDAY = mondayOf(new Date());
@@ -91,15 +55,8 @@ interface ApiTask {
   calendarBindings: ApiBinding[];
 }
 
-async function api<T>(account: Account, path: string, init: { method?: string; body?: unknown } = {}): Promise<T> {
-  const response = await fetch(`${service.api}${path}`, {
-    method: init.method ?? "GET",
-    headers: { Authorization: `Bearer ${account.token}`, "Content-Type": "application/json", "X-Client-Date": TODAY },
-    body: init.body === undefined ? undefined : JSON.stringify(init.body),
-  });
-  if (!response.ok) throw new Error(`${init.method ?? "GET"} ${path}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return (text ? JSON.parse(text) : undefined) as T;
+function api<T>(account: Account, path: string, request: ApiRequest = {}): Promise<T> {
+  return apiJson<T>(service().api, account, path, { clientDate: TODAY, ...request });
 }
 
 async function addRole(account: Account, name: string, color: string): Promise<string> {
@@ -125,19 +82,17 @@ async function bindingsOf(account: Account, monday: Date, text: string) {
 }
 
 async function signedIn(path: string, seed?: (account: Account) => Promise<void>): Promise<Account> {
-  const account = await createAccount(service.api, "week");
-  await seed?.(account);
-  await openWithStorage(page, service.origin, path, sessionStorageValues({ ...account, username: account.email }));
-  await page.locator("[data-week-grid]").waitFor();
+  const account = await openAsNewAccount(path, { prefix: "week", seed });
+  await page().locator("[data-week-grid]").waitFor();
   return account;
 }
 
 // ---- the screen ----
 
-const header = () => page.getByRole("banner");
-const slot = (date: Date, hour: number, minute = 0) => page.getByRole("button", { name: `${dayName(date)}, ${clock(hour, minute)}`, exact: true });
-const allDayCell = (date: Date) => page.getByRole("group", { name: `${dayName(date)}, All day`, exact: true });
-const block = (text: string) => page.getByRole("button", { name: new RegExp(`^${text}, `) });
+const header = () => page().getByRole("banner");
+const slot = (date: Date, hour: number, minute = 0) => page().getByRole("button", { name: `${dayName(date)}, ${clock(hour, minute)}`, exact: true });
+const allDayCell = (date: Date) => page().getByRole("group", { name: `${dayName(date)}, All day`, exact: true });
+const block = (text: string) => page().getByRole("button", { name: new RegExp(`^${text}, `) });
 
 async function box(locator: Locator) {
   const b = await locator.boundingBox();
@@ -151,21 +106,17 @@ async function box(locator: Locator) {
  */
 async function drag(what: Locator, target: Locator, { grab = 6, atY }: { grab?: number; atY?: (b: { y: number; height: number }) => number } = {}) {
   const from = await box(what);
-  await page.mouse.move(from.x + from.width / 2, from.y + grab);
-  await page.mouse.down();
-  await page.mouse.move(from.x + from.width / 2, from.y + grab + 12, { steps: 3 });
+  await page().mouse.move(from.x + from.width / 2, from.y + grab);
+  await page().mouse.down();
+  await page().mouse.move(from.x + from.width / 2, from.y + grab + 12, { steps: 3 });
   const aim = async (steps: number) => {
     const to = await box(target);
-    await page.mouse.move(to.x + to.width / 2, atY ? atY(to) : to.y + grab, { steps });
+    await page().mouse.move(to.x + to.width / 2, atY ? atY(to) : to.y + grab, { steps });
   };
   await aim(12);
   // Aim again, should the grid have scrolled under the pointer on the way.
   await aim(2);
-  await page.mouse.up();
-}
-
-function summary(violations: Awaited<ReturnType<typeof axeViolations>>) {
-  return violations.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  await page().mouse.up();
 }
 
 describe("week planner", () => {
@@ -175,17 +126,17 @@ describe("week planner", () => {
       await addTask(account, "Standup", work, { date: TODAY, time: "09:00", durationMinutes: 60 });
       await addTask(account, "Holiday shopping", null, { date: TODAY, time: null, durationMinutes: 0 });
     });
-    expect(new URL(page.url()).pathname).toBe("/week");
+    expect(new URL(page().url()).pathname).toBe("/week");
     await header().getByRole("heading", { name: weekLabel(THIS_MONDAY) }).waitFor();
     expect(await header().getByRole("button", { name: "Current week" }).count()).toBe(0);
     await block("Standup").waitFor();
     await allDayCell(new Date()).getByRole("button", { name: "Holiday shopping, All day" }).waitFor();
-    expect(await page.locator("[data-week-grid]").evaluate((el) => el.scrollTop)).toBe(60);
+    expect(await page().locator("[data-week-grid]").evaluate((el) => el.scrollTop)).toBe(60);
     // 08:00 is the first line under the all-day row.
-    const grid = await box(page.locator("[data-week-grid]"));
+    const grid = await box(page().locator("[data-week-grid]"));
     expect(Math.abs((await box(slot(new Date(), 8))).y - grid.y)).toBeLessThan(2);
 
-    expect(summary(await axeViolations(page))).toEqual([]);
+    expect(await axeSummary(page())).toEqual([]);
   });
 
   it("adds a new task from a slot and an existing one from a day header", async () => {
@@ -196,11 +147,11 @@ describe("week planner", () => {
     });
 
     await slot(today, 10, 30).click();
-    await page.getByRole("menuitem", { name: "New task" }).click();
-    const dialog = page.getByRole("dialog", { name: "New Action" });
+    await page().getByRole("menuitem", { name: "New task" }).click();
+    const dialog = page().getByRole("dialog", { name: "New Action" });
     await dialog.getByRole("textbox", { name: "What needs to be done?" }).fill("Call the bank");
     await dialog.getByRole("button", { name: "Select role & project" }).click();
-    await page.getByRole("button", { name: "Family", exact: true }).click();
+    await page().getByRole("button", { name: "Family", exact: true }).click();
     await dialog.getByRole("button", { name: "Add" }).click();
     await block("Call the bank").waitFor();
     await expect.poll(() => bindingsOf(account, THIS_MONDAY, "Call the bank")).toEqual([
@@ -208,9 +159,9 @@ describe("week planner", () => {
     ]);
 
     // The week's task list offers the tasks planned for this week.
-    await page.getByRole("button", { name: `${dayName(today)}, Add an all-day task` }).click();
-    await page.getByRole("menuitem", { name: "From list" }).click();
-    const pick = page.getByRole("dialog", { name: "Add existing task" });
+    await page().getByRole("button", { name: `${dayName(today)}, Add an all-day task` }).click();
+    await page().getByRole("menuitem", { name: "From list" }).click();
+    const pick = page().getByRole("dialog", { name: "Add existing task" });
     await pick.getByRole("searchbox", { name: "Search tasks..." }).fill("book");
     await pick.getByRole("button", { name: "Read a book" }).click();
     await allDayCell(today).getByRole("button", { name: "Read a book, All day" }).waitFor();
@@ -224,7 +175,7 @@ describe("week planner", () => {
       await addTask(account, "Write report", null, { date: dateKey(next(1)), time: "09:00", durationMinutes: 60 });
     });
     await drag(block("Write report"), slot(next(3), 14));
-    await page.getByRole("button", { name: `Write report, ${clock(14)}–${clock(15)}` }).waitFor();
+    await page().getByRole("button", { name: `Write report, ${clock(14)}–${clock(15)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Write report")).toEqual([
       { date: dateKey(next(3)), time: "14:00", durationMinutes: 60, virtual: false },
     ]);
@@ -238,7 +189,7 @@ describe("week planner", () => {
     ]);
 
     await drag(block("Write report"), slot(next(5), 11));
-    await page.getByRole("button", { name: `Write report, ${clock(11)}–${clock(11, 30)}` }).waitFor();
+    await page().getByRole("button", { name: `Write report, ${clock(11)}–${clock(11, 30)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Write report")).toEqual([
       { date: dateKey(next(5)), time: "11:00", durationMinutes: 30, virtual: false },
     ]);
@@ -254,27 +205,27 @@ describe("week planner", () => {
         body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "09:00", durationMinutes: 30, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: false },
       });
     });
-    await expect.poll(() => page.locator("[data-virtual]").count()).toBe(7);
+    await expect.poll(() => page().locator("[data-virtual]").count()).toBe(7);
     // Hold the new binding back a while on its way to the service.
     let release!: () => void;
     const held = new Promise<void>((resolve) => (release = resolve));
-    await page.route("**/api/weeks/goals/*/bindings", async (route) => {
+    await page().route("**/api/weeks/goals/*/bindings", async (route) => {
       await held;
       await route.continue();
     });
 
-    const tuesday = page.getByRole("button", { name: `Water plants, ${clock(9)}–${clock(9, 30)}` }).nth(1);
+    const tuesday = page().getByRole("button", { name: `Water plants, ${clock(9)}–${clock(9, 30)}` }).nth(1);
     expect(await tuesday.getAttribute("data-virtual")).toBe("true");
     await drag(tuesday, slot(next(1), 13));
-    const moved = page.getByRole("button", { name: `Water plants, ${clock(13)}–${clock(13, 30)}` });
+    const moved = page().getByRole("button", { name: `Water plants, ${clock(13)}–${clock(13, 30)}` });
     await moved.waitFor();
     expect(await moved.getAttribute("data-virtual")).toBeNull();
     expect(await moved.getAttribute("data-pending")).toBe("true");
-    expect(await page.locator("[data-virtual]").count()).toBe(6);
-    await page.getByText("Saving…").waitFor();
+    expect(await page().locator("[data-virtual]").count()).toBe(6);
+    await page().getByText("Saving…").waitFor();
 
     release();
-    await page.getByText("Saving…").waitFor({ state: "detached" });
+    await page().getByText("Saving…").waitFor({ state: "detached" });
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Water plants").then((list) => list.filter((b) => !b.virtual))).toEqual([
       { date: dateKey(next(1)), time: "13:00", durationMinutes: 30, virtual: false },
     ]);
@@ -286,31 +237,29 @@ describe("week planner", () => {
       await addTask(account, "Plan trip", null, { date: dateKey(next(1)), time: "10:00", durationMinutes: 30 });
     });
     // Each key waits for the screen reader's word on where the block is now.
-    const said = (text: string) => page.getByRole("status").filter({ hasText: text }).waitFor({ state: "attached" });
+    const said = (text: string) => page().getByRole("status").filter({ hasText: text }).waitFor({ state: "attached" });
     await block("Plan trip").focus();
-    await page.keyboard.press("Space");
+    await page().keyboard.press("Space");
     await said(`Plan trip: ${dayName(next(1))}, ${clock(10)}`);
-    await page.keyboard.press("ArrowRight");
+    await page().keyboard.press("ArrowRight");
     await said(`Plan trip: ${dayName(next(2))}, ${clock(10)}`);
-    await page.keyboard.press("ArrowDown");
+    await page().keyboard.press("ArrowDown");
     await said(`Plan trip: ${dayName(next(2))}, ${clock(10, 30)}`);
-    await page.keyboard.press("ArrowDown");
+    await page().keyboard.press("ArrowDown");
     await said(`Plan trip: ${dayName(next(2))}, ${clock(11)}`);
-    await page.keyboard.press("Space");
-    await page.getByRole("button", { name: `Plan trip, ${clock(11)}–${clock(11, 30)}` }).waitFor();
+    await page().keyboard.press("Space");
+    await page().getByRole("button", { name: `Plan trip, ${clock(11)}–${clock(11, 30)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Plan trip")).toEqual([
       { date: dateKey(next(2)), time: "11:00", durationMinutes: 30, virtual: false },
     ]);
   });
 
   it("on a touch screen: a long touch on a slot opens the add menu, a held block drags to another slot", async () => {
-    await context.close();
-    context = await newContext(browser, { hasTouch: true });
-    page = await context.newPage();
+    await reopen({ hasTouch: true });
     const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
       await addTask(account, "Yoga", null, { date: dateKey(next(1)), time: "09:00", durationMinutes: 60 });
     });
-    const cdp = await context.newCDPSession(page);
+    const cdp = await context().newCDPSession(page());
     const touch = (type: "touchStart" | "touchMove" | "touchEnd", x = 0, y = 0) =>
       cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
     const rest = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -320,13 +269,13 @@ describe("week planner", () => {
     await touch("touchStart", empty.x + 20, empty.y + 10);
     await touch("touchMove", empty.x + 20, empty.y + 40);
     await rest(700);
-    expect(await page.getByRole("menu").count()).toBe(0);
+    expect(await page().getByRole("menu").count()).toBe(0);
     await touch("touchEnd");
     await touch("touchStart", empty.x + 20, empty.y + 10);
-    await page.getByRole("menuitem", { name: "New task" }).waitFor();
+    await page().getByRole("menuitem", { name: "New task" }).waitFor();
     await touch("touchEnd");
-    await page.keyboard.press("Escape");
-    await page.getByRole("menu").waitFor({ state: "detached" });
+    await page().keyboard.press("Escape");
+    await page().getByRole("menu").waitFor({ state: "detached" });
 
     // A block held for a moment follows the finger.
     const from = await box(block("Yoga"));
@@ -337,27 +286,27 @@ describe("week planner", () => {
       await touch("touchMove", from.x + from.width / 2 + ((to.x + to.width / 2 - from.x - from.width / 2) * i) / 10, from.y + 6 + ((to.y - from.y) * i) / 10);
     }
     await touch("touchEnd");
-    await page.getByRole("button", { name: `Yoga, ${clock(13)}–${clock(14)}` }).waitFor();
+    await page().getByRole("button", { name: `Yoga, ${clock(13)}–${clock(14)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Yoga")).toEqual([
       { date: dateKey(next(4)), time: "13:00", durationMinutes: 60, virtual: false },
     ]);
   });
 
   it("places a task from /tasks through To calendar", async () => {
-    const account = await createAccount(service.api, "week");
+    const account = await createAccount(service().api, "week");
     await addTask(account, "Renew passport", null);
-    await openWithStorage(page, service.origin, "/tasks", sessionStorageValues({ ...account, username: account.email }));
-    await page.getByRole("main").getByRole("button", { name: /Renew passport/ }).click();
-    const editor = page.getByRole("dialog", { name: "Renew passport" });
+    await openSignedIn(account, "/tasks");
+    await page().getByRole("main").getByRole("button", { name: /Renew passport/ }).click();
+    const editor = page().getByRole("dialog", { name: "Renew passport" });
     await editor.getByRole("button", { name: "Add..." }).click();
-    await page.getByRole("menuitem", { name: "To calendar" }).click();
-    await page.waitForURL(/\/week\?/);
-    await page.getByText("Click a time slot to place: Renew passport").waitFor();
+    await page().getByRole("menuitem", { name: "To calendar" }).click();
+    await page().waitForURL(/\/week\?/);
+    await page().getByText("Click a time slot to place: Renew passport").waitFor();
     const day = new Date();
     await slot(day, 15).click();
     await block("Renew passport").waitFor();
-    expect(await page.getByText(/Click a time slot to place/).count()).toBe(0);
-    expect(new URL(page.url()).searchParams.get("placeGoalId")).not.toBeNull();
+    expect(await page().getByText(/Click a time slot to place/).count()).toBe(0);
+    expect(new URL(page().url()).searchParams.get("placeGoalId")).not.toBeNull();
     await expect.poll(() => bindingsOf(account, THIS_MONDAY, "Renew passport")).toEqual([
       { date: dateKey(day), time: "15:00", durationMinutes: 30, virtual: false },
     ]);
@@ -365,24 +314,24 @@ describe("week planner", () => {
 
   it("moves between weeks with the buttons without touching the address; a date in another week opens there", async () => {
     await signedIn("/week");
-    const before = page.url();
+    const before = page().url();
     await header().getByRole("button", { name: "Next week" }).click();
     await header().getByRole("heading", { name: weekLabel(NEXT_MONDAY) }).waitFor();
     await header().getByRole("button", { name: "Previous week" }).click();
     await header().getByRole("button", { name: "Previous week" }).click();
     await header().getByRole("heading", { name: weekLabel(plusDays(THIS_MONDAY, -7)) }).waitFor();
-    expect(page.url()).toBe(before);
+    expect(page().url()).toBe(before);
     await header().getByRole("button", { name: "Current week" }).click();
     await header().getByRole("heading", { name: weekLabel(THIS_MONDAY) }).waitFor();
 
     // On a narrow window the grid scrolls sideways: the day of `date` starts at the left edge.
-    await page.setViewportSize({ width: 900, height: 700 });
+    await page().setViewportSize({ width: 900, height: 700 });
     const later = plusDays(THIS_MONDAY, 14 + 3);
-    await page.goto(`${service.origin}/week?date=${dateKey(later)}`);
+    await page().goto(`${service().origin}/week?date=${dateKey(later)}`);
     await header().getByRole("heading", { name: weekLabel(mondayOf(later)) }).waitFor();
-    await page.locator("[data-week-grid]").waitFor();
-    const column = await box(page.getByRole("group", { name: dayName(later), exact: true }));
-    const grid = await box(page.locator("[data-week-grid]"));
+    await page().locator("[data-week-grid]").waitFor();
+    const column = await box(page().getByRole("group", { name: dayName(later), exact: true }));
+    const grid = await box(page().locator("[data-week-grid]"));
     expect(Math.abs(column.x - (grid.x + 56))).toBeLessThan(2);
   });
 });

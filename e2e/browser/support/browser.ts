@@ -1,6 +1,7 @@
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
 import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from "playwright-core";
+import type { Account } from "./service";
 
 /** Debian's Chromium, headless, with a fresh profile and no background traffic on the closed network. */
 export function launchChromium(): Promise<Browser> {
@@ -48,6 +49,11 @@ export function sessionStorageValues(session: StoredSession): Record<string, str
   };
 }
 
+/** The local storage of `account` signed in (onboarding done), plus any other keys such as the theme. */
+export function signedInStorage(account: Account, extra: Record<string, string> = {}): Record<string, string> {
+  return { ...sessionStorageValues({ ...account, username: account.email }), ...extra };
+}
+
 export async function readLocalStorage(page: Page): Promise<Record<string, string>> {
   return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
 }
@@ -62,14 +68,24 @@ export interface AxeViolation {
   nodes: { target: string[]; failureSummary?: string }[];
 }
 
-/** Runs axe-core in the page (WCAG 2.1 A and AA rules and best practices) and returns its violations. */
-export async function axeViolations(page: Page): Promise<AxeViolation[]> {
+/**
+ * Runs axe-core (WCAG 2.1 A and AA rules and best practices) on the page, or only on the part of it under
+ * the `include` selector, and returns its violations.
+ */
+export async function axeViolations(page: Page, include?: string): Promise<AxeViolation[]> {
   await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run: (context: Document, options: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
-    const result = await axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } });
+  return page.evaluate(async (include) => {
+    const axe = (window as unknown as { axe: { run: (context: unknown, options: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
+    const result = await axe.run(include ? { include: [include] } : document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] },
+    });
     return result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => ({ target: n.target, failureSummary: n.failureSummary })) }));
-  });
+  }, include);
+}
+
+/** The axe-core violations as one readable line each ("serious color-contrast: … — targets"): an empty list passes. */
+export async function axeSummary(page: Page, include?: string): Promise<string[]> {
+  return (await axeViolations(page, include)).map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
 /** A fake access token whose payload expires `seconds` from now; only the client reads it, never the service. */
