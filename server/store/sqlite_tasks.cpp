@@ -231,8 +231,18 @@ class SqliteTaskRepository final : public TaskRepository {
       }
       {
         // Over all roles the kept count of closed tasks, less those closing after today, saves walking the
-        // history; a role's count is taken from its tasks.
-        auto st = role_id ? conn.prepare("SELECT count(*) FROM tasks t WHERE " + scope + " AND " + kDone)
+        // history; a role's count walks the role's own tasks: those its links hold, then those that have it as
+        // their primary role and no live role (the membership rule above, split so each half has its index).
+        auto st = role_id ? conn.prepare(
+                                "SELECT (SELECT count(*) FROM task_roles x INDEXED BY task_roles_role "
+                                "CROSS JOIN tasks t INDEXED BY tasks_live_closed ON t.id = x.task_id "
+                                "WHERE x.role_id = ?2 AND t.user_id = ?1 AND t.trash_id IS NULL AND " +
+                                std::string(kDone) +
+                                ") + (SELECT count(*) FROM tasks t INDEXED BY tasks_life_role_closed "
+                                "WHERE t.user_id = ?1 AND t.life_role_id = ?2 AND t.trash_id IS NULL AND " +
+                                kDone +
+                                " AND NOT EXISTS (SELECT 1 FROM task_roles y JOIN roles yr ON yr.id = y.role_id "
+                                "AND yr.trash_id IS NULL WHERE y.task_id = t.id))")
                           : conn.prepare(
                                 "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = ?1 AND "
                                 "t.trash_id IS NULL AND t.closed_on > ?3) FROM task_counts c WHERE c.user_id = ?1 "

@@ -31,3 +31,7 @@ CREATE TRIGGER task_counts_update AFTER UPDATE OF closed_at, trash_id, user_id O
   UPDATE task_counts SET closed = closed + 1
     WHERE user_id = NEW.user_id AND NEW.trash_id IS NULL AND NEW.closed_at IS NOT NULL;
 END;
+
+-- A role's closed count walks that role's tasks through narrow indexes instead of every closed task's row.
+CREATE INDEX tasks_live_closed ON tasks(id, closed_on, user_id) WHERE trash_id IS NULL;
+CREATE INDEX tasks_life_role_closed ON tasks(user_id, life_role_id, closed_on) WHERE trash_id IS NULL;

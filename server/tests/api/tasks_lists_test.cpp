@@ -123,11 +123,16 @@ TEST(TaskLists, ClosedCountMatchesTheClosedListThroughEveryChange) {
   const auto c = u.create_task(week, "In the garden", in_role(role_id));
   other.update_task(other.create_task(week, "Bob's"), {{"closedAt", "2026-03-03"}});
 
+  bool role_live = true;
   auto check = [&](const char* step, int expected) {
     int count = -1;
     goal_ids(u, "/roles/goals?tab=plan", &count);
     EXPECT_EQ(count, expected) << step;
     EXPECT_EQ(goal_ids(u, "/roles/goals?closed=true").size(), static_cast<std::size_t>(expected)) << step;
+    if (!role_live) return;
+    const std::string r = "/roles/" + role_id + "/goals";
+    goal_ids(u, r + "?tab=plan", &count);
+    EXPECT_EQ(static_cast<std::size_t>(count), goal_ids(u, r + "?closed=true").size()) << step << " (role)";
   };
   check("nothing closed; another user's closed task does not count", 0);
   u.update_task(a, {{"closedAt", "2026-03-03"}});
@@ -144,6 +149,7 @@ TEST(TaskLists, ClosedCountMatchesTheClosedListThroughEveryChange) {
   u.update_task(c, {{"closedAt", "2026-03-05"}});
   check("the role's task closed", 2);
   ASSERT_EQ(u.del("/roles/" + role_id).status, 204);
+  role_live = false;
   check("its role, and with it the task, in the trash", 1);
   ASSERT_EQ(u.del("/trash/role/" + role_id).status, 204);
   check("purged", 1);
