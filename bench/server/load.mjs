@@ -255,6 +255,7 @@ async function main() {
     const endpoints = [
       { name: "calendar", path: `/weeks/${weekKey}/calendar`, file: "calendar.json" },
       { name: "tab=plan", path: `/roles/goals?tab=plan`, file: "plan.json" },
+      { name: "role plan", path: `/roles/${roleIds[0]}/goals?tab=plan`, file: "role-plan.json" },
     ];
     const headers = { Authorization: `Bearer ${client.token}`, "X-Client-Date": todayKey };
     const rows = [];
@@ -279,7 +280,7 @@ async function main() {
         rows.push({ size, endpoint: ep.name, bytes: Buffer.byteLength(answer.text), tasks, orbela, nginx: nginxRun, load: loadavg()[0] });
         const r = rows.at(-1);
         console.log(
-          `${String(size).padStart(6)} tasks  ${ep.name.padEnd(9)} answer ${String(r.bytes).padStart(7)} B (${tasks} tasks)  ` +
+          `${String(size).padStart(6)} tasks  ${ep.name.padEnd(10)} answer ${String(r.bytes).padStart(7)} B (${tasks} tasks)  ` +
             `orbela ${fmt(orbela.rps).padStart(6)} req/s p50 ${fmt(orbela.p50, 2)} ms p99 ${fmt(orbela.p99, 2)} ms  ` +
             `nginx ${fmt(nginxRun.rps).padStart(6)} req/s  nginx/orbela ${fmt(nginxRun.rps / orbela.rps, 1)}×` +
             (orbela.non2xx || nginxRun.non2xx ? `  NON-2XX ${orbela.non2xx}/${nginxRun.non2xx}` : "") +
@@ -295,7 +296,7 @@ async function main() {
         .filter((r) => r.endpoint === ep.name)
         .map((r) => `${r.size}: ${fmt(base.orbela.rps / r.orbela.rps, 2)}×`)
         .join("  ");
-      console.log(`  ${ep.name.padEnd(9)} ${line}`);
+      console.log(`  ${ep.name.padEnd(10)} ${line}`);
     }
     console.log(`load average at the end ${loadavg()[0].toFixed(2)}`);
   } finally {
