@@ -40,6 +40,7 @@ export const en = {
   "common.loadFailed": "Could not load",
   "common.retry": "Retry",
   "common.close": "Close",
+  "common.draggable": "draggable",
   "common.back": "Back",
   "common.add": "Add",
   "common.more": "More",
@@ -222,6 +223,7 @@ export const en = {
   "tasks.noScope": "No role / project",
   "tasks.search": "Search tasks...",
   "tasks.priorityAll": "Any priority",
+  "tasks.dragHelp": "Press Space to pick the task up. The arrow keys move it from one drop zone to the next. Space or Enter drops it there, Escape puts it back.",
   "tasks.completedTasks": "Completed tasks",
 
   // tracker

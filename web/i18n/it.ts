@@ -42,6 +42,7 @@ export const it: Record<MessageKey, string> = {
   "common.loadFailed": "Impossibile caricare",
   "common.retry": "Riprova",
   "common.close": "Chiudi",
+  "common.draggable": "trascinabile",
   "common.back": "Indietro",
   "common.add": "Aggiungi",
   "common.more": "Altro",
@@ -224,6 +225,7 @@ export const it: Record<MessageKey, string> = {
   "tasks.noScope": "Nessun ruolo / progetto",
   "tasks.search": "Cerca attività...",
   "tasks.priorityAll": "Qualsiasi priorità",
+  "tasks.dragHelp": "Premi Spazio per prendere l'attività. Le frecce la spostano da una zona all'altra. Spazio o Invio la rilasciano lì, Esc la rimette a posto.",
   "tasks.completedTasks": "Attività completate",
 
   // tracker

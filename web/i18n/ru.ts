@@ -42,6 +42,7 @@ export const ru: Record<MessageKey, string> = {
   "common.loadFailed": "Не удалось загрузить",
   "common.retry": "Повторить",
   "common.close": "Закрыть",
+  "common.draggable": "перетаскиваемый",
   "common.back": "Назад",
   "common.add": "Добавить",
   "common.more": "Ещё",
@@ -224,6 +225,7 @@ export const ru: Record<MessageKey, string> = {
   "tasks.noScope": "Без роли и проекта",
   "tasks.search": "Поиск задач...",
   "tasks.priorityAll": "Любая важность",
+  "tasks.dragHelp": "Нажмите пробел, чтобы взять задачу. Стрелки переносят её от одной зоны к другой. Пробел или Enter отпускают её там, Escape возвращает на место.",
   "tasks.completedTasks": "Выполненные задачи",
 
   // tracker

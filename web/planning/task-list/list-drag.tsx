@@ -227,6 +227,7 @@ export function ListDrag({ onMove, onToCalendar, children }: ListDragProps) {
   const lastDragEnd = useRef(0);
   const dragging = useRef(false);
   const zoneLabel = useZoneLabel();
+  const { t } = useT();
 
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 8 } }),
@@ -260,15 +261,27 @@ export function ListDrag({ onMove, onToCalendar, children }: ListDragProps) {
     else if (zone === "calendar") onToCalendar(entry);
   };
 
-  const textOf = (id: string | number, fallback: ListEntry | null) => fallback?.task.text ?? String(id);
-  const announcements: Announcements = {
-    onDragStart: ({ active: a }) => textOf(a.id, (a.data.current as DragData | undefined)?.entry ?? null),
-    onDragOver: ({ active: a, over }) =>
-      over ? `${textOf(a.id, (a.data.current as DragData | undefined)?.entry ?? null)}: ${zoneLabel(over.id as DropZone)}` : undefined,
-    onDragEnd: ({ active: a, over }) =>
-      over ? `${textOf(a.id, (a.data.current as DragData | undefined)?.entry ?? null)}: ${zoneLabel(over.id as DropZone)}` : undefined,
-    onDragCancel: ({ active: a }) => textOf(a.id, (a.data.current as DragData | undefined)?.entry ?? null),
-  };
+  const announcements = useMemo<Announcements>(() => {
+    const nameOf = (active: { id: string | number; data: { current?: unknown } }) =>
+      (active.data.current as DragData | undefined)?.entry.task.text ?? String(active.id);
+    return {
+      onDragStart: ({ active: a }) => t("week.dragPickedUp", { name: nameOf(a) }),
+      onDragOver: ({ active: a, over }) =>
+        over ? t("week.dragOver", { name: nameOf(a), date: zoneLabel(over.id as DropZone) }) : undefined,
+      // Today and Tomorrow move the task; Pick a date and To calendar go on to a dialog or the calendar.
+      onDragEnd: ({ active: a, over }) => {
+        const zone = over?.id as DropZone | undefined;
+        if (!zone) return t("week.dragNotMoved", { name: nameOf(a) });
+        const key = zone === "today" || zone === "tomorrow" ? "week.dragDropped" : "week.dragOver";
+        return t(key, { name: nameOf(a), date: zoneLabel(zone) });
+      },
+      onDragCancel: ({ active: a }) => t("week.dragNotMoved", { name: nameOf(a) }),
+    };
+  }, [t, zoneLabel]);
+  const accessibility = useMemo(
+    () => ({ announcements, screenReaderInstructions: { draggable: t("tasks.dragHelp") } }),
+    [announcements, t],
+  );
 
   const state = useMemo<DragState>(
     () => ({ suppressesClick: () => dragging.current || Date.now() - lastDragEnd.current < CLICK_AFTER_DRAG_MS }),
@@ -284,7 +297,7 @@ export function ListDrag({ onMove, onToCalendar, children }: ListDragProps) {
         onDragStart={onDragStart}
         onDragEnd={onDragEnd}
         onDragCancel={finish}
-        accessibility={{ announcements }}
+        accessibility={accessibility}
       >
         {children}
         {active ? <DropLayer text={active.task.text} /> : null}
@@ -313,6 +326,12 @@ export function ListDrag({ onMove, onToCalendar, children }: ListDragProps) {
 /** Makes a row draggable to a day; `disabled` rows stay put. Outside `ListDrag` nothing can be dragged. */
 export function useListDraggable(id: string, entry: ListEntry, disabled: boolean) {
   const inFrame = useContext(DragStateContext) !== null;
-  const draggable = useDraggable({ id, data: { entry } satisfies DragData, disabled: disabled || !inFrame });
+  const { t } = useT();
+  const draggable = useDraggable({
+    id,
+    data: { entry } satisfies DragData,
+    disabled: disabled || !inFrame,
+    attributes: { roleDescription: t("common.draggable") },
+  });
   return { ...draggable, enabled: !disabled && inFrame };
 }

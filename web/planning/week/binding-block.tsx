@@ -1,6 +1,7 @@
 import { useDraggable } from "@dnd-kit/core";
 import { memo, useMemo, type CSSProperties, type MouseEvent } from "react";
 import { roleTint } from "@/areas/roles";
+import { useT } from "@/core/i18n";
 import {
   COMPLETED_OCCURRENCE_MARK,
   Priority,
@@ -165,6 +166,11 @@ export const DraggableBlock = memo(function DraggableBlock(props: DraggableBlock
     () => ({ type: "binding", item, duration: duration ?? DEFAULT_DURATION, color, lines, text: item.task.text }),
     [item, duration, color, lines],
   );
-  const { setNodeRef, attributes, listeners, isDragging } = useDraggable({ id, data });
+  const { t } = useT();
+  const { setNodeRef, attributes, listeners, isDragging } = useDraggable({
+    id,
+    data,
+    attributes: { roleDescription: t("common.draggable") },
+  });
   return <BlockButton {...props} setNodeRef={setNodeRef} attributes={attributes} listeners={listeners} isDragging={isDragging} />;
 });
