@@ -69,7 +69,7 @@ const modals: [string, () => ReactNode][] = [
     "a sheet",
     () => (
       <Sheet open>
-        <SheetContent>
+        <SheetContent closeLabel="Close">
           <SheetTitle>Menu</SheetTitle>
           <SheetDescription>Pages</SheetDescription>
         </SheetContent>
@@ -126,7 +126,7 @@ const layers: [string, (open: boolean, onOpenChange: (open: boolean) => void) =>
     "a sheet",
     (open, onOpenChange) => (
       <Sheet open={open} onOpenChange={onOpenChange}>
-        <SheetContent>
+        <SheetContent closeLabel="Close">
           <SheetTitle>Menu</SheetTitle>
           <SheetDescription>Inside</SheetDescription>
         </SheetContent>

@@ -66,6 +66,21 @@ describe("sidebar", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
   });
 
+  it.each([
+    ["en", "Close"],
+    ["ru", "Закрыть"],
+    ["it", "Chiudi"],
+  ])("on a narrow window in %s, the sheet's close button reads %s", async (locale, close) => {
+    narrowWindow(true);
+    localStorage.setItem("locale", locale);
+    const user = userEvent.setup();
+    await openShell("/settings");
+    await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
+    const sheet = await screen.findByRole("dialog");
+    await user.click(within(sheet).getByRole("button", { name: close }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
+  });
+
   it("Ctrl+B and Cmd+B toggle the wide column", async () => {
     narrowWindow(false);
     const user = userEvent.setup();

@@ -8,14 +8,17 @@ export const Sheet = SheetPrimitive.Root;
 export const SheetTitle = SheetPrimitive.Title;
 export const SheetDescription = SheetPrimitive.Description;
 
-/** A panel that slides in from the left edge over a dimmed page; the toasts at the bottom of the window do not close it. */
+/**
+ * A panel that slides in from the left edge over a dimmed page, with a close button labelled `closeLabel`;
+ * the toasts at the bottom of the window do not close it.
+ */
 export function SheetContent({
   className,
   children,
-  closeLabel = "Close",
+  closeLabel,
   onInteractOutside,
   ...props
-}: ComponentProps<typeof SheetPrimitive.Content> & { closeLabel?: string }) {
+}: ComponentProps<typeof SheetPrimitive.Content> & { closeLabel: string }) {
   return (
     <SheetPrimitive.Portal>
       <SheetPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />

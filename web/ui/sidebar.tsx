@@ -57,14 +57,18 @@ export function SidebarProvider({ children, className }: { children: ReactNode; 
 
 /**
  * A fixed 16rem column on wide windows that slides fully out of view when closed; an 18rem sheet from the
- * left on narrow ones.
+ * left on narrow ones, whose close button is labelled `closeLabel`.
  */
-export function Sidebar({ children, label }: { children: ReactNode; label: string }) {
+export function Sidebar({ children, label, closeLabel }: { children: ReactNode; label: string; closeLabel: string }) {
   const { open, openMobile, isNarrow, setOpenMobile } = useSidebar();
   if (isNarrow) {
     return (
       <Sheet open={openMobile} onOpenChange={setOpenMobile}>
-        <SheetContent className="w-72 bg-sidebar p-0 text-sidebar-foreground" aria-describedby={undefined}>
+        <SheetContent
+          className="w-72 bg-sidebar p-0 text-sidebar-foreground"
+          closeLabel={closeLabel}
+          aria-describedby={undefined}
+        >
           <SheetTitle className="sr-only">{label}</SheetTitle>
           <SheetDescription className="sr-only">{label}</SheetDescription>
           <nav aria-label={label} className="flex h-full flex-col">
