@@ -12,7 +12,7 @@
 
 import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { freePort } from "../ports.mjs";
 import { cpus, loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -45,17 +45,6 @@ const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 214748
 const pick = (n) => Math.floor(random() * n);
 
 // ---------------------------------------------------------------- processes
-
-function freePort() {
-  return new Promise((res, rej) => {
-    const probe = createServer();
-    probe.once("error", rej);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => res(port));
-    });
-  });
-}
 
 async function waitFor(url) {
   for (let i = 0; i < 200; i++) {

@@ -9,7 +9,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
-import { createServer } from "node:net";
+import { freePort } from "../ports.mjs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -23,17 +23,6 @@ const BINDINGS = Number(process.env.WEEK_BENCH_BINDINGS ?? 300);
 const MOVES = Number(process.env.WEEK_BENCH_MOVES ?? 240);
 const ROUNDS = Number(process.env.WEEK_BENCH_ROUNDS ?? 3);
 const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
-
-function freePort() {
-  return new Promise((res, rej) => {
-    const probe = createServer();
-    probe.once("error", rej);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => res(port));
-    });
-  });
-}
 
 const pad = (n) => String(n).padStart(2, "0");
 const dateKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
