@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
+#include <stdexcept>
 
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
@@ -55,6 +57,40 @@ std::int64_t insert_trash(Connection& conn, std::int64_t user_id, std::string_vi
       .bind_all(user_id, kind, record_id, title, iso_timestamp(now_seconds()))
       .run();
   return conn.last_insert_id();
+}
+
+namespace {
+bool one_of(std::string_view table, std::initializer_list<std::string_view> names) {
+  for (auto n : names) {
+    if (n == table) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::optional<std::string> live_name(Connection& conn, std::string_view table, std::int64_t user_id, std::int64_t key) {
+  if (!one_of(table, {"roles", "projects", "tags"})) throw std::logic_error("live_name: unexpected table");
+  auto st = conn.prepare("SELECT name FROM " + std::string(table) + " WHERE id = ? AND user_id = ? AND trash_id IS NULL");
+  st.bind_all(key, user_id);
+  if (!st.step()) return std::nullopt;
+  return st.text(0);
+}
+
+void trash_along(Connection& conn, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
+                 const std::vector<std::string>& ids) {
+  if (!one_of(table, {"tasks", "projects", "ambitions", "notes"})) throw std::logic_error("trash_along: unexpected table");
+  const std::string sql = "UPDATE " + std::string(table) +
+                          " SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL";
+  const bool text_ids = table == "notes";  // notes carry the client's UUIDs
+  for (const auto& id : ids) {
+    auto st = conn.prepare(sql);
+    if (text_ids) {
+      st.bind_all(trash_id, id, user_id);
+    } else {
+      st.bind_all(trash_id, stored_key(id), user_id);
+    }
+    st.run();
+  }
 }
 
 std::vector<Project> load_projects(Connection& conn, std::int64_t user_id, std::optional<std::int64_t> only_id) {
@@ -214,13 +250,8 @@ Result<void> SqliteAreaRepository::delete_role(std::int64_t user_id, const std::
     if (!key) return std::unexpected(StoreError::not_found());
     Transaction tx(db_, Transaction::Kind::write);
     auto& conn = tx.connection();
-    std::string name;
-    {
-      auto st = conn.prepare("SELECT name FROM roles WHERE id = ? AND user_id = ? AND trash_id IS NULL");
-      st.bind_all(*key, user_id);
-      if (!st.step()) return std::unexpected(StoreError::not_found());
-      name = st.text(0);
-    }
+    const auto name = live_name(conn, "roles", user_id, *key);
+    if (!name) return std::unexpected(StoreError::not_found());
 
     // Candidates that may hang on the role, each with its live role links; the cascade rule picks from them.
     const auto live_role = [&](std::optional<std::int64_t> role) -> std::optional<std::string> {
@@ -282,28 +313,12 @@ Result<void> SqliteAreaRepository::delete_role(std::int64_t user_id, const std::
     }
     const auto cascade = domain::cascadeOfRole(id, tasks, projects, ambitions, notes);
 
-    const auto trash_id = insert_trash(conn, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, name));
+    const auto trash_id = insert_trash(conn, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, *name));
     conn.prepare("UPDATE roles SET trash_id = ? WHERE id = ? AND user_id = ?").bind_all(trash_id, *key, user_id).run();
-    for (const auto& t : cascade.taskIds) {
-      conn.prepare("UPDATE tasks SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, stored_key(t), user_id)
-          .run();
-    }
-    for (const auto& p : cascade.projectIds) {
-      conn.prepare("UPDATE projects SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, stored_key(p), user_id)
-          .run();
-    }
-    for (const auto& a : cascade.ambitionIds) {
-      conn.prepare("UPDATE ambitions SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, stored_key(a), user_id)
-          .run();
-    }
-    for (const auto& n : cascade.noteIds) {
-      conn.prepare("UPDATE notes SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, n, user_id)
-          .run();
-    }
+    trash_along(conn, "tasks", user_id, trash_id, cascade.taskIds);
+    trash_along(conn, "projects", user_id, trash_id, cascade.projectIds);
+    trash_along(conn, "ambitions", user_id, trash_id, cascade.ambitionIds);
+    trash_along(conn, "notes", user_id, trash_id, cascade.noteIds);
     tx.commit();
     return {};
   });

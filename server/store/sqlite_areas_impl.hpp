@@ -32,6 +32,14 @@ bool name_taken(Connection& conn, std::string_view table, std::int64_t user_id, 
 std::int64_t insert_trash(Connection& conn, std::int64_t user_id, std::string_view kind, const std::string& record_id,
                           const std::string& title);
 
+// The name of the user's live record `key` of `table` ("roles", "projects" or "tags"), if there is one.
+std::optional<std::string> live_name(Connection& conn, std::string_view table, std::int64_t user_id, std::int64_t key);
+
+// Moves the user's live records of `table` ("tasks", "projects", "ambitions" or "notes") named by `ids` into the
+// trash row `trash_id`, beside the record whose delete took them along.
+void trash_along(Connection& conn, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
+                 const std::vector<std::string>& ids);
+
 // The user's live projects (all, or the one with `only_id`), by sortOrder then creation, with their live roles.
 std::vector<Project> load_projects(Connection& conn, std::int64_t user_id, std::optional<std::int64_t> only_id = {});
 

@@ -148,13 +148,8 @@ Result<void> SqliteAreaRepository::delete_project(std::int64_t user_id, const st
     if (!key) return std::unexpected(StoreError::not_found());
     Transaction tx(db_, Transaction::Kind::write);
     auto& conn = tx.connection();
-    std::string name;
-    {
-      auto st = conn.prepare("SELECT name FROM projects WHERE id = ? AND user_id = ? AND trash_id IS NULL");
-      st.bind_all(*key, user_id);
-      if (!st.step()) return std::unexpected(StoreError::not_found());
-      name = st.text(0);
-    }
+    const auto name = live_name(conn, "projects", user_id, *key);
+    if (!name) return std::unexpected(StoreError::not_found());
     std::vector<domain::Linked> tasks, notes;
     {
       auto st = conn.prepare("SELECT id FROM tasks WHERE user_id = ? AND project_id = ? AND trash_id IS NULL");
@@ -168,18 +163,10 @@ Result<void> SqliteAreaRepository::delete_project(std::int64_t user_id, const st
     }
     const auto cascade = domain::cascadeOfProject(id, tasks, notes);
     const auto trash_id =
-        insert_trash(conn, user_id, "project", id, domain::trashTitle(domain::TrashKind::Project, name));
+        insert_trash(conn, user_id, "project", id, domain::trashTitle(domain::TrashKind::Project, *name));
     conn.prepare("UPDATE projects SET trash_id = ? WHERE id = ? AND user_id = ?").bind_all(trash_id, *key, user_id).run();
-    for (const auto& t : cascade.taskIds) {
-      conn.prepare("UPDATE tasks SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, stored_key(t), user_id)
-          .run();
-    }
-    for (const auto& n : cascade.noteIds) {
-      conn.prepare("UPDATE notes SET trash_id = ? WHERE id = ? AND user_id = ? AND trash_id IS NULL")
-          .bind_all(trash_id, n, user_id)
-          .run();
-    }
+    trash_along(conn, "tasks", user_id, trash_id, cascade.taskIds);
+    trash_along(conn, "notes", user_id, trash_id, cascade.noteIds);
     tx.commit();
     return {};
   });

@@ -93,14 +93,9 @@ Result<void> SqliteAreaRepository::delete_tag(std::int64_t user_id, const std::s
     if (!key) return std::unexpected(StoreError::not_found());
     Transaction tx(db_, Transaction::Kind::write);
     auto& conn = tx.connection();
-    std::string name;
-    {
-      auto st = conn.prepare("SELECT name FROM tags WHERE id = ? AND user_id = ? AND trash_id IS NULL");
-      st.bind_all(*key, user_id);
-      if (!st.step()) return std::unexpected(StoreError::not_found());
-      name = st.text(0);
-    }
-    const auto trash_id = insert_trash(conn, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, name));
+    const auto name = live_name(conn, "tags", user_id, *key);
+    if (!name) return std::unexpected(StoreError::not_found());
+    const auto trash_id = insert_trash(conn, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, *name));
     conn.prepare("UPDATE tags SET trash_id = ? WHERE id = ? AND user_id = ?").bind_all(trash_id, *key, user_id).run();
     tx.commit();
     return {};
