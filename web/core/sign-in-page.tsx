@@ -1,49 +1,23 @@
-import { Link, useNavigate } from "@tanstack/react-router";
+import { Link } from "@tanstack/react-router";
 import { useState, type FormEvent } from "react";
 import { Button } from "@/ui/button";
 import { FloatingField } from "@/ui/floating-field";
 import { Spinner } from "@/ui/spinner";
 import { AuthArtPanel } from "./auth-art-panel";
+import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
-import { isAbortError } from "./errors";
 import { GoogleSignInBlock } from "./google-sign-in";
-
-export function errorText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
 
 export function SignInPage() {
   const { login, loginWithGoogle, loginWithGoogleApp } = useAuth();
-  const navigate = useNavigate();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { error, busy, attempt, google } = useAuthAttempt();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      await login(email.trim(), password);
-      await navigate({ to: "/week" });
-    } catch (caught) {
-      setError(errorText(caught, "Login failed"));
-      setBusy(false);
-    }
-  };
-
-  const google = async (run: () => Promise<void>) => {
-    setError(null);
-    setBusy(true);
-    try {
-      await run();
-      await navigate({ to: "/week" });
-    } catch (caught) {
-      if (!isAbortError(caught)) setError(errorText(caught, "Google sign-in failed"));
-      setBusy(false);
-    }
+    await attempt(() => login(email.trim(), password), "Login failed", "/week");
   };
 
   return (

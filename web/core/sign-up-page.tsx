@@ -1,4 +1,4 @@
-import { Link, useNavigate } from "@tanstack/react-router";
+import { Link } from "@tanstack/react-router";
 import { useId, useState, type FormEvent } from "react";
 import { Button } from "@/ui/button";
 import { Checkbox } from "@/ui/checkbox";
@@ -6,11 +6,10 @@ import { cn } from "@/ui/cn";
 import { FloatingField } from "@/ui/floating-field";
 import { Spinner } from "@/ui/spinner";
 import { AuthArtPanel } from "./auth-art-panel";
+import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
-import { isAbortError } from "./errors";
 import { GoogleSignInBlock } from "./google-sign-in";
-import { errorText } from "./sign-in-page";
 import { MIN_PASSWORD_LENGTH, validateSignUp, type SignUpErrors } from "./sign-up-rules";
 
 const STEPS = [
@@ -22,14 +21,12 @@ const STEPS = [
 
 export function SignUpPage() {
   const { register, loginWithGoogle, loginWithGoogleApp } = useAuth();
-  const navigate = useNavigate();
   const termsId = useId();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [accepted, setAccepted] = useState(false);
   const [errors, setErrors] = useState<SignUpErrors>({});
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { error, setError, busy, attempt, google } = useAuthAttempt();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -37,26 +34,7 @@ export function SignUpPage() {
     const found = validateSignUp(email, password, accepted);
     setErrors(found);
     if (found.email || found.password || found.terms) return;
-    setBusy(true);
-    try {
-      await register(email.trim(), password);
-      await navigate({ to: "/onboarding" });
-    } catch (caught) {
-      setError(errorText(caught, "Registration failed"));
-      setBusy(false);
-    }
-  };
-
-  const google = async (run: () => Promise<void>) => {
-    setError(null);
-    setBusy(true);
-    try {
-      await run();
-      await navigate({ to: "/week" });
-    } catch (caught) {
-      if (!isAbortError(caught)) setError(errorText(caught, "Google sign-in failed"));
-      setBusy(false);
-    }
+    await attempt(() => register(email.trim(), password), "Registration failed", "/onboarding");
   };
 
   return (
