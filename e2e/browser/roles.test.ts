@@ -35,7 +35,8 @@ describe("roles", () => {
     await dialog.getByRole("button", { name: "Create" }).click();
     await main().getByRole("link", { name: "Family" }).click();
     await page().waitForURL(/\/roles\/[^/]+$/);
-    expect(await page().title()).toBe("Family — Orbela");
+    // The title follows once the role has loaded on its page.
+    await expect.poll(() => page().title()).toBe("Family — Orbela");
 
     await main().getByRole("button", { name: "Family" }).click();
     const field = main().getByRole("textbox", { name: "Role name" });
