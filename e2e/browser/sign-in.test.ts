@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { openWithStorage, readLocalStorage, sessionStorageValues } from "./support/browser";
+import { axeSummary, openWithStorage, readLocalStorage, sessionStorageValues } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
 import { createAccount } from "./support/service";
 
@@ -31,7 +31,7 @@ describe("guards", () => {
 });
 
 describe("sign-up", () => {
-  it("shows every failed rule at once, then creates the account and goes on to onboarding", async () => {
+  it("shows every failed rule at once, then creates the account, sets it up on the first start and opens the week", async () => {
     await page().goto(`${service().origin}/signup`);
     await page().getByLabel("Email").fill("new-user@example.c");
     await page().getByLabel("Password").fill("1234567");
@@ -52,6 +52,20 @@ describe("sign-up", () => {
     expect(stored.auth_token.split(".")).toHaveLength(3);
     const cookies = await context().cookies();
     expect(cookies.find((c) => c.name === "orbela_known")).toMatchObject({ value: "1", path: "/", sameSite: "Lax" });
+
+    // The first start: the roles to plan by (the user's own stays), one of their own, then the week.
+    await page().getByRole("heading", { name: "Life roles" }).waitFor();
+    expect(await axeSummary(page())).toEqual([]);
+    expect(await page().getByRole("checkbox", { name: "Me", exact: true }).isDisabled()).toBe(true);
+    await page().getByRole("checkbox", { name: "Friend" }).click();
+    await page().getByRole("textbox", { name: "A role of your own" }).fill("Runner");
+    await page().getByRole("button", { name: "Finish" }).click();
+    await page().waitForURL(`${service().origin}/week`);
+    expect((await readLocalStorage(page())).auth_onboarded).toBe("1");
+    await page().goto(`${service().origin}/roles`);
+    const main = page().getByRole("main");
+    for (const name of ["Me", "Work", "Home", "Runner"]) await main.getByRole("link", { name, exact: true }).waitFor();
+    expect(await main.getByRole("link", { name: "Friend" }).count()).toBe(0);
   });
 
   it("shows the service's refusal for an address that is already registered", async () => {

@@ -67,7 +67,7 @@ const onboardingRoute = createRoute({
     if (!readKey(StorageKey.authToken)) throw redirect({ to: "/signin", replace: true });
     if (!needsOnboarding() && !isTestAccount()) throw redirect({ to: "/week", replace: true });
   },
-  component: () => <NotFoundPage />,
+  component: lazyScreen(() => import("@/areas/onboarding/first-run-page"), "FirstRunPage"),
 });
 
 const appSignInRoute = createRoute({
