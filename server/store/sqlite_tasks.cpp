@@ -241,6 +241,8 @@ class SqliteTaskRepository final : public TaskRepository {
                                 ") + (SELECT count(*) FROM tasks t INDEXED BY tasks_life_role_closed "
                                 "WHERE t.user_id = ?1 AND t.life_role_id = ?2 AND t.trash_id IS NULL AND " +
                                 kDone +
+                                // Linked to this (live) role means a live role: one key probe rules most out.
+                                " AND NOT EXISTS (SELECT 1 FROM task_roles x WHERE x.task_id = t.id AND x.role_id = ?2)"
                                 " AND NOT EXISTS (SELECT 1 FROM task_roles y JOIN roles yr ON yr.id = y.role_id "
                                 "AND yr.trash_id IS NULL WHERE y.task_id = t.id))")
                           : conn.prepare(
