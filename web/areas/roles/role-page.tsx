@@ -1,12 +1,13 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link, useNavigate, useParams } from "@tanstack/react-router";
-import { ArrowLeft, Ellipsis, Trash2 } from "lucide-react";
+import { ArrowLeft, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { InlineEditArea } from "@/areas/markdown";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
 import { Button } from "@/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem } from "@/ui/dropdown-menu";
+import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
 import { cachedRole, rolesQueries, useDeleteRole, useUpdateRole, type Role } from "./api";
 import { DeleteRoleDialog } from "./delete-role-dialog";
 import { IconPicker } from "./icon-picker";
@@ -80,11 +81,7 @@ export function RolePage() {
           </Button>
           <RoleNameEditor name={role.name} onRename={(name) => save({ name })} />
           <DropdownMenu>
-            <DropdownMenuTrigger asChild>
-              <Button variant="plain" size="icon" aria-label={t("common.more")} title={t("common.more")}>
-                <Ellipsis aria-hidden="true" />
-              </Button>
-            </DropdownMenuTrigger>
+            <MoreMenuTrigger label={t("common.more")} />
             <DropdownMenuContent align="end">
               <DropdownMenuItem variant="destructive" onSelect={() => setDialog("delete")}>
                 <Trash2 aria-hidden="true" />

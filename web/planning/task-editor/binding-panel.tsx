@@ -1,9 +1,9 @@
-import { Clock, Ellipsis } from "lucide-react";
+import { Clock } from "lucide-react";
 import { useT } from "@/core/i18n";
 import { bindingDateLabel, bindingTimeText, datePartOf, durationText } from "@/planning/calendar";
 import { isPerOccurrence, type CalendarBinding, type Task } from "@/planning/tasks";
-import { Button } from "@/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem } from "@/ui/dropdown-menu";
+import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
 import { LabelledSwitch } from "./labelled-switch";
 
 export interface BindingPanelProps {
@@ -34,17 +34,7 @@ export function BindingPanel({ task, binding, onEdit, onDelete, onCompletedChang
           {bindingDateLabel(date, locale)}
         </button>
         <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button
-              variant="plain"
-              size="icon"
-              className="size-8"
-              aria-label={t("common.more")}
-              title={t("common.more")}
-            >
-              <Ellipsis aria-hidden="true" />
-            </Button>
-          </DropdownMenuTrigger>
+          <MoreMenuTrigger label={t("common.more")} className="size-8" />
           <DropdownMenuContent align="end">
             <DropdownMenuItem onSelect={onEdit}>{t("common.edit")}</DropdownMenuItem>
             <DropdownMenuItem variant="destructive" onSelect={onDelete}>

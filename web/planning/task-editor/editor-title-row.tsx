@@ -1,10 +1,11 @@
-import { Circle, CircleCheck, Ellipsis } from "lucide-react";
+import { Circle, CircleCheck } from "lucide-react";
 import { useRef, useState } from "react";
 import { useT } from "@/core/i18n";
 import { isPerOccurrence, type Task, type TaskChange } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem } from "@/ui/dropdown-menu";
+import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
 import { Textarea } from "@/ui/textarea";
 import { titleToCommit } from "./editor-rules";
 
@@ -96,17 +97,7 @@ export function EditorTitleRow({ task, onChangeTask, onDeleteTask }: EditorTitle
         )}
       </div>
       <DropdownMenu>
-        <DropdownMenuTrigger asChild>
-          <Button
-            variant="plain"
-            size="icon"
-            className="size-8 shrink-0"
-            aria-label={t("common.more")}
-            title={t("common.more")}
-          >
-            <Ellipsis aria-hidden="true" />
-          </Button>
-        </DropdownMenuTrigger>
+        <MoreMenuTrigger label={t("common.more")} className="size-8 shrink-0" />
         <DropdownMenuContent align="end">
           {perOccurrence ? (
             <DropdownMenuItem onSelect={() => onChangeTask({ done: !task.done })}>{doneLabel}</DropdownMenuItem>
