@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
+import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding } from "@/planning/tasks";
 import {
   BINDING_DURATIONS,
   REPEAT_DURATIONS,
@@ -14,31 +14,9 @@ import {
   resolveSelectedBinding,
   titleToCommit,
 } from "./editor-rules";
+import { aTask } from "@/test/tasks";
 
 const TODAY = "2026-03-10";
-
-function aTask(extra: Partial<Task> = {}): Task {
-  return {
-    id: "t1",
-    text: "Call the plumber",
-    description: null,
-    done: false,
-    closedAt: null,
-    createdAt: "2026-03-01T08:30:00Z",
-    startAt: "2026-03-01T08:30:00Z",
-    deadlineAt: null,
-    flags: 0,
-    priority: 0,
-    targetCount: 0,
-    roleIds: [],
-    lifeRoleId: null,
-    projectId: null,
-    tagIds: [],
-    calendarBindings: [],
-    bindingRepeats: [],
-    ...extra,
-  };
-}
 
 function aBinding(id: string, extra: Partial<CalendarBinding> = {}): CalendarBinding {
   return {

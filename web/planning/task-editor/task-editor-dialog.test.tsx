@@ -5,6 +5,7 @@ import { BottomStack } from "@/core/bottom-stack";
 import { I18nProvider } from "@/core/i18n";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
 import type { ScopeRole } from "@/planning/scope-picker";
+import { aTask as aRoleTask } from "@/test/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps } from "./types";
 
@@ -12,26 +13,7 @@ import type { TaskEditorDialogProps } from "./types";
 const SLOW = { timeout: 30_000 };
 
 function aTask(extra: Partial<Task> = {}): Task {
-  return {
-    id: "t1",
-    text: "Call the plumber",
-    description: null,
-    done: false,
-    closedAt: null,
-    createdAt: "2026-03-01T08:30:00Z",
-    startAt: "2026-03-01T08:30:00Z",
-    deadlineAt: null,
-    flags: 0,
-    priority: 0,
-    targetCount: 0,
-    roleIds: ["r1"],
-    lifeRoleId: "r1",
-    projectId: null,
-    tagIds: [],
-    calendarBindings: [],
-    bindingRepeats: [],
-    ...extra,
-  };
+  return aRoleTask({ roleIds: ["r1"], lifeRoleId: "r1", ...extra });
 }
 
 function aBinding(extra: Partial<CalendarBinding> = {}): CalendarBinding {

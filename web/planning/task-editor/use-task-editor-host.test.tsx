@@ -10,6 +10,7 @@ import { I18nProvider } from "@/core/i18n";
 import { createQueryClient } from "@/core/query-client";
 import { RepeatKind, useWeekCalendar, type Task } from "@/planning/tasks";
 import { server, useMockServer } from "@/test/msw";
+import { aTask } from "@/test/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import { useTaskEditorHost } from "./use-task-editor-host";
 
@@ -33,22 +34,8 @@ const OCCURRENCE = {
 };
 
 function theTask(bindings: object[]): Task {
-  return {
-    id: "t1",
+  return aTask({
     text: "Morning run",
-    description: null,
-    done: false,
-    closedAt: null,
-    createdAt: "2026-03-01T08:30:00Z",
-    startAt: "2026-03-01T08:30:00Z",
-    deadlineAt: null,
-    flags: 0,
-    priority: 0,
-    targetCount: 0,
-    roleIds: [],
-    lifeRoleId: null,
-    projectId: null,
-    tagIds: [],
     calendarBindings: bindings as Task["calendarBindings"],
     bindingRepeats: [
       {
@@ -64,7 +51,7 @@ function theTask(bindings: object[]): Task {
         showInPlan: true,
       },
     ],
-  };
+  });
 }
 
 /** A host screen as the lists and the week planner are: the task read from the cache, the editor on top. */
