@@ -14,7 +14,7 @@ async function look(page: Page) {
 describe("theme and language", () => {
   it("are kept across a reload and a sign-out", async () => {
     const account = await openAsNewAccount("/week", { storage: { theme: "dark", locale: "ru" } });
-    const nav = page().locator('nav[aria-label="Main"]');
+    const nav = page().getByRole("navigation", { name: "Главное меню" });
     await nav.getByRole("link", { name: "Календарь" }).waitFor();
     expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a" });
 

@@ -78,7 +78,7 @@ export function AppSidebar() {
   };
 
   return (
-    <Sidebar label="Main" closeLabel={t("common.close")}>
+    <Sidebar label={t("sidebar.navigation")} closeLabel={t("common.close")}>
       <div className="flex h-12 items-center px-4">
         <Link to="/week" onClick={close} aria-label="Orbela" className="rounded-md">
           <Logo />

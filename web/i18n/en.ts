@@ -18,6 +18,7 @@ export const en = {
   "sidebar.goalsAndDreams": "Goals & dreams",
   "sidebar.dates": "Dates",
   "sidebar.focus": "Focus",
+  "sidebar.navigation": "Main",
 
   // settings
   "settings.title": "Settings",

@@ -20,6 +20,7 @@ export const it: Record<MessageKey, string> = {
   "sidebar.goalsAndDreams": "Obiettivi e sogni",
   "sidebar.dates": "Date",
   "sidebar.focus": "Focus",
+  "sidebar.navigation": "Menu principale",
 
   // settings
   "settings.title": "Impostazioni",

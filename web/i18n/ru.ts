@@ -20,6 +20,7 @@ export const ru: Record<MessageKey, string> = {
   "sidebar.goalsAndDreams": "Цели и мечты",
   "sidebar.dates": "Даты",
   "sidebar.focus": "Фокус",
+  "sidebar.navigation": "Главное меню",
 
   // settings
   "settings.title": "Настройки",
