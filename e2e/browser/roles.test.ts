@@ -58,7 +58,8 @@ describe("roles", () => {
     await page().reload();
     await main().getByRole("button", { name: "Home" }).waitFor();
     const badge = main().getByRole("button", { name: "Choose Icon" }).locator("[data-slot=role-badge]");
-    expect(await badge.getAttribute("data-icon")).toBe("sprout");
+    // A cache saved before the change may show first; the page's own read brings the stored icon.
+    await expect.poll(() => badge.getAttribute("data-icon")).toBe("sprout");
     // The tint and the ink are real colours in this browser, the ink darker than the tint.
     const [fill, ink] = await badge.evaluate((element) => {
       const style = getComputedStyle(element);
