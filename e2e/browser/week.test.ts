@@ -229,7 +229,8 @@ describe("week planner", () => {
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Water plants").then((list) => list.filter((b) => !b.virtual))).toEqual([
       { date: dateKey(next(1)), time: "13:00", durationMinutes: 30, virtual: false },
     ]);
-    expect(await moved.getAttribute("data-pending")).toBeNull();
+    // The block turns solid once the week's list, read again after the write, holds the stored binding.
+    await expect.poll(() => moved.getAttribute("data-pending")).toBeNull();
   });
 
   it("moves a block with the keyboard: Space, arrows, Space", async () => {
