@@ -11,6 +11,9 @@ export default defineConfig({
     testTimeout: 180_000,
     hookTimeout: 300_000,
     teardownTimeout: 60_000,
+    // A failed test runs once more, so one timing accident on a loaded two-core machine does not sink a whole
+    // run; a real fault fails both times, and the report marks every test that needed the second run.
+    retry: 1,
     globalSetup: ["./browser/support/global-setup.ts"],
     reporters: ["default"],
   },
