@@ -39,7 +39,7 @@ export function FirstRunPage() {
   const { t, locale } = useT();
   const { markOnboarded } = useAuth();
   const navigate = useNavigate();
-  const lockedId = useId();
+  const baseId = useId();
   const [chosen, setChosen] = useState<ReadonlySet<MessageKey>>(() => new Set(OFFERED.map((o) => o.key)));
   const [custom, setCustom] = useState("");
   const [busy, setBusy] = useState(false);
@@ -81,7 +81,7 @@ export function FirstRunPage() {
         <fieldset className="grid gap-3">
           <legend className="sr-only">{t("onboarding.roles.title")}</legend>
           {OFFERED.map((offer, index) => {
-            const id = `${lockedId}-${index}`;
+            const id = `${baseId}-${index}`;
             const locked = index === 0;
             return (
               <div key={offer.key} className="flex items-start gap-3">
@@ -89,7 +89,7 @@ export function FirstRunPage() {
                   id={id}
                   checked={locked || chosen.has(offer.key)}
                   disabled={locked || busy}
-                  aria-describedby={locked ? `${lockedId}-locked` : undefined}
+                  aria-describedby={locked ? `${baseId}-locked` : undefined}
                   onCheckedChange={(value) =>
                     setChosen((current) => {
                       const next = new Set(current);
@@ -104,7 +104,7 @@ export function FirstRunPage() {
                     {t(offer.key)}
                   </label>
                   {locked ? (
-                    <p id={`${lockedId}-locked`} className="text-xs text-muted-foreground">
+                    <p id={`${baseId}-locked`} className="text-xs text-muted-foreground">
                       {t("onboarding.roles.locked")}
                     </p>
                   ) : null}
