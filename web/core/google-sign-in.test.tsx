@@ -6,6 +6,7 @@ import { server, useMockServer } from "@/test/msw";
 import { API_BASE_URL } from "./config";
 import { resetGoogleForTests } from "./google-client";
 import { GoogleSignInBlock } from "./google-sign-in";
+import { I18nProvider } from "./i18n";
 import { ThemeProvider } from "./theme";
 
 useMockServer();
@@ -18,9 +19,11 @@ afterEach(() => {
 
 function block(onDesktopSignIn: (signal: AbortSignal) => Promise<void> = async () => undefined) {
   return (
-    <ThemeProvider>
-      <GoogleSignInBlock text="signin_with" onCredential={() => undefined} onDesktopSignIn={onDesktopSignIn} />
-    </ThemeProvider>
+    <I18nProvider initialLocale="en">
+      <ThemeProvider>
+        <GoogleSignInBlock text="signin_with" onCredential={() => undefined} onDesktopSignIn={onDesktopSignIn} />
+      </ThemeProvider>
+    </I18nProvider>
   );
 }
 

@@ -3,6 +3,7 @@ import { Button } from "@/ui/button";
 import { Spinner } from "@/ui/spinner";
 import { fetchGoogleClientId, knownGoogleClientId, loadGoogleIdentity, type GoogleButtonOptions } from "./google-client";
 import { isDesktopHost } from "./host";
+import { useT } from "./i18n";
 import { useTheme } from "./theme";
 
 export type GoogleButtonText = GoogleButtonOptions["text"];
@@ -43,6 +44,7 @@ export function GoogleLogo({ className }: { className?: string }) {
 }
 
 function DesktopGoogleButton({ text, onDesktopSignIn }: Pick<GoogleSignInBlockProps, "text" | "onDesktopSignIn">) {
+  const { t } = useT();
   const [controller, setController] = useState<AbortController | null>(null);
   const running = useRef<AbortController | null>(null);
 
@@ -67,10 +69,10 @@ function DesktopGoogleButton({ text, onDesktopSignIn }: Pick<GoogleSignInBlockPr
       <div className="grid justify-items-center gap-1.5">
         <Button variant="outlined" className="w-full" disabled>
           <Spinner />
-          Continue in your browser…
+          {t("auth.google.continueInBrowser")}
         </Button>
         <button type="button" className="text-xs text-muted-foreground underline" onClick={() => controller.abort()}>
-          Cancel
+          {t("common.cancel")}
         </button>
       </div>
     );
@@ -78,7 +80,7 @@ function DesktopGoogleButton({ text, onDesktopSignIn }: Pick<GoogleSignInBlockPr
   return (
     <Button variant="outlined" className="w-full" onClick={() => void start()}>
       <GoogleLogo className="size-4" />
-      {text === "signup_with" ? "Sign up with Google" : "Sign in with Google"}
+      {t(text === "signup_with" ? "auth.google.signUp" : "auth.google.signIn")}
     </Button>
   );
 }
@@ -142,6 +144,7 @@ function BrowserGoogleButton({
  * the desktop host. Shows nothing while the service offers no Google client or the button did not load.
  */
 export function GoogleSignInBlock({ text, onCredential, onDesktopSignIn, footnote }: GoogleSignInBlockProps) {
+  const { t } = useT();
   const clientId = useGoogleClientId();
   const [failed, setFailed] = useState(false);
   const [markUnavailable] = useState(() => () => setFailed(true));
@@ -157,7 +160,7 @@ export function GoogleSignInBlock({ text, onCredential, onDesktopSignIn, footnot
       {footnote ? <p className="text-center text-xs text-muted-foreground">{footnote}</p> : null}
       <div className="flex items-center gap-3" aria-hidden="true">
         <span className="h-px flex-1 bg-border" />
-        <span className="text-[0.65rem] font-medium tracking-wider text-muted-foreground uppercase">or</span>
+        <span className="text-[0.65rem] font-medium tracking-wider text-muted-foreground uppercase">{t("auth.google.or")}</span>
         <span className="h-px flex-1 bg-border" />
       </div>
     </div>

@@ -8,16 +8,18 @@ import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
 import { GoogleSignInBlock } from "./google-sign-in";
+import { useT } from "./i18n";
 
 export function SignInPage() {
   const { login, loginWithGoogle, loginWithGoogleApp } = useAuth();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const { error, busy, attempt, google } = useAuthAttempt();
+  const { t } = useT();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    await attempt(() => login(email.trim(), password), "Login failed", "/week");
+    await attempt(() => login(email.trim(), password), "auth.signIn.failed", "/week");
   };
 
   return (
@@ -26,8 +28,8 @@ export function SignInPage() {
         <div className="grid w-full max-w-sm gap-6">
           <Logo />
           <div className="grid gap-1.5">
-            <h1 className="text-2xl font-semibold tracking-tight">Sign in</h1>
-            <p className="text-sm text-muted-foreground">Log in to pick up your week where you left off.</p>
+            <h1 className="text-2xl font-semibold tracking-tight">{t("auth.signIn.title")}</h1>
+            <p className="text-sm text-muted-foreground">{t("auth.signIn.lead")}</p>
           </div>
           <GoogleSignInBlock
             text="signin_with"
@@ -36,7 +38,7 @@ export function SignInPage() {
           />
           <form className="grid gap-4" onSubmit={(event) => void submit(event)} noValidate>
             <FloatingField
-              label="Email"
+              label={t("auth.email")}
               type="email"
               inputMode="email"
               autoComplete="email"
@@ -45,7 +47,7 @@ export function SignInPage() {
               onChange={(event) => setEmail(event.target.value)}
             />
             <FloatingField
-              label="Password"
+              label={t("auth.password")}
               type="password"
               autoComplete="current-password"
               name="password"
@@ -61,25 +63,25 @@ export function SignInPage() {
               {busy ? (
                 <>
                   <Spinner />
-                  Signing in...
+                  {t("auth.signIn.busy")}
                 </>
               ) : (
-                "Sign in"
+                t("auth.signIn.submit")
               )}
             </Button>
           </form>
           <p className="text-center text-sm text-muted-foreground">
-            Don't have an account?{" "}
+            {t("auth.signIn.noAccount")}{" "}
             <Link to="/signup" className="font-medium text-foreground underline underline-offset-4">
-              Sign up
+              {t("auth.signIn.toSignUp")}
             </Link>
           </p>
         </div>
       </main>
       <AuthArtPanel>
-        <h2 className="text-3xl font-semibold tracking-tight">Back to your roles.</h2>
+        <h2 className="text-3xl font-semibold tracking-tight">{t("auth.signIn.artTitle")}</h2>
         <p className="mt-3 text-base text-zinc-700 dark:text-zinc-300">
-          The goals behind them, and the plan you made against them, are all still where you left them.
+          {t("auth.signIn.artText")}
         </p>
       </AuthArtPanel>
     </div>

@@ -98,6 +98,39 @@ describe("sign-up screen", () => {
   });
 });
 
+describe("language", () => {
+  it("the sign-up screen, its rule messages and the Google block follow the chosen language", async () => {
+    localStorage.setItem("locale", "it");
+    window.__ORBELA_HOST__ = {};
+    server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ clientId: "client-1" })));
+    const user = userEvent.setup();
+    await open("/signup");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Crea un account");
+    expect(await screen.findByRole("button", { name: "Registrati con Google" })).toBeInTheDocument();
+    expect(screen.getByText("Almeno 8 caratteri.")).toBeInTheDocument();
+    await user.type(screen.getByLabelText("Email"), "ada@example.c");
+    await user.click(screen.getByRole("button", { name: "Registrati" }));
+    expect(screen.getByText("Inserisci un indirizzo email valido.")).toBeInTheDocument();
+    expect(screen.getByText("La password deve avere almeno 8 caratteri.")).toBeInTheDocument();
+    expect(screen.getByText("Accetta i Termini e condizioni per continuare.")).toBeInTheDocument();
+  });
+
+  it("a refusal without words of the service's own is shown in the chosen language, the service's own words as they came", async () => {
+    localStorage.setItem("locale", "ru");
+    let answer = HttpResponse.text("", { status: 500 });
+    server.use(http.post(`${API_BASE_URL}/auth/login`, () => answer));
+    const user = userEvent.setup();
+    await open("/signin");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Вход");
+    await user.type(screen.getByLabelText("Пароль"), "pw");
+    await user.click(screen.getByRole("button", { name: "Войти" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Не удалось войти");
+    answer = HttpResponse.json({ error: "Wrong e-mail or password" }, { status: 401 });
+    await user.click(screen.getByRole("button", { name: "Войти" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Wrong e-mail or password");
+  });
+});
+
 describe("sign-in screen", () => {
   it("is busy while signing in, then sends an account that still needs onboarding to onboarding", async () => {
     let release!: () => void;

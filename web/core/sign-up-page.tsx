@@ -10,13 +10,14 @@ import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
 import { GoogleSignInBlock } from "./google-sign-in";
+import { useT } from "./i18n";
 import { MIN_PASSWORD_LENGTH, validateSignUp, type SignUpErrors } from "./sign-up-rules";
 
 const STEPS = [
-  ["Roles", "Name the few people you already are: father, partner, colleague, yourself."],
-  ["Goals", "Write down what you want in each one, so it can get a first step and a date."],
-  ["Week", "Plan the week against those, not against whatever landed in the inbox."],
-  ["Review", "On Sunday put the plan next to what actually happened, and start again."],
+  ["auth.signUp.step.roles", "auth.signUp.step.rolesText"],
+  ["auth.signUp.step.goals", "auth.signUp.step.goalsText"],
+  ["auth.signUp.step.week", "auth.signUp.step.weekText"],
+  ["auth.signUp.step.review", "auth.signUp.step.reviewText"],
 ] as const;
 
 export function SignUpPage() {
@@ -27,14 +28,15 @@ export function SignUpPage() {
   const [accepted, setAccepted] = useState(false);
   const [errors, setErrors] = useState<SignUpErrors>({});
   const { error, setError, busy, attempt, google } = useAuthAttempt();
+  const { t } = useT();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     setError(null);
-    const found = validateSignUp(email, password, accepted);
+    const found = validateSignUp(email, password, accepted, t);
     setErrors(found);
     if (found.email || found.password || found.terms) return;
-    await attempt(() => register(email.trim(), password), "Registration failed", "/onboarding");
+    await attempt(() => register(email.trim(), password), "auth.signUp.failed", "/onboarding");
   };
 
   return (
@@ -44,18 +46,18 @@ export function SignUpPage() {
         <div className="flex flex-1 items-center justify-center pt-6">
           <div className="grid w-full max-w-sm gap-6">
             <div className="grid gap-1.5">
-              <h1 className="text-2xl font-semibold tracking-tight">Create an account</h1>
-              <p className="text-sm text-muted-foreground">Let's get started. Fill in the details below to create your account.</p>
+              <h1 className="text-2xl font-semibold tracking-tight">{t("auth.signUp.title")}</h1>
+              <p className="text-sm text-muted-foreground">{t("auth.signUp.lead")}</p>
             </div>
             <GoogleSignInBlock
               text="signup_with"
-              footnote="By continuing with Google you agree to the Terms & Conditions."
+              footnote={t("auth.signUp.googleFootnote")}
               onCredential={(credential) => void google(() => loginWithGoogle(credential))}
               onDesktopSignIn={(signal) => google(() => loginWithGoogleApp(signal))}
             />
             <form className="grid gap-4" onSubmit={(event) => void submit(event)} noValidate>
               <FloatingField
-                label="Email"
+                label={t("auth.email")}
                 type="email"
                 inputMode="email"
                 autoComplete="email"
@@ -68,13 +70,13 @@ export function SignUpPage() {
                 }}
               />
               <FloatingField
-                label="Password"
+                label={t("auth.password")}
                 type="password"
                 autoComplete="new-password"
                 name="password"
                 value={password}
                 error={errors.password}
-                hint={`Minimum ${MIN_PASSWORD_LENGTH} characters.`}
+                hint={t("auth.signUp.passwordHint", { n: MIN_PASSWORD_LENGTH })}
                 onChange={(event) => {
                   setPassword(event.target.value);
                   setErrors((current) => ({ ...current, password: undefined }));
@@ -93,7 +95,7 @@ export function SignUpPage() {
                     }}
                   />
                   <label htmlFor={termsId} className={cn("text-sm", errors.terms && "text-destructive")}>
-                    I agree to the Terms &amp; Conditions
+                    {t("auth.signUp.terms")}
                   </label>
                 </div>
                 {errors.terms ? (
@@ -111,28 +113,27 @@ export function SignUpPage() {
                 {busy ? (
                   <>
                     <Spinner />
-                    Creating account...
+                    {t("auth.signUp.busy")}
                   </>
                 ) : (
-                  "Sign up"
+                  t("auth.signUp.submit")
                 )}
               </Button>
             </form>
             <p className="text-center text-sm text-muted-foreground">
-              Already have account?{" "}
+              {t("auth.signUp.haveAccount")}{" "}
               <Link to="/signin" className="font-medium text-foreground underline underline-offset-4">
-                Sign in
+                {t("auth.signUp.toSignIn")}
               </Link>
             </p>
             <p className="text-center text-xs text-muted-foreground">
-              Free while in early access. Paid plans will come later — with generous notice, and your data always yours to
-              take with you.
+              {t("auth.signUp.earlyAccess")}
             </p>
           </div>
         </div>
       </main>
       <AuthArtPanel>
-        <h2 className="text-3xl font-semibold tracking-tight">A week planned around the roles that matter.</h2>
+        <h2 className="text-3xl font-semibold tracking-tight">{t("auth.signUp.artTitle")}</h2>
         <ol className="mt-8 grid gap-5">
           {STEPS.map(([title, text], index) => (
             <li key={title} className="flex gap-4">
@@ -140,8 +141,8 @@ export function SignUpPage() {
                 {index + 1}
               </span>
               <div>
-                <p className="font-medium">{title}</p>
-                <p className="text-sm text-zinc-700 dark:text-zinc-300">{text}</p>
+                <p className="font-medium">{t(title)}</p>
+                <p className="text-sm text-zinc-700 dark:text-zinc-300">{t(text)}</p>
               </div>
             </li>
           ))}

@@ -1,3 +1,5 @@
+import { translate, type Translate } from "./i18n";
+
 export const MIN_PASSWORD_LENGTH = 8;
 
 const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]{2,}$/;
@@ -12,11 +14,13 @@ export function isValidEmail(email: string): boolean {
   return EMAIL_PATTERN.test(email.trim());
 }
 
-/** Every rule at once, so the form can show all messages that apply. */
-export function validateSignUp(email: string, password: string, acceptedTerms: boolean): SignUpErrors {
+const english: Translate = (key, vars) => translate("en", key, vars);
+
+/** Every rule at once, so the form can show all messages that apply; the messages come from `t` (English by default). */
+export function validateSignUp(email: string, password: string, acceptedTerms: boolean, t: Translate = english): SignUpErrors {
   const errors: SignUpErrors = {};
-  if (!isValidEmail(email)) errors.email = "Enter a valid email address.";
-  if (password.length < MIN_PASSWORD_LENGTH) errors.password = `Password must be at least ${MIN_PASSWORD_LENGTH} characters.`;
-  if (!acceptedTerms) errors.terms = "Please accept the Terms & Conditions to continue.";
+  if (!isValidEmail(email)) errors.email = t("auth.signUp.invalidEmail");
+  if (password.length < MIN_PASSWORD_LENGTH) errors.password = t("auth.signUp.shortPassword", { n: MIN_PASSWORD_LENGTH });
+  if (!acceptedTerms) errors.terms = t("auth.signUp.termsRequired");
   return errors;
 }
