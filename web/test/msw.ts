@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll } from "vitest";
 /** A request-interception server for unit tests; handlers are added per test. */
 export const server = setupServer();
 
-export function useMockServer(): void {
+export function setupMockServer(): void {
   beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
   afterEach(() => server.resetHandlers());
   afterAll(() => server.close());
@@ -16,3 +16,6 @@ export function tokenExpiringIn(seconds: number, extra: Record<string, unknown> 
   const encode = (value: unknown) => btoa(JSON.stringify(value)).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   return `${encode({ alg: "HS256", typ: "JWT" })}.${encode(payload)}.signature`;
 }
+
+/** @deprecated the old name of `setupMockServer`, kept while tests move over. */
+export const useMockServer = setupMockServer;
