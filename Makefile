@@ -8,7 +8,7 @@ DATA_DIR   ?= $(CURDIR)/.data
 WEB_DIST   := $(CURDIR)/web/dist
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build build-web build-native run test test-native test-web test-docs test-e2e install clean
+.PHONY: all setup configure build build-web build-native run test test-native test-web test-lint test-docs test-e2e install clean
 
 all: build
 
@@ -38,6 +38,9 @@ test-native:
 
 test-web:
 	@if [ -f web/package.json ]; then cd web && npx vitest run; fi
+
+test-lint:
+	@if [ -f web/package.json ]; then cd web && npx eslint .; fi
 
 test-docs:
 	@cd docs && npm run --silent lint
