@@ -49,30 +49,29 @@ export function isTokenExpiring(token: string, marginMs: number, now: number = D
 }
 
 /**
- * fetch with the request time limit (unless the caller brings its own signal). A network failure or
- * time-out takes the whole client offline and rejects with ServerUnreachableError; the caller's own
- * cancellation passes through unchanged. Every HTTP status resolves.
+ * fetch with the request time limit, which holds alongside the caller's own signal when one is given. A
+ * network failure or time-out takes the whole client offline and rejects with ServerUnreachableError;
+ * the caller's own cancellation passes through unchanged. Every HTTP status resolves.
  */
 export async function guardedFetch(url: string, init: RequestInit = {}): Promise<Response> {
   const own = init.signal ?? undefined;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  let signal = own;
-  if (!own) {
-    const controller = new AbortController();
-    timer = setTimeout(
-      () => controller.abort(new DOMException("The request ran past its time limit.", "TimeoutError")),
-      REQUEST_TIME_LIMIT_MS,
-    );
-    signal = controller.signal;
-  }
+  const controller = new AbortController();
+  const timer = setTimeout(
+    () => controller.abort(new DOMException("The request ran past its time limit.", "TimeoutError")),
+    REQUEST_TIME_LIMIT_MS,
+  );
+  const passOn = () => controller.abort(own?.reason);
+  if (own?.aborted) passOn();
+  else own?.addEventListener("abort", passOn, { once: true });
   try {
-    return await fetch(url, { ...init, signal });
+    return await fetch(url, { ...init, signal: controller.signal });
   } catch (error) {
     if (own?.aborted) throw error;
     enterUnreachableMode();
     throw new ServerUnreachableError(error);
   } finally {
-    if (timer !== undefined) clearTimeout(timer);
+    clearTimeout(timer);
+    own?.removeEventListener("abort", passOn);
   }
 }
 

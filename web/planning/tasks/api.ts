@@ -3,7 +3,6 @@
 // write hooks or `useTaskWrites`; they never build keys by hand.
 
 import {
-  mutationOptions,
   queryOptions,
   useIsMutating,
   useMutation,
@@ -12,22 +11,20 @@ import {
   type QueryClient,
 } from "@tanstack/react-query";
 import { useCallback, useMemo } from "react";
-import { apiRequest } from "@/core/api";
+import { collectionRequest, collectionWrite, isWriteOf, requestJson } from "@/core/collection";
+import { markStaleAfter, type WriteKind } from "@/core/query-keys";
 import { todayKey } from "../calendar";
 import {
   ROLE_GOALS_ROOT,
-  TAGS_ROOT,
+  TASK_LIST_ROOTS,
   WEEK_ROOT,
   addBindingEdit,
   editTaskInCaches,
   nextPlaceholderId,
   placeholderBinding,
   removeBindingEdit,
-  restoreTaskCaches,
-  snapshotTaskCaches,
   updateBindingEdit,
   updateTaskEdit,
-  type TaskCacheSnapshot,
   type TaskEdit,
 } from "./cache-edits";
 import {
@@ -80,31 +77,14 @@ export const TaskFailure = {
 
 const seg = encodeURIComponent;
 
-async function call(path: string, failure: string, method = "GET", body?: unknown): Promise<Response> {
-  const response = await apiRequest(path, {
-    method,
-    ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
-  });
-  if (!response.ok) throw new Error(failure);
-  return response;
-}
-
-async function readJson(response: Response, failure: string): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    throw new Error(failure);
-  }
-}
-
-async function taskList(path: string, failure: string): Promise<Task[]> {
-  const data = await readJson(await call(path, failure), failure);
+async function taskList(path: string, failure: string, signal?: AbortSignal): Promise<Task[]> {
+  const data = await requestJson(path, failure, { signal });
   if (!Array.isArray(data)) throw new Error(failure);
   return data.map(normalizeTask);
 }
 
-async function roleList(path: string, failure: string): Promise<RoleGoalsResponse> {
-  const data = await readJson(await call(path, failure), failure);
+async function roleList(path: string, failure: string, signal?: AbortSignal): Promise<RoleGoalsResponse> {
+  const data = await requestJson(path, failure, { signal });
   const raw = typeof data === "object" && data !== null ? (data as Record<string, unknown>) : null;
   if (!raw || !Array.isArray(raw.goals)) throw new Error(failure);
   const closedCount = typeof raw.closedCount === "number" ? raw.closedCount : 0;
@@ -123,26 +103,26 @@ function presentOnly(fields: Record<string, unknown>): Record<string, unknown> {
 }
 
 /** The tasks of a week with that week's bindings, generated occurrences included. */
-export function fetchWeekCalendar(weekKey: string): Promise<Task[]> {
-  return taskList(`/weeks/${seg(weekKey)}/calendar`, TaskFailure.fetchWeekCalendar);
+export function fetchWeekCalendar(weekKey: string, signal?: AbortSignal): Promise<Task[]> {
+  return taskList(`/weeks/${seg(weekKey)}/calendar`, TaskFailure.fetchWeekCalendar, signal);
 }
 
 /** The tasks planned for a week, each with that week's bindings. */
-export function fetchWeekTasks(weekKey: string): Promise<Task[]> {
-  return taskList(`/weeks/${seg(weekKey)}/tasks`, TaskFailure.fetchWeekTasks);
+export function fetchWeekTasks(weekKey: string, signal?: AbortSignal): Promise<Task[]> {
+  return taskList(`/weeks/${seg(weekKey)}/tasks`, TaskFailure.fetchWeekTasks, signal);
 }
 
 /** Open (`closed` false, with `closedCount`) or closed tasks of a role, or of all roles when `roleId` is null. */
-export function fetchRoleGoals(roleId: string | null, closed: boolean): Promise<RoleGoalsResponse> {
-  return roleList(rolePath(roleId, `closed=${closed}`), TaskFailure.fetchRoleGoals);
+export function fetchRoleGoals(roleId: string | null, closed: boolean, signal?: AbortSignal): Promise<RoleGoalsResponse> {
+  return roleList(rolePath(roleId, `closed=${closed}`), TaskFailure.fetchRoleGoals, signal);
 }
 
 /** What the list tabs show. */
 export type RoleTasksTab = "plan" | "paused" | "regular";
 
 /** The plan, the paused and postponed tasks, or the trackers of a role (all roles when null). */
-export function fetchRoleTasks(roleId: string | null, tab: RoleTasksTab): Promise<RoleGoalsResponse> {
-  return roleList(rolePath(roleId, `tab=${tab}`), TaskFailure.fetchRoleTasks);
+export function fetchRoleTasks(roleId: string | null, tab: RoleTasksTab, signal?: AbortSignal): Promise<RoleGoalsResponse> {
+  return roleList(rolePath(roleId, `tab=${tab}`), TaskFailure.fetchRoleTasks, signal);
 }
 
 /** Creates an open task in a week; the text goes out trimmed and is never blank. */
@@ -156,8 +136,7 @@ export async function createTask(input: CreateTaskInput): Promise<Task> {
     text,
     priority: input.priority,
   });
-  const response = await call(`/weeks/${seg(input.weekKey)}/goals`, TaskFailure.createTask, "POST", body);
-  return normalizeTask(await readJson(response, TaskFailure.createTask));
+  return normalizeTask(await requestJson(`/weeks/${seg(input.weekKey)}/goals`, TaskFailure.createTask, { method: "POST", body }));
 }
 
 /** An update: the screen's copy of the task and the change to merge into it. */
@@ -169,13 +148,12 @@ export interface UpdateTaskInput {
 /** Sends the whole editable set of the task with the change applied. */
 export async function updateTask({ task, change }: UpdateTaskInput, today: string = todayKey()): Promise<Task> {
   const body = taskWireBody(mergeTaskChange(task, change, today));
-  const response = await call(`/weeks/goals/${seg(task.id)}`, TaskFailure.updateTask, "PUT", body);
-  return normalizeTask(await readJson(response, TaskFailure.updateTask));
+  return normalizeTask(await requestJson(`/weeks/goals/${seg(task.id)}`, TaskFailure.updateTask, { method: "PUT", body }));
 }
 
 /** Moves a task to the trash. */
 export async function deleteTask(taskId: string): Promise<void> {
-  await call(`/weeks/goals/${seg(taskId)}`, TaskFailure.deleteTask, "DELETE");
+  await collectionRequest(`/weeks/goals/${seg(taskId)}`, TaskFailure.deleteTask, { method: "DELETE" });
 }
 
 function bindingPath(taskId: string, bindingId?: string): string {
@@ -209,22 +187,18 @@ export function updateBindingBody(input: UpdateBindingInput): Record<string, unk
 }
 
 export async function addBinding(input: AddBindingInput): Promise<CalendarBinding> {
-  const response = await call(bindingPath(input.taskId), TaskFailure.addBinding, "POST", addBindingBody(input));
-  return readBinding((await readJson(response, TaskFailure.addBinding)) as Record<string, unknown>);
+  const body = addBindingBody(input);
+  return readBinding((await requestJson(bindingPath(input.taskId), TaskFailure.addBinding, { method: "POST", body })) as Record<string, unknown>);
 }
 
 export async function updateBinding(input: UpdateBindingInput): Promise<CalendarBinding> {
-  const response = await call(
-    bindingPath(input.taskId, input.bindingId),
-    TaskFailure.updateBinding,
-    "PUT",
-    updateBindingBody(input),
-  );
-  return readBinding((await readJson(response, TaskFailure.updateBinding)) as Record<string, unknown>);
+  const path = bindingPath(input.taskId, input.bindingId);
+  const body = updateBindingBody(input);
+  return readBinding((await requestJson(path, TaskFailure.updateBinding, { method: "PUT", body })) as Record<string, unknown>);
 }
 
 export async function removeBinding(input: RemoveBindingInput): Promise<void> {
-  await call(bindingPath(input.taskId, input.bindingId), TaskFailure.removeBinding, "DELETE");
+  await collectionRequest(bindingPath(input.taskId, input.bindingId), TaskFailure.removeBinding, { method: "DELETE" });
 }
 
 function repeatPath(taskId: string, repeatId?: string): string {
@@ -262,17 +236,17 @@ export interface RemoveRepeatInput {
 }
 
 export async function addRepeat({ taskId, rule }: AddRepeatInput): Promise<BindingRepeat> {
-  const response = await call(repeatPath(taskId), TaskFailure.addRepeat, "POST", repeatBody(rule));
-  return readRepeat((await readJson(response, TaskFailure.addRepeat)) as Record<string, unknown>);
+  const body = repeatBody(rule);
+  return readRepeat((await requestJson(repeatPath(taskId), TaskFailure.addRepeat, { method: "POST", body })) as Record<string, unknown>);
 }
 
 export async function updateRepeat({ taskId, repeatId, rule }: UpdateRepeatInput): Promise<BindingRepeat> {
-  const response = await call(repeatPath(taskId, repeatId), TaskFailure.updateRepeat, "PUT", repeatBody(rule));
-  return readRepeat((await readJson(response, TaskFailure.updateRepeat)) as Record<string, unknown>);
+  const body = repeatBody(rule);
+  return readRepeat((await requestJson(repeatPath(taskId, repeatId), TaskFailure.updateRepeat, { method: "PUT", body })) as Record<string, unknown>);
 }
 
 export async function removeRepeat({ taskId, repeatId }: RemoveRepeatInput): Promise<void> {
-  await call(repeatPath(taskId, repeatId), TaskFailure.removeRepeat, "DELETE");
+  await collectionRequest(repeatPath(taskId, repeatId), TaskFailure.removeRepeat, { method: "DELETE" });
 }
 
 // ---------------------------------------------------------------------------
@@ -282,37 +256,42 @@ export async function removeRepeat({ taskId, repeatId }: RemoveRepeatInput): Pro
 export const taskKeys = {
   /** Every week entry. */
   weeks: () => WEEK_ROOT,
-  week: (weekKey: string) => ["week", weekKey] as const,
-  weekCalendar: (weekKey: string) => ["week", weekKey, "calendar"] as const,
-  weekTasks: (weekKey: string) => ["week", weekKey, "tasks"] as const,
+  week: (weekKey: string) => [...WEEK_ROOT, weekKey] as const,
+  weekCalendar: (weekKey: string) => [...WEEK_ROOT, weekKey, "calendar"] as const,
+  weekTasks: (weekKey: string) => [...WEEK_ROOT, weekKey, "tasks"] as const,
   /** Every role list. */
   roleLists: () => ROLE_GOALS_ROOT,
-  roleGoals: (roleId: string | null, closed: boolean) => ["role-goals", roleId ?? "all", { closed }] as const,
-  roleTasks: (roleId: string | null, tab: RoleTasksTab) => ["role-goals", roleId ?? "all", { tab }] as const,
+  roleGoals: (roleId: string | null, closed: boolean) => [...ROLE_GOALS_ROOT, roleId ?? "all", { closed }] as const,
+  roleTasks: (roleId: string | null, tab: RoleTasksTab) => [...ROLE_GOALS_ROOT, roleId ?? "all", { tab }] as const,
 };
 
-/**
- * Query options of the task lists (the fetch does not hand the query's abort signal on, so the request
- * keeps its time limit; a cancelled fetch's answer is dropped by the cache).
- */
+/** Query options of the task lists; a cancelled query cancels its request. */
 export const taskQueries = {
   weekCalendar: (weekKey: string) =>
-    queryOptions({ queryKey: taskKeys.weekCalendar(weekKey), queryFn: () => fetchWeekCalendar(weekKey) }),
+    queryOptions({ queryKey: taskKeys.weekCalendar(weekKey), queryFn: ({ signal }) => fetchWeekCalendar(weekKey, signal) }),
   weekTasks: (weekKey: string) =>
-    queryOptions({ queryKey: taskKeys.weekTasks(weekKey), queryFn: () => fetchWeekTasks(weekKey) }),
+    queryOptions({ queryKey: taskKeys.weekTasks(weekKey), queryFn: ({ signal }) => fetchWeekTasks(weekKey, signal) }),
   roleGoals: (roleId: string | null, closed: boolean) =>
-    queryOptions({ queryKey: taskKeys.roleGoals(roleId, closed), queryFn: () => fetchRoleGoals(roleId, closed) }),
+    queryOptions({
+      queryKey: taskKeys.roleGoals(roleId, closed),
+      queryFn: ({ signal }) => fetchRoleGoals(roleId, closed, signal),
+    }),
   roleTasks: (roleId: string | null, tab: RoleTasksTab) =>
-    queryOptions({ queryKey: taskKeys.roleTasks(roleId, tab), queryFn: () => fetchRoleTasks(roleId, tab) }),
+    queryOptions({ queryKey: taskKeys.roleTasks(roleId, tab), queryFn: ({ signal }) => fetchRoleTasks(roleId, tab, signal) }),
 };
 
 /** Marks every week, role-list and tag entry stale; the ones on screen refetch. */
-export async function invalidateTaskQueries(client: QueryClient): Promise<void> {
-  await Promise.all([
-    client.invalidateQueries({ queryKey: WEEK_ROOT }),
-    client.invalidateQueries({ queryKey: ROLE_GOALS_ROOT }),
-    client.invalidateQueries({ queryKey: TAGS_ROOT }),
-  ]);
+export function invalidateTaskQueries(client: QueryClient): Promise<void> {
+  return markStaleAfter(client, ["taskChange"]);
+}
+
+/** A task in any cached role list (the lists of every role and tab the page has read). */
+export function findCachedTask(client: QueryClient, taskId: string): Task | undefined {
+  for (const [, data] of client.getQueriesData<RoleGoalsResponse>({ queryKey: ROLE_GOALS_ROOT })) {
+    const found = data?.goals?.find((task) => task.id === taskId);
+    if (found) return found;
+  }
+  return undefined;
 }
 
 export function useWeekCalendar(weekKey: string) {
@@ -336,51 +315,32 @@ export function useRoleTasks(roleId: string | null, tab: RoleTasksTab, enabled =
 // Writes
 // ---------------------------------------------------------------------------
 
-const TASK_WRITE_META = { taskWrite: true } as const;
+const TASKS = "tasks";
 
 /** Every write of this collection carries this mark (for "in flight" indicators). */
-export function isTaskWrite(mutation: Pick<Mutation, "options">): boolean {
-  return mutation.options.meta?.taskWrite === true;
+export const isTaskWrite: (mutation: Pick<Mutation, "options">) => boolean = isWriteOf(TASKS);
+
+/** A write whose result arrives by refreshing the lists once it succeeds. */
+function refreshingWrite<TInput, TResult>(run: (input: TInput) => Promise<TResult>, stale: WriteKind = "taskChange") {
+  return collectionWrite({ collection: TASKS, stale, run });
 }
 
-/**
- * Refreshes the task lists after a write, unless other task writes are still on their way: the last of
- * them refreshes, so a refetch cannot bring back a list without a change still in flight.
- */
-function refreshAfterWrite(client: QueryClient): void {
-  if (client.isMutating({ predicate: isTaskWrite }) > 1) return;
-  void invalidateTaskQueries(client);
-}
-
-interface OptimisticContext {
-  snapshot: TaskCacheSnapshot;
-}
-
-/** Cancel, snapshot, edit every copy; roll back on failure; refresh once settled. */
+/** Edits every cached copy of the task at once; rolls back on failure; refreshes once settled. */
 function optimisticWrite<TInput, TResult>(
   run: (input: TInput) => Promise<TResult>,
   edit: (input: TInput) => { taskId: string; apply: TaskEdit },
 ) {
-  return mutationOptions<TResult, Error, TInput, OptimisticContext>({
-    mutationFn: run,
-    meta: TASK_WRITE_META,
-    onMutate: async (input, { client }) => {
-      const snapshot = await snapshotTaskCaches(client);
-      const { taskId, apply } = edit(input);
-      editTaskInCaches(client, taskId, apply);
-      return { snapshot };
+  return collectionWrite({
+    collection: TASKS,
+    stale: "taskChange",
+    run,
+    optimistic: {
+      touches: TASK_LIST_ROOTS,
+      apply: (client, input: TInput) => {
+        const { taskId, apply } = edit(input);
+        editTaskInCaches(client, taskId, apply);
+      },
     },
-    onError: (_error, _input, context, { client }) => restoreTaskCaches(client, context?.snapshot),
-    onSettled: (_data, _error, _input, _context, { client }) => refreshAfterWrite(client),
-  });
-}
-
-/** A write whose result arrives by refreshing the lists once it succeeds. */
-function refreshingWrite<TInput, TResult>(run: (input: TInput) => Promise<TResult>) {
-  return mutationOptions<TResult, Error, TInput>({
-    mutationFn: run,
-    meta: TASK_WRITE_META,
-    onSuccess: (_data, _input, _context, { client }) => refreshAfterWrite(client),
   });
 }
 
@@ -392,7 +352,7 @@ export const taskMutations = {
       taskId: task.id,
       apply: updateTaskEdit(change),
     })),
-  deleteTask: () => refreshingWrite(deleteTask),
+  deleteTask: () => refreshingWrite(deleteTask, "taskDelete"),
   addBinding: () =>
     optimisticWrite(addBinding, (input: AddBindingInput) => ({
       taskId: input.taskId,

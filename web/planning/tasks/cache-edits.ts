@@ -1,22 +1,19 @@
 // Optimistic edits of every cached copy of a task: the week lists (arrays of tasks) and the role lists
-// (their `goals`). A write cancels the running fetches of both, keeps a snapshot, edits every copy at
-// once and, when it fails, puts its own snapshot back.
+// (their `goals`). The collection kit cancels the running fetches of both, keeps a snapshot, and puts it
+// back when the write fails.
 
-import type { QueryClient, QueryKey } from "@tanstack/react-query";
+import type { QueryClient } from "@tanstack/react-query";
+import { QueryRoot, rootKey } from "@/core/query-keys";
 import { todayKey } from "../calendar";
 import type { CalendarBinding, RoleGoalsResponse, Task } from "./task";
 import { mergeTaskChange, type AddBindingInput, type TaskChange, type UpdateBindingInput } from "./task-changes";
 
-/** Roots of the cached task lists. */
-export const WEEK_ROOT = ["week"] as const;
-export const ROLE_GOALS_ROOT = ["role-goals"] as const;
-/** The tag pages list tasks too; they are refreshed, not edited. */
-export const TAGS_ROOT = ["tags"] as const;
+/** Roots of the cached task lists: the ones an optimistic task write edits. */
+export const WEEK_ROOT = rootKey(QueryRoot.week);
+export const ROLE_GOALS_ROOT = rootKey(QueryRoot.roleGoals);
+export const TASK_LIST_ROOTS = [WEEK_ROOT, ROLE_GOALS_ROOT] as const;
 
 export type TaskEdit = (task: Task) => Task;
-
-/** What the cache held under the task roots when a write began. */
-export type TaskCacheSnapshot = ReadonlyArray<readonly [QueryKey, unknown]>;
 
 let placeholderCounter = 0;
 
@@ -55,20 +52,6 @@ export function editTaskInCaches(client: QueryClient, taskId: string, edit: Task
     const goals = editTaskInList(data.goals, taskId, edit);
     return goals === data.goals ? data : { ...data, goals };
   });
-}
-
-/**
- * Cancels the running fetches of the task lists (so that they cannot overwrite an optimistic copy) and
- * keeps what every entry under the week and role roots holds.
- */
-export async function snapshotTaskCaches(client: QueryClient): Promise<TaskCacheSnapshot> {
-  await Promise.all([client.cancelQueries({ queryKey: WEEK_ROOT }), client.cancelQueries({ queryKey: ROLE_GOALS_ROOT })]);
-  return [...client.getQueriesData({ queryKey: WEEK_ROOT }), ...client.getQueriesData({ queryKey: ROLE_GOALS_ROOT })];
-}
-
-/** Puts a snapshot back, entry by entry. */
-export function restoreTaskCaches(client: QueryClient, snapshot: TaskCacheSnapshot | undefined): void {
-  for (const [key, data] of snapshot ?? []) client.setQueryData(key, data);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,7 +26,8 @@
 // scopeLinkChange (the editor's role/project choice). `updateTask`, `addBinding`, `updateBinding` and
 // `removeBinding` are optimistic: every cached week and role list changes at once (a new binding shows as a
 // "temp-N" placeholder with `pending` set), a failure puts the lists back, and the lists refresh when the
-// write settles. `useTaskWritesInFlight()` tells a saving indicator that something is on its way.
+// last task write in flight settles (the collection kit of `@/core/collection`; what a write makes stale
+// is in `@/core/query-keys`). `useTaskWritesInFlight()` tells a saving indicator that something is on its way.
 // Failures carry the fixed "Failed to …" messages of `TaskFailure`, shown by the failure toast.
 
 export {
@@ -111,6 +112,7 @@ export {
   fetchRoleTasks,
   fetchWeekCalendar,
   fetchWeekTasks,
+  findCachedTask,
   invalidateTaskQueries,
   isTaskWrite,
   removeBinding,
