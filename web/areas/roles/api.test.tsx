@@ -1,16 +1,20 @@
-import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-query";
+import { MutationObserver, QueryClient, QueryClientProvider, QueryObserver, useQuery, type QueryKey } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { http, HttpResponse } from "msw";
+import { resetConnectionStateForTests } from "@/core/api";
 import { API_BASE_URL } from "@/core/config";
-import { server, tokenExpiringIn, useMockServer } from "@/test/msw";
+import { ServerUnreachableError } from "@/core/errors";
+import { isOnline, setOnline } from "@/core/online";
+import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import {
   createRole,
   deleteRole,
   fetchRoles,
   newRole,
   roleKeys,
+  roleMutations,
   rolesQueries,
   updateRole,
   useUpdateRole,
@@ -18,7 +22,7 @@ import {
 } from "./api";
 import { aProject, aRole, fakeRolesService } from "./roles-fixtures";
 
-useMockServer();
+setupMockServer();
 
 beforeEach(() => {
   localStorage.setItem("auth_token", tokenExpiringIn(3600));
@@ -150,5 +154,55 @@ describe("the update write", () => {
     await waitFor(() => expect(service.reads().length).toBeGreaterThan(1));
     await waitFor(() => expect(client.isFetching()).toBe(0));
     expect(cached()?.[0]).toMatchObject({ name: "Work", color: "#fed7aa" });
+  });
+});
+
+describe("the roles and the rest of the cache", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+    resetConnectionStateForTests();
+    setOnline(true);
+  });
+
+  it("a read of the roles gives up after 20 s without an answer and takes the client offline", async () => {
+    vi.useFakeTimers();
+    // The service accepts the connection and never answers.
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(
+        (_input: RequestInfo | URL, init?: RequestInit) =>
+          new Promise<Response>((_resolve, reject) => init?.signal?.addEventListener("abort", () => reject(init.signal?.reason))),
+      ),
+    );
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const observer = new QueryObserver(client, rolesQueries.all());
+    const unsubscribe = observer.subscribe(() => undefined);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(observer.getCurrentResult().error).toBeInstanceOf(ServerUnreachableError);
+    expect(isOnline()).toBe(false);
+    unsubscribe();
+  });
+
+  it("deleting a role marks stale the lists the service changed with it: its tasks, projects, goals and notes went to the trash", async () => {
+    fakeRolesService([aRole("r1")]);
+    const client = new QueryClient({ defaultOptions: { mutations: { retry: false } } });
+    const touched: QueryKey[] = [
+      ["roles"],
+      ["roles", { activeFor: "2026-01-05" }],
+      ["week", "2026-01-05", "calendar"],
+      ["role-goals", "r1", { tab: "plan" }],
+      ["projects"],
+      ["ambitions"],
+      ["notes"],
+      ["trash"],
+      ["tags", "g1", "items"],
+    ];
+    const untouched: QueryKey[] = [["anniversaries"], ["tokens"]];
+    for (const key of [...touched, ...untouched]) client.setQueryData(key, []);
+    await new MutationObserver(client, roleMutations.deleteRole()).mutate("r1");
+    const stale = (key: QueryKey) => client.getQueryState(key)?.isInvalidated === true;
+    expect(touched.filter((key) => !stale(key))).toEqual([]);
+    expect(untouched.filter(stale)).toEqual([]);
   });
 });

@@ -1,5 +1,9 @@
-import { queryOptions, useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { apiRequest } from "@/core/api";
+// The roles collection against the service: fetchers, the query-options factory `rolesQueries` and the
+// write hooks, on the collection kit of `@/core/collection`.
+
+import { queryOptions, useMutation, type QueryClient } from "@tanstack/react-query";
+import { collectionRequest, collectionWrite, requestJson } from "@/core/collection";
+import { QueryRoot, rootKey } from "@/core/query-keys";
 
 /** A project as a role carries it: enough to list and pick it, not the whole project record. */
 export interface ProjectSummary {
@@ -34,8 +38,8 @@ export const DEFAULT_ROLE_COLOR = "#cbd5e1";
 
 /** Cache keys of the roles: every query of this collection lives under `roleKeys.all`. */
 export const roleKeys = {
-  all: ["roles"] as const,
-  activeFor: (weekKey: string) => ["roles", { activeFor: weekKey }] as const,
+  all: rootKey(QueryRoot.roles),
+  activeFor: (weekKey: string) => [QueryRoot.roles, { activeFor: weekKey }] as const,
 };
 
 type Raw = Record<string, unknown>;
@@ -83,33 +87,34 @@ export function roleWriteBody(role: NewRole | Role) {
   };
 }
 
-async function readOrFail(response: Response, message: string): Promise<unknown> {
-  if (!response.ok) throw new Error(message);
-  return response.json();
-}
+export const RoleFailure = {
+  fetchRoles: "Failed to fetch roles",
+  createRole: "Failed to create role",
+  updateRole: "Failed to update role",
+  deleteRole: "Failed to delete role",
+} as const;
+
+const rolePath = (id: string) => `/roles/${encodeURIComponent(id)}`;
 
 /** All roles, or with a week key the roles that count for that week, in the service's order. */
 export async function fetchRoles(activeFor?: string, signal?: AbortSignal): Promise<Role[]> {
   const path = activeFor === undefined ? "/roles" : `/roles?activeFor=${encodeURIComponent(activeFor)}`;
-  return normalizeRoles(await readOrFail(await apiRequest(path, { signal }), "Failed to fetch roles"));
+  return normalizeRoles(await requestJson(path, RoleFailure.fetchRoles, { signal }));
 }
 
 export async function createRole(role: NewRole): Promise<Role> {
-  const response = await apiRequest("/roles", { method: "POST", body: JSON.stringify(roleWriteBody(role)) });
-  return normalizeRole(await readOrFail(response, "Failed to create role"));
+  const body = roleWriteBody(role);
+  return normalizeRole(await requestJson("/roles", RoleFailure.createRole, { method: "POST", body }));
 }
 
 export async function updateRole(role: Role): Promise<Role> {
-  const response = await apiRequest(`/roles/${encodeURIComponent(role.id)}`, {
-    method: "PUT",
-    body: JSON.stringify(roleWriteBody(role)),
-  });
-  return normalizeRole(await readOrFail(response, "Failed to update role"));
+  const body = roleWriteBody(role);
+  return normalizeRole(await requestJson(rolePath(role.id), RoleFailure.updateRole, { method: "PUT", body }));
 }
 
+/** Moves a role to the trash; the service moves its tasks, projects, goals and notes there too. */
 export async function deleteRole(id: string): Promise<void> {
-  const response = await apiRequest(`/roles/${encodeURIComponent(id)}`, { method: "DELETE" });
-  if (!response.ok) throw new Error("Failed to delete role");
+  await collectionRequest(rolePath(id), RoleFailure.deleteRole, { method: "DELETE" });
 }
 
 /** Query options of the roles; screens use these and never build the keys themselves. */
@@ -129,54 +134,32 @@ export function newRole(name: string): NewRole {
   return { name: name.trim(), iconName: DEFAULT_ROLE_ICON, color: DEFAULT_ROLE_COLOR, description: null, projects: [] };
 }
 
-const UPDATE_KEY = ["roles", "update"] as const;
-
-function invalidateRoles(client: QueryClient): Promise<void> {
-  return client.invalidateQueries({ queryKey: roleKeys.all });
-}
-
-/** Creates a role; the new one shows once the lists have been fetched again. */
-export function useCreateRole() {
-  const client = useQueryClient();
-  return useMutation({
-    mutationFn: createRole,
-    onSuccess: () => invalidateRoles(client),
-  });
-}
+const ROLES = "roles";
 
 /**
- * Saves a whole role (the current one with a change applied). The cached list shows it at once and gets
- * its old copy back if the service refuses. The lists are fetched again when the last of several quick
- * edits has ended, so that a fetch answered between them cannot bring back a value that a later edit
- * has already replaced (the next edit would otherwise be built from, and send, that old value).
+ * Mutation options of the role writes. Creating shows the new role once the lists have been fetched
+ * again. An update (always the whole role with a change applied) shows in the cached list at once and
+ * gets its old copy back if the service refuses; the lists are fetched again when the last of several
+ * quick edits has ended, so that a fetch answered between them cannot bring back a value that a later
+ * edit has already replaced (the next edit would otherwise be built from, and send, that old value).
  */
-export function useUpdateRole() {
-  const client = useQueryClient();
-  return useMutation({
-    mutationKey: UPDATE_KEY,
-    mutationFn: updateRole,
-    onMutate: async (role: Role) => {
-      await client.cancelQueries({ queryKey: roleKeys.all });
-      const previous = client.getQueryData<Role[]>(roleKeys.all);
-      if (previous) client.setQueryData<Role[]>(roleKeys.all, previous.map((r) => (r.id === role.id ? role : r)));
-      return { previous };
-    },
-    onError: (_error, _role, context) => {
-      if (context?.previous) client.setQueryData(roleKeys.all, context.previous);
-    },
-    onSettled: () => {
-      // This write still counts as running while it settles.
-      if (client.isMutating({ mutationKey: UPDATE_KEY }) <= 1) return invalidateRoles(client);
-    },
-  });
-}
+export const roleMutations = {
+  createRole: () => collectionWrite({ collection: ROLES, stale: "roleCreate", run: createRole }),
+  updateRole: () =>
+    collectionWrite({
+      collection: ROLES,
+      stale: "roleUpdate",
+      run: updateRole,
+      optimistic: {
+        touches: [roleKeys.all],
+        apply: (client, role: Role) =>
+          client.setQueryData<Role[]>(roleKeys.all, (list) => list?.map((r) => (r.id === role.id ? role : r))),
+      },
+    }),
+  deleteRole: () => collectionWrite({ collection: ROLES, stale: "roleDelete", run: deleteRole }),
+};
 
-/** Moves a role to the trash. */
-export function useDeleteRole() {
-  const client = useQueryClient();
-  return useMutation({
-    mutationFn: deleteRole,
-    // Not awaited: the caller leaves the role's page without waiting for the lists to come back.
-    onSuccess: () => void invalidateRoles(client),
-  });
-}
+export const useCreateRole = () => useMutation(roleMutations.createRole());
+export const useUpdateRole = () => useMutation(roleMutations.updateRole());
+/** The lists are refreshed without waiting: the caller leaves the role's page at once. */
+export const useDeleteRole = () => useMutation(roleMutations.deleteRole());

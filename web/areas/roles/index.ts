@@ -4,11 +4,13 @@
 export {
   DEFAULT_ROLE_COLOR,
   DEFAULT_ROLE_ICON,
+  RoleFailure,
   cachedRole,
   fetchRoles,
   newRole,
   normalizeRole,
   roleKeys,
+  roleMutations,
   rolesQueries,
   useCreateRole,
   useDeleteRole,
