@@ -79,13 +79,10 @@ async function postSignIn(path: string, body: unknown, fallback: string): Promis
   return session;
 }
 
-/**
- * The browser half of the desktop Google sign-in arrives with the desktop sign-in feature; until then
- * the desktop button says so instead of pretending.
- */
+/** The desktop Google sign-in through the system browser; its module loads only when a sign-in starts. */
 async function signInThroughBrowser(signal: AbortSignal): Promise<Session> {
-  if (signal.aborted) throw new DOMException("The sign-in was cancelled.", "AbortError");
-  throw new Error("Desktop Google sign-in is not available in this build yet.");
+  const { signInThroughBrowser: run } = await import("@/desktop/browser-sign-in");
+  return run(signal);
 }
 
 const AuthContext = createContext<AuthValue | null>(null);

@@ -85,7 +85,8 @@ function DesktopGoogleButton({ text, onDesktopSignIn }: Pick<GoogleSignInBlockPr
   );
 }
 
-function BrowserGoogleButton({
+/** Google's own button, drawn by its script; `onUnavailable` is called when the script does not load. */
+export function BrowserGoogleButton({
   clientId,
   text,
   onCredential,

@@ -74,7 +74,7 @@ const appSignInRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: "/app-signin",
   validateSearch: (search: Record<string, unknown>): { challenge: string } => ({ challenge: textParam(search.challenge) ?? "" }),
-  component: () => <NotFoundPage />,
+  component: lazyScreen(() => import("@/desktop/app-sign-in-page"), "AppSignInScreen"),
 });
 
 const signedInRoute = createRoute({

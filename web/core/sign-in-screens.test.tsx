@@ -3,7 +3,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { server, tokenExpiringIn, useMockServer } from "@/test/msw";
+import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { resetConnectionStateForTests } from "./api";
 import { API_BASE_URL } from "./config";
 import { resetGoogleForTests } from "./google-client";
@@ -11,7 +11,7 @@ import { setOnline } from "./online";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
 
-useMockServer();
+setupMockServer();
 
 beforeEach(() => {
   server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ error: "not configured" }, { status: 404 })));
@@ -117,7 +117,7 @@ describe("language", () => {
 
   it("a refusal without words of the service's own is shown in the chosen language, the service's own words as they came", async () => {
     localStorage.setItem("locale", "ru");
-    let answer = HttpResponse.text("", { status: 500 });
+    let answer: Response = HttpResponse.text("", { status: 500 });
     server.use(http.post(`${API_BASE_URL}/auth/login`, () => answer));
     const user = userEvent.setup();
     await open("/signin");
@@ -169,13 +169,32 @@ describe("Google block", () => {
     expect(screen.queryByTestId("google-sign-in")).not.toBeInTheDocument();
   });
 
-  it("in the desktop host, says plainly that desktop Google sign-in is not available yet", async () => {
-    window.__ORBELA_HOST__ = {};
-    server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ clientId: "client-1" })));
+  it("in the desktop host, signs in through the system browser and collects the session from the service", async () => {
+    const opened: string[] = [];
+    window.__ORBELA_HOST__ = {
+      invoke: async (command: string, args: Record<string, unknown> = {}) => {
+        if (command === "opener.openUrl") opened.push(args.url as string);
+        return null;
+      },
+      register: () => 1,
+      unregister: () => undefined,
+      deliver: () => undefined,
+    };
+    let redeems = 0;
+    server.use(
+      http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ clientId: "client-1" })),
+      http.post(`${API_BASE_URL}/auth/app/redeem`, () => {
+        redeems += 1;
+        return redeems < 2 ? HttpResponse.json({ error: "not yet" }, { status: 404 }) : HttpResponse.json(session("2024-01-01T00:00:00Z"));
+      }),
+    );
     const user = userEvent.setup();
-    await open("/signin");
+    const router = await open("/signin");
     await user.click(await screen.findByRole("button", { name: "Sign in with Google" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent("Desktop Google sign-in is not available in this build yet.");
-    expect(localStorage.getItem("auth_token")).toBeNull();
+    expect(screen.getByRole("button", { name: /Continue in your browser/ })).toBeDisabled();
+    await waitFor(() => expect(router.state.location.pathname).toBe("/week"), { timeout: 5_000 });
+    expect(opened).toEqual([expect.stringMatching(/^http:\/\/127\.0\.0\.1:8080\/app-signin\?challenge=[\w-]{43}$/)]);
+    expect(localStorage.getItem("auth_username")).toBe("server@example.com");
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
   });
 });
