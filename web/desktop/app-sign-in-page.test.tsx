@@ -2,13 +2,13 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { server, useMockServer } from "@/test/msw";
+import { server, setupMockServer } from "@/test/msw";
 import { API_BASE_URL } from "@/core/config";
 import { resetGoogleForTests } from "@/core/google-client";
 import { ThemeProvider } from "@/core/theme";
 import { AppSignInPage } from "./app-sign-in-page";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetGoogleForTests();
