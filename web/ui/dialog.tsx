@@ -8,34 +8,51 @@ export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
+export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> & {
+  /** The label of the close button in the corner; null for a dialog that closes only through its own buttons. */
+  closeLabel: string | null;
+  /** Classes of the dimmed layer behind the panel (a dialog above another dims less). */
+  overlayClassName?: string;
+  /** False for a dialog that a click outside leaves open; it closes through its own buttons or Escape. */
+  closesOnOutsideClick?: boolean;
+};
+
 /**
  * A centred modal panel over a dimmed page, with a close button labelled `closeLabel`. A click outside closes
- * it, except one on the toasts at the bottom of the window.
+ * it (unless `onInteractOutside` prevents it), except one on the toasts at the bottom of the window, which
+ * never does.
  */
 export function DialogContent({
   className,
   children,
   closeLabel,
+  overlayClassName,
+  closesOnOutsideClick = true,
   onInteractOutside,
   ...props
-}: ComponentProps<typeof DialogPrimitive.Content> & { closeLabel: string }) {
+}: DialogContentProps) {
   return (
     <DialogPrimitive.Portal>
-      <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
+      <DialogPrimitive.Overlay className={cn("fixed inset-0 z-50 bg-black/50", overlayClassName)} />
       <DialogPrimitive.Content
         data-slot="dialog-content"
         className={cn(
           "fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100dvh-2rem)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg",
           className,
         )}
-        onInteractOutside={outsideKeepOpenArea(onInteractOutside)}
+        onInteractOutside={outsideKeepOpenArea((event) => {
+          if (!closesOnOutsideClick) event.preventDefault();
+          else onInteractOutside?.(event);
+        })}
         {...props}
       >
         {children}
-        <DialogPrimitive.Close className="absolute top-4 right-4 rounded-sm opacity-70 transition-opacity hover:opacity-100 focus-visible:ring-2 focus-visible:ring-ring">
-          <X className="size-4" aria-hidden="true" />
-          <span className="sr-only">{closeLabel}</span>
-        </DialogPrimitive.Close>
+        {closeLabel !== null ? (
+          <DialogPrimitive.Close className="absolute top-4 right-4 rounded-sm opacity-70 transition-opacity hover:opacity-100 focus-visible:ring-2 focus-visible:ring-ring">
+            <X className="size-4" aria-hidden="true" />
+            <span className="sr-only">{closeLabel}</span>
+          </DialogPrimitive.Close>
+        ) : null}
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>
   );

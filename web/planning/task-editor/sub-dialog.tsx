@@ -1,8 +1,7 @@
-import { Dialog as DialogPrimitive } from "radix-ui";
 import type { ReactNode } from "react";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
-import { outsideKeepOpenArea } from "@/ui/keep-open-area";
+import { Dialog, DialogContent, DialogTitle } from "@/ui/dialog";
 
 export interface SubDialogProps {
   title: string;
@@ -21,50 +20,48 @@ export interface SubDialogProps {
 export function SubDialog({ title, children, onClose, onSave, saveDisabled = false, onDelete }: SubDialogProps) {
   const { t } = useT();
   return (
-    <DialogPrimitive.Root open onOpenChange={(open) => (open ? undefined : onClose())}>
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/30" />
-        <DialogPrimitive.Content
-          aria-describedby={undefined}
-          onInteractOutside={outsideKeepOpenArea()}
-          className="fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100dvh-2rem)] w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-lg border bg-background p-5 shadow-lg"
+    <Dialog open onOpenChange={(open) => (open ? undefined : onClose())}>
+      <DialogContent
+        closeLabel={null}
+        overlayClassName="bg-black/30"
+        aria-describedby={undefined}
+        className="flex max-w-sm flex-col p-5"
+      >
+        <DialogTitle className="text-base">{title}</DialogTitle>
+        <form
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            if (saveDisabled) return;
+            onSave();
+            onClose();
+          }}
         >
-          <DialogPrimitive.Title className="text-base font-semibold leading-none">{title}</DialogPrimitive.Title>
-          <form
-            className="flex flex-col gap-4"
-            onSubmit={(event) => {
-              event.preventDefault();
-              if (saveDisabled) return;
-              onSave();
-              onClose();
-            }}
-          >
-            {children}
-            <div className="flex items-center gap-2">
-              {onDelete ? (
-                <Button
-                  variant="plain"
-                  className="text-destructive hover:text-destructive"
-                  onClick={() => {
-                    onDelete();
-                    onClose();
-                  }}
-                >
-                  {t("common.delete")}
-                </Button>
-              ) : null}
-              <div className="ml-auto flex gap-2">
-                <Button variant="outlined" onClick={onClose}>
-                  {t("common.cancel")}
-                </Button>
-                <Button type="submit" disabled={saveDisabled}>
-                  {t("common.save")}
-                </Button>
-              </div>
+          {children}
+          <div className="flex items-center gap-2">
+            {onDelete ? (
+              <Button
+                variant="plain"
+                className="text-destructive hover:text-destructive"
+                onClick={() => {
+                  onDelete();
+                  onClose();
+                }}
+              >
+                {t("common.delete")}
+              </Button>
+            ) : null}
+            <div className="ml-auto flex gap-2">
+              <Button variant="outlined" onClick={onClose}>
+                {t("common.cancel")}
+              </Button>
+              <Button type="submit" disabled={saveDisabled}>
+                {t("common.save")}
+              </Button>
             </div>
-          </form>
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    </DialogPrimitive.Root>
+          </div>
+        </form>
+      </DialogContent>
+    </Dialog>
   );
 }

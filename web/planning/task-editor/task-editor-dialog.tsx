@@ -1,4 +1,3 @@
-import { Dialog as DialogPrimitive } from "radix-ui";
 import { useEffect, useMemo, useState } from "react";
 import { useT } from "@/core/i18n";
 import { InlineEditArea, isInRichEditArea } from "@/areas/markdown";
@@ -12,7 +11,7 @@ import {
   type CalendarBinding,
   type Task,
 } from "@/planning/tasks";
-import { outsideKeepOpenArea } from "@/ui/keep-open-area";
+import { Dialog, DialogContent, DialogTitle } from "@/ui/dialog";
 import { AttributeLines } from "./attribute-lines";
 import { BindingDialog } from "./binding-dialog";
 import { BindingList } from "./binding-list";
@@ -85,108 +84,106 @@ export function TaskEditorDialog({
   const showDescription = Boolean(task.description) || descriptionAsked;
 
   return (
-    <DialogPrimitive.Root open onOpenChange={(open) => (open || subDialog ? undefined : handlers.onClose())}>
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content
-          aria-describedby={undefined}
-          className="fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100dvh-2rem)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-5 shadow-lg"
-          onEscapeKeyDown={(event) => {
-            const target = event.target as Element | null;
-            if (
-              subDialog ||
-              isInRichEditArea(target) ||
-              (target instanceof Element && target.closest(`[${KEEPS_ESCAPE_ATTRIBUTE}]`))
-            ) {
-              event.preventDefault();
-            }
-          }}
-          onInteractOutside={outsideKeepOpenArea((event) => {
-            if (subDialog) event.preventDefault();
-          })}
-        >
-          <DialogPrimitive.Title className="sr-only">{task.text}</DialogPrimitive.Title>
-          <EditorTitleRow task={task} onChangeTask={handlers.onChangeTask} onDeleteTask={handlers.onDeleteTask} />
-          <PriorityScopeRow
-            task={task}
-            roles={roles}
-            projects={projects}
-            onChangeTask={handlers.onChangeTask}
-            onGoTo={handlers.onGoTo}
+    <Dialog open onOpenChange={(open) => (open || subDialog ? undefined : handlers.onClose())}>
+      <DialogContent
+        closeLabel={null}
+        aria-describedby={undefined}
+        className="flex flex-col gap-3 p-5"
+        onEscapeKeyDown={(event) => {
+          const target = event.target as Element | null;
+          if (
+            subDialog ||
+            isInRichEditArea(target) ||
+            (target instanceof Element && target.closest(`[${KEEPS_ESCAPE_ATTRIBUTE}]`))
+          ) {
+            event.preventDefault();
+          }
+        }}
+        onInteractOutside={(event) => {
+          if (subDialog) event.preventDefault();
+        }}
+      >
+        <DialogTitle className="sr-only">{task.text}</DialogTitle>
+        <EditorTitleRow task={task} onChangeTask={handlers.onChangeTask} onDeleteTask={handlers.onDeleteTask} />
+        <PriorityScopeRow
+          task={task}
+          roles={roles}
+          projects={projects}
+          onChangeTask={handlers.onChangeTask}
+          onGoTo={handlers.onGoTo}
+        />
+        {/* The tag picker takes its place here once tags exist. */}
+        {showDescription ? (
+          <InlineEditArea
+            value={task.description}
+            placeholder={t("week.addDescription")}
+            label={t("week.description")}
+            forceEdit={descriptionEditRequest}
+            minHeight="6rem"
+            onCommit={(description) => {
+              setDescriptionEditRequest(false);
+              handlers.onChangeTask({ description });
+            }}
+            onCancel={() => setDescriptionEditRequest(false)}
           />
-          {/* The tag picker takes its place here once tags exist. */}
-          {showDescription ? (
-            <InlineEditArea
-              value={task.description}
-              placeholder={t("week.addDescription")}
-              label={t("week.description")}
-              forceEdit={descriptionEditRequest}
-              minHeight="6rem"
-              onCommit={(description) => {
-                setDescriptionEditRequest(false);
-                handlers.onChangeTask({ description });
+        ) : null}
+        <AttributeLines
+          task={task}
+          onTracker={() => setSubDialog({ kind: "tracker" })}
+          onDeadline={() => setSubDialog({ kind: "date", use: "deadline" })}
+          onPostpone={() => setSubDialog({ kind: "date", use: "postpone" })}
+          onRepeat={repeatsEditable ? (rule) => setSubDialog({ kind: "repeat", ruleId: rule.id }) : undefined}
+        />
+        <MetaLines
+          task={task}
+          onCreationDate={() => setSubDialog({ kind: "date", use: "creation" })}
+          onClosingDate={() => setSubDialog({ kind: "date", use: "closing" })}
+        />
+        <div className="flex flex-col gap-1 border-t pt-3">
+          <CalendarHeader
+            onBack={selected ? () => setSelection(null) : null}
+            commands={{
+              onDescription: () => {
+                setDescriptionAsked(true);
+                setDescriptionEditRequest(true);
+              },
+              descriptionDisabled: Boolean(task.description),
+              onToCalendar: handlers.onToCalendar,
+              trackerDisabled: tracker,
+              onTracker: () => setSubDialog({ kind: "tracker" }),
+              deadlineDisabled: Boolean(task.deadlineAt),
+              onDeadline: () => setSubDialog({ kind: "date", use: "deadline" }),
+              postponeDisabled: hasFlag(task.flags, TaskFlag.Postponed),
+              onPostpone: () => setSubDialog({ kind: "date", use: "postpone" }),
+              onRepeat: handlers.onAddRepeat ? () => setSubDialog({ kind: "repeat", ruleId: null }) : undefined,
+              metaOn: hasFlag(task.flags, TaskFlag.Meta),
+              onToggleMeta: () => handlers.onChangeTask(metaToggleChange(task)),
+            }}
+          />
+          {selected ? (
+            <BindingPanel
+              task={task}
+              binding={selected}
+              onEdit={() => setSubDialog({ kind: "binding" })}
+              onDelete={() => {
+                handlers.onDeleteBinding(selected);
+                setSelection(null);
               }}
-              onCancel={() => setDescriptionEditRequest(false)}
+              onCompletedChange={(completed) => handlers.onChangeBinding(selected, { completed })}
             />
-          ) : null}
-          <AttributeLines
-            task={task}
-            onTracker={() => setSubDialog({ kind: "tracker" })}
-            onDeadline={() => setSubDialog({ kind: "date", use: "deadline" })}
-            onPostpone={() => setSubDialog({ kind: "date", use: "postpone" })}
-            onRepeat={repeatsEditable ? (rule) => setSubDialog({ kind: "repeat", ruleId: rule.id }) : undefined}
-          />
-          <MetaLines
-            task={task}
-            onCreationDate={() => setSubDialog({ kind: "date", use: "creation" })}
-            onClosingDate={() => setSubDialog({ kind: "date", use: "closing" })}
-          />
-          <div className="flex flex-col gap-1 border-t pt-3">
-            <CalendarHeader
-              onBack={selected ? () => setSelection(null) : null}
-              commands={{
-                onDescription: () => {
-                  setDescriptionAsked(true);
-                  setDescriptionEditRequest(true);
-                },
-                descriptionDisabled: Boolean(task.description),
-                onToCalendar: handlers.onToCalendar,
-                trackerDisabled: tracker,
-                onTracker: () => setSubDialog({ kind: "tracker" }),
-                deadlineDisabled: Boolean(task.deadlineAt),
-                onDeadline: () => setSubDialog({ kind: "date", use: "deadline" }),
-                postponeDisabled: hasFlag(task.flags, TaskFlag.Postponed),
-                onPostpone: () => setSubDialog({ kind: "date", use: "postpone" }),
-                onRepeat: handlers.onAddRepeat ? () => setSubDialog({ kind: "repeat", ruleId: null }) : undefined,
-                metaOn: hasFlag(task.flags, TaskFlag.Meta),
-                onToggleMeta: () => handlers.onChangeTask(metaToggleChange(task)),
-              }}
-            />
-            {selected ? (
-              <BindingPanel
-                task={task}
-                binding={selected}
-                onEdit={() => setSubDialog({ kind: "binding" })}
-                onDelete={() => {
-                  handlers.onDeleteBinding(selected);
-                  setSelection(null);
-                }}
-                onCompletedChange={(completed) => handlers.onChangeBinding(selected, { completed })}
-              />
-            ) : (
-              <BindingList bindings={task.calendarBindings} onSelect={setSelection} />
-            )}
-          </div>
-          <EditorSubDialogs
-            task={task}
-            selected={selected}
-            open={subDialog}
-            handlers={handlers}
-            onClose={closeSub}
-          />
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    </DialogPrimitive.Root>
+          ) : (
+            <BindingList bindings={task.calendarBindings} onSelect={setSelection} />
+          )}
+        </div>
+        <EditorSubDialogs
+          task={task}
+          selected={selected}
+          open={subDialog}
+          handlers={handlers}
+          onClose={closeSub}
+        />
+      </DialogContent>
+    </Dialog>
   );
 }
 

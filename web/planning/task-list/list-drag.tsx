@@ -23,13 +23,12 @@ import {
   type Modifier,
 } from "@dnd-kit/core";
 import { CalendarDays, CalendarSearch, Sun, Sunrise, type LucideIcon } from "lucide-react";
-import { Dialog as DialogPrimitive } from "radix-ui";
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { useT } from "@/core/i18n";
 import { addDays, dateKeyOf } from "@/planning/calendar";
 import { cn } from "@/ui/cn";
 import { Button } from "@/ui/button";
-import { outsideKeepOpenArea } from "@/ui/keep-open-area";
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/ui/dialog";
 import { MonthCalendar } from "./month-calendar";
 import type { ListEntry } from "./plan-groups";
 
@@ -199,24 +198,16 @@ function PickDateLayer({
 }) {
   const { t } = useT();
   return (
-    <DialogPrimitive.Root open onOpenChange={(open) => (open ? undefined : onClose())}>
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content
-          onInteractOutside={outsideKeepOpenArea()}
-          className="fixed top-1/2 left-1/2 z-50 flex w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col items-center gap-3 rounded-xl border bg-background p-4 shadow-lg"
-        >
-          <DialogPrimitive.Title className="text-base font-semibold">{t("tasks.pickDate")}</DialogPrimitive.Title>
-          <DialogPrimitive.Description className="max-w-full truncate text-sm text-muted-foreground">
-            {entry.task.text}
-          </DialogPrimitive.Description>
-          <MonthCalendar value={entry.dateKey || null} onSelect={onPick} />
-          <Button variant="outlined" onClick={onClose}>
-            {t("common.cancel")}
-          </Button>
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    </DialogPrimitive.Root>
+    <Dialog open onOpenChange={(open) => (open ? undefined : onClose())}>
+      <DialogContent closeLabel={null} className="flex max-w-sm flex-col items-center gap-3 rounded-xl p-4">
+        <DialogTitle className="text-base leading-normal">{t("tasks.pickDate")}</DialogTitle>
+        <DialogDescription className="max-w-full truncate">{entry.task.text}</DialogDescription>
+        <MonthCalendar value={entry.dateKey || null} onSelect={onPick} />
+        <Button variant="outlined" onClick={onClose}>
+          {t("common.cancel")}
+        </Button>
+      </DialogContent>
+    </Dialog>
   );
 }
 

@@ -1,4 +1,3 @@
-import { Dialog as DialogPrimitive } from "radix-ui";
 import { useEffect, useState, type FormEvent } from "react";
 import type { Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
@@ -14,6 +13,7 @@ import {
   type Scope,
 } from "@/planning/tasks";
 import { Button } from "@/ui/button";
+import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { DateField } from "./date-field";
@@ -73,54 +73,47 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
   };
 
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content
-          className="fixed top-1/2 left-1/2 z-50 grid w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg"
-          onInteractOutside={(event) => event.preventDefault()}
-          aria-describedby={undefined}
-        >
-          <DialogPrimitive.Title className="text-lg leading-none font-semibold">{t("tasks.newTask")}</DialogPrimitive.Title>
-          <form className="grid gap-3" onSubmit={submit}>
-            <Input
-              autoFocus
-              value={text}
-              onChange={(event) => setText(event.target.value)}
-              placeholder={t("week.goalPlaceholder")}
-              aria-label={t("week.goalPlaceholder")}
-            />
-            <div className="flex flex-wrap items-center gap-2">
-              <ScopePicker value={scope} onChange={setScope} roles={roles} mode="choose" className="max-w-60" />
-              <Select value={String(priority)} onValueChange={(value) => setPriority(Number(value))}>
-                <SelectTrigger className="w-auto min-w-36" aria-label={t(priorityLabelKey(priority))}>
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  {PRIORITY_MENU_ORDER.map((p) => (
-                    <SelectItem key={p} value={String(p)}>
-                      <span className="flex items-center gap-2">
-                        <PriorityMark priority={p} />
-                        {t(priorityLabelKey(p))}
-                      </span>
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-              <DateField value={date} onChange={setDate} />
-            </div>
-            <div className="flex flex-col-reverse gap-2 sm:flex-row sm:justify-end">
-              <Button variant="outlined" onClick={onClose}>
-                {t("common.cancel")}
-              </Button>
-              <Button type="submit" disabled={text.trim() === "" || busy}>
-                {t("common.add")}
-              </Button>
-            </div>
-          </form>
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    </DialogPrimitive.Root>
+    <Dialog open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+      <DialogContent closeLabel={null} closesOnOutsideClick={false} aria-describedby={undefined}>
+        <DialogTitle>{t("tasks.newTask")}</DialogTitle>
+        <form className="grid gap-3" onSubmit={submit}>
+          <Input
+            autoFocus
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+            placeholder={t("week.goalPlaceholder")}
+            aria-label={t("week.goalPlaceholder")}
+          />
+          <div className="flex flex-wrap items-center gap-2">
+            <ScopePicker value={scope} onChange={setScope} roles={roles} mode="choose" className="max-w-60" />
+            <Select value={String(priority)} onValueChange={(value) => setPriority(Number(value))}>
+              <SelectTrigger className="w-auto min-w-36" aria-label={t(priorityLabelKey(priority))}>
+                <SelectValue />
+              </SelectTrigger>
+              <SelectContent>
+                {PRIORITY_MENU_ORDER.map((p) => (
+                  <SelectItem key={p} value={String(p)}>
+                    <span className="flex items-center gap-2">
+                      <PriorityMark priority={p} />
+                      {t(priorityLabelKey(p))}
+                    </span>
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+            <DateField value={date} onChange={setDate} />
+          </div>
+          <DialogFooter>
+            <Button variant="outlined" onClick={onClose}>
+              {t("common.cancel")}
+            </Button>
+            <Button type="submit" disabled={text.trim() === "" || busy}>
+              {t("common.add")}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
   );
 }
 

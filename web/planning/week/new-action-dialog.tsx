@@ -1,4 +1,3 @@
-import { Dialog as DialogPrimitive } from "radix-ui";
 import { FolderKanban } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { RoleBadge } from "@/areas/roles";
@@ -6,6 +5,7 @@ import { useT } from "@/core/i18n";
 import { ScopePicker, projectsOfRoles, type ScopeRole } from "@/planning/scope-picker";
 import { ALL_SCOPE, type Scope } from "@/planning/tasks";
 import { Button } from "@/ui/button";
+import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 
 /** The text field takes focus this long after the dialog opens (once the menu has let go of it). */
@@ -85,58 +85,56 @@ export function NewActionDialog({ open, roles, onSubmit, onClose }: NewActionDia
   const scopeText = [role?.name, project?.name].filter(Boolean).join(" › ");
 
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content
-          className="fixed top-1/2 left-1/2 z-50 grid w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg"
-          onInteractOutside={(event) => event.preventDefault()}
-          onOpenAutoFocus={(event) => event.preventDefault()}
-          aria-describedby={undefined}
-        >
-          <DialogPrimitive.Title className="text-lg leading-none font-semibold">{t("week.newGoal")}</DialogPrimitive.Title>
-          <form className="grid gap-3" onSubmit={submit}>
-            <Input
-              ref={inputRef}
-              value={text}
-              onChange={(event) => setText(event.target.value)}
-              placeholder={t("week.goalPlaceholder")}
-              aria-label={t("week.goalPlaceholder")}
+    <Dialog open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+      <DialogContent
+        closeLabel={null}
+        closesOnOutsideClick={false}
+        className="max-w-md"
+        onOpenAutoFocus={(event) => event.preventDefault()}
+        aria-describedby={undefined}
+      >
+        <DialogTitle>{t("week.newGoal")}</DialogTitle>
+        <form className="grid gap-3" onSubmit={submit}>
+          <Input
+            ref={inputRef}
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+            placeholder={t("week.goalPlaceholder")}
+            aria-label={t("week.goalPlaceholder")}
+          />
+          <div>
+            <Button
+              ref={triggerRef}
+              variant="outlined"
+              aria-haspopup="dialog"
+              aria-expanded={pickerOpen}
+              aria-label={scopeText ? `${scopeName}: ${scopeText}` : scopeName}
+              title={scopeName}
+              className="max-w-full min-w-0 justify-start font-normal"
+              onClick={() => setPickerOpen(true)}
+            >
+              <ScopeTriggerLabel scope={scope} roles={roles} />
+            </Button>
+            <ScopePicker
+              value={scope}
+              onChange={setScope}
+              roles={roles}
+              mode="choose"
+              anchor={triggerRef}
+              open={pickerOpen}
+              onOpenChange={setPickerOpen}
             />
-            <div>
-              <Button
-                ref={triggerRef}
-                variant="outlined"
-                aria-haspopup="dialog"
-                aria-expanded={pickerOpen}
-                aria-label={scopeText ? `${scopeName}: ${scopeText}` : scopeName}
-                title={scopeName}
-                className="max-w-full min-w-0 justify-start font-normal"
-                onClick={() => setPickerOpen(true)}
-              >
-                <ScopeTriggerLabel scope={scope} roles={roles} />
-              </Button>
-              <ScopePicker
-                value={scope}
-                onChange={setScope}
-                roles={roles}
-                mode="choose"
-                anchor={triggerRef}
-                open={pickerOpen}
-                onOpenChange={setPickerOpen}
-              />
-            </div>
-            <div className="flex flex-col-reverse gap-2 sm:flex-row sm:justify-end">
-              <Button variant="outlined" onClick={onClose}>
-                {t("common.cancel")}
-              </Button>
-              <Button type="submit" disabled={text.trim() === ""}>
-                {t("common.add")}
-              </Button>
-            </div>
-          </form>
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    </DialogPrimitive.Root>
+          </div>
+          <DialogFooter>
+            <Button variant="outlined" onClick={onClose}>
+              {t("common.cancel")}
+            </Button>
+            <Button type="submit" disabled={text.trim() === ""}>
+              {t("common.add")}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
   );
 }
