@@ -72,7 +72,7 @@ void run(int argc, char** argv, const assets::AssetTable& assets, const Backend&
         return std::make_unique<services::DeepLinkReceiver>(ctx.config.deep_link_schemes);
       })
       .setup([](Host& host) -> std::expected<void, std::string> {
-        auto updater = services::Updater::create(host.context().config.updater);
+        auto updater = services::Updater::create(host.context().config.updater, host.context().config.version);
         if (!updater) return std::unexpected("registering the updater failed: " + updater.error());
         host.add_service(std::move(*updater));
         return {};

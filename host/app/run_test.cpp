@@ -77,6 +77,8 @@ TEST(HostBuilder, SetupStepFailureIsReported) {
     void restart() override {}
     void deliver(std::string_view, std::uint64_t, const boost::json::value&) override {}
     std::string host_version() const override { return ""; }
+    void run_on_main(std::function<void()>) override {}
+    std::string executable_path() const override { return ""; }
   } platform;
   const GeneratedContext context = build_generated_context(kNoAssets);
   HostBuilder builder;

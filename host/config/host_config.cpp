@@ -1,6 +1,7 @@
 #include "config/host_config.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "config/build_settings.hpp"
 
@@ -21,11 +22,16 @@ std::vector<std::string> HostConfig::trusted_origins() const {
 HostConfig host_config_from_build_settings() {
   HostConfig c;
   c.product_name = build::product_name;
-  c.version = build::version;
+  c.version = build::version();
   c.identifier = build::bundle_identifier;
   c.main_window.title = c.product_name;
   c.updater.endpoints = {"https://" + std::string(build::update_host) + "/latest/{{target}}-{{arch}}.json"};
   c.updater.pubkey = build::update_public_key;
+  if constexpr (build::update_test_settings) {
+    if (const char* endpoint = std::getenv("ORBELA_TEST_UPDATE_ENDPOINT"); endpoint && *endpoint) c.updater.endpoints = {endpoint};
+    if (const char* key = std::getenv("ORBELA_TEST_UPDATE_PUBKEY"); key && *key) c.updater.pubkey = key;
+    if (const char* ca = std::getenv("ORBELA_TEST_UPDATE_CA"); ca && *ca) c.updater.ca_file = ca;
+  }
   if (build::use_dev_server) c.dev_server_url = std::string(build::dev_server_url);
   return c;
 }

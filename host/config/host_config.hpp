@@ -16,7 +16,8 @@ struct WindowConfig {
 
 struct UpdaterConfig {
   std::vector<std::string> endpoints;  // HTTPS URLs with {{target}}, {{arch}}, ... placeholders
-  std::string pubkey;                  // Base64 of a minisign public-key file; empty until a key pair exists
+  std::string pubkey;                  // Base64 of a minisign public-key file; empty: updates are off
+  std::optional<std::string> ca_file;  // test builds only: the one CA trusted for the update host
 };
 
 struct HostConfig {

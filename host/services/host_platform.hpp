@@ -25,6 +25,10 @@ class HostPlatform {
   virtual void deliver(std::string_view window_label, std::uint64_t callback_id, const boost::json::value& payload) = 0;
   // The version of the web view the page runs in.
   virtual std::string host_version() const = 0;
+  // Runs `task` on the main thread soon; callable from any thread.
+  virtual void run_on_main(std::function<void()> task) = 0;
+  // The running executable's path, as it was when the process started.
+  virtual std::string executable_path() const = 0;
 };
 
 }  // namespace orbela::services

@@ -1,73 +1,166 @@
 #include "services/updater.hpp"
 
-#include <vector>
+#include <unistd.h>
+
+#include <boost/json/object.hpp>
+
+#include <thread>
+
+#include "bridge/channel.hpp"
+#include "update/administrator.hpp"
+#include "update/app_folder.hpp"
+#include "update/archive.hpp"
+#include "update/check.hpp"
+#include "update/http.hpp"
 
 namespace orbela::services {
 
+namespace json = boost::json;
+namespace fs = std::filesystem;
+
 namespace {
 
-std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  if (text.size() % 4 != 0) return std::unexpected(std::string("invalid Base64 length"));
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        v[k] = 0;
-        ++pad;
-      } else if (pad > 0 || (v[k] = value(c)) < 0) {
-        return std::unexpected(std::string("invalid Base64 text"));
-      }
-    }
-    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-  }
-  return out;
+// What a successful check hands the page, by resource id.
+struct UpdateHandle final : bridge::Resource {
+  update::FoundUpdate found;
+  explicit UpdateHandle(update::FoundUpdate f) : found(std::move(f)) {}
+};
+
+std::expected<fs::path, std::string> make_temp_folder() {
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "orbela-update-XXXXXX").string();
+  if (ec || !::mkdtemp(pattern.data())) return std::unexpected(std::string("cannot make a temporary folder"));
+  return fs::path(pattern);
 }
+
+// Removes a folder when it goes out of scope.
+struct RemovedAtEnd {
+  fs::path path;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
 
 }  // namespace
 
-std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view base64_file) {
-  auto file = base64_decode(base64_file);
-  if (!file) return std::unexpected("the update public key is not Base64: " + file.error());
-  const std::string text(file->begin(), file->end());
-  const auto newline = text.find('\n');
-  if (newline == std::string::npos || !text.starts_with("untrusted comment:"))
-    return std::unexpected(std::string("the update public key is not a minisign public-key file"));
-  std::string_view line = std::string_view(text).substr(newline + 1);
-  if (const auto end = line.find_first_of("\r\n"); end != std::string_view::npos) line = line.substr(0, end);
-  auto record = base64_decode(line);
-  if (!record || record->size() != 42 || (*record)[0] != 'E' || (*record)[1] != 'd')
-    return std::unexpected(std::string("the update public key holds no Ed25519 key record"));
-  MinisignPublicKey key;
-  std::copy(record->begin() + 2, record->begin() + 10, key.key_id.begin());
-  std::copy(record->begin() + 10, record->end(), key.key.begin());
-  return key;
+std::expected<void, std::string> install_archive(std::span<const std::uint8_t> archive, std::string_view signature,
+                                                 const update::MinisignPublicKey& key, const fs::path& executable) {
+  auto folder = update::application_folder(executable);
+  if (!folder) return std::unexpected(folder.error());
+  auto sig = update::parse_minisign_signature(signature);
+  if (!sig) return std::unexpected(sig.error());
+  if (auto verified = update::verify_minisign(key, *sig, archive); !verified) return std::unexpected(verified.error());
+
+  // Beside the folder when its parent is writable (one file system, so the swap is a rename);
+  // otherwise in a temporary folder, from where an administrator copies it beside the folder.
+  const bool writable = ::access(folder->parent_path().c_str(), W_OK | X_OK) == 0;
+  auto work = writable ? update::make_work_folder(*folder) : make_temp_folder();
+  if (!work) return std::unexpected(work.error());
+  RemovedAtEnd cleanup{*work};
+  auto unpacked = update::unpack_archive(archive, *work);
+  if (!unpacked) return std::unexpected(unpacked.error());
+  if (auto ok = update::check_new_folder(*unpacked); !ok) return ok;
+  if (writable) return update::swap_in(*folder, *unpacked);
+  return update::swap_in_as_administrator(executable, *folder, *unpacked);
 }
 
-std::expected<std::unique_ptr<Updater>, std::string> Updater::create(const config::UpdaterConfig& config) {
+std::expected<std::unique_ptr<Updater>, std::string> Updater::create(const config::UpdaterConfig& config,
+                                                                     std::string current_version) {
   if (config.endpoints.empty()) return std::unexpected(std::string("the updater has no endpoint"));
   for (const std::string& endpoint : config.endpoints)
     if (!endpoint.starts_with("https://") || endpoint.size() <= 8)
       return std::unexpected("update endpoints must be HTTPS URLs: \"" + endpoint + "\"");
-  // No key pair exists yet; an empty key is accepted until updates are implemented. A key that is
-  // given must be well formed.
-  if (!config.pubkey.empty())
-    if (auto key = parse_minisign_public_key(config.pubkey); !key) return std::unexpected(key.error());
-  return std::unique_ptr<Updater>(new Updater(config));
+  if (auto v = update::parse_version(current_version); !v) return std::unexpected("the version is invalid: " + v.error());
+  std::optional<update::MinisignPublicKey> key;
+  if (!config.pubkey.empty()) {
+    auto parsed = update::parse_minisign_public_key(config.pubkey);
+    if (!parsed) return std::unexpected(parsed.error());
+    key = *parsed;
+  }
+  return std::unique_ptr<Updater>(new Updater(config, std::move(current_version), key));
+}
+
+void Updater::attach(ServiceContext& ctx) {
+  HostPlatform& platform = ctx.platform;
+  executable_ = platform.executable_path();
+  // Work folders of an update that was interrupted are removed now.
+  if (auto folder = update::application_folder(executable_)) update::remove_leftovers(*folder);
+
+  update::HttpOptions http;
+  http.user_agent = "orbela-updater/" + current_version_;
+  http.ca_file = config_.ca_file;
+  bridge::ResourceTable& resources = ctx.resources;
+  std::weak_ptr<int> alive = alive_;
+  // Runs `task` on the main thread, unless the updater is gone by then.
+  auto on_main = [&platform, alive](std::function<void()> task) {
+    platform.run_on_main([alive, task = std::move(task)] {
+      if (!alive.expired()) task();
+    });
+  };
+
+  ctx.bridge.add_command("updater.check", [this, http, on_main, &resources](const bridge::Invocation&, bridge::Reply reply) {
+    if (!key_) return reply(nullptr);  // updates are off in a build without a public key
+    std::thread([endpoints = config_.endpoints, version = current_version_, target = target_, http, on_main,
+                 &resources, reply = std::move(reply)] {
+      auto found = update::check_endpoints(endpoints, version, target, [&http](const std::string& url) {
+        return update::http_get(url, "application/json", http);
+      });
+      on_main([found = std::move(found), version, &resources, reply]() mutable {
+        if (!found) return reply(bridge::fail(bridge::ErrorKind::Failed, found.error()));
+        if (!*found) return reply(nullptr);
+        const update::Manifest& m = (*found)->manifest;
+        json::object handle{{"currentVersion", version},
+                            {"version", m.version.text()},
+                            {"date", m.pub_date ? json::value(*m.pub_date) : json::value(nullptr)},
+                            {"body", m.notes ? json::value(*m.notes) : json::value(nullptr)},
+                            {"rawJson", m.raw}};
+        handle["rid"] = resources.add(std::make_unique<UpdateHandle>(std::move(**found)));
+        reply(handle);
+      });
+    }).detach();
+  });
+
+  ctx.bridge.add_command(
+      "updater.downloadAndInstall", [this, http, on_main, &resources, deliver = ctx.deliver](const bridge::Invocation& inv, bridge::Reply reply) {
+        auto rid = bridge::id_arg(inv.args, "rid");
+        if (!rid) return reply(std::unexpected(rid.error()));
+        auto* handle = *rid <= UINT32_MAX ? resources.get_as<UpdateHandle>(static_cast<std::uint32_t>(*rid)) : nullptr;
+        if (!handle) return reply(bridge::fail(bridge::ErrorKind::Invalid, "no update with id " + std::to_string(*rid)));
+        auto channel = bridge::Channel::from_argument(inv, "onEvent", deliver);
+        if (!channel) return reply(std::unexpected(channel.error()));
+        if (!key_) return reply(bridge::fail(bridge::ErrorKind::Failed, "updates are off in this build"));
+        if (*installing_) return reply(bridge::fail(bridge::ErrorKind::Failed, "an update is being installed already"));
+        *installing_ = true;
+        auto events = std::make_shared<bridge::Channel>(std::move(*channel));
+        auto send = [on_main, events](json::value message) { on_main([events, message] { events->send(message); }); };
+        std::thread([download = handle->found.download, key = *key_, executable = executable_, http, on_main, send,
+                     installing = installing_, reply = std::move(reply)] {
+          update::DownloadEvents progress;
+          progress.started = [&send](std::optional<std::uint64_t> length) {
+            send(json::object{{"event", "Started"},
+                              {"data", json::object{{"contentLength", length ? json::value(*length) : json::value(nullptr)}}}});
+          };
+          progress.chunk = [&send](std::uint64_t n) {
+            send(json::object{{"event", "Progress"}, {"data", json::object{{"chunkLength", n}}}});
+          };
+          std::expected<void, std::string> outcome;
+          auto response = update::http_get(download.url, "application/octet-stream", http, &progress);
+          if (!response) {
+            outcome = std::unexpected(response.error());
+          } else if (response->status < 200 || response->status >= 300) {
+            outcome = std::unexpected("the update archive was not served (HTTP " + std::to_string(response->status) + ")");
+          } else {
+            send(json::object{{"event", "Finished"}});
+            outcome = install_archive(response->body, download.signature, key, executable);
+          }
+          on_main([outcome, installing, reply] {
+            *installing = false;
+            if (!outcome) return reply(bridge::fail(bridge::ErrorKind::Failed, outcome.error()));
+            reply(nullptr);
+          });
+        }).detach();
+      });
 }
 
 }  // namespace orbela::services

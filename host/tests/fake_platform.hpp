@@ -41,6 +41,15 @@ class FakePlatform : public services::HostPlatform {
     delivered.push_back({std::string(window), callback, payload});
   }
   std::string host_version() const override { return "2.50.0"; }
+  std::vector<std::function<void()>> main_tasks;  // run by run_main_tasks
+  void run_on_main(std::function<void()> task) override { main_tasks.push_back(std::move(task)); }
+  void run_main_tasks() {
+    auto tasks = std::move(main_tasks);
+    main_tasks.clear();
+    for (auto& t : tasks) t();
+  }
+  std::string executable = "/nonexistent/orbela";
+  std::string executable_path() const override { return executable; }
 };
 
 // Sends one message from the main window's page and returns the reply.

@@ -20,7 +20,7 @@ namespace {
 class GtkHost final : public services::HostPlatform {
  public:
   GtkHost(const app::HostBuilder& builder, app::GeneratedContext context, int argc, char** argv)
-      : builder_(builder), context_(std::move(context)), argc_(argc), argv_(argv) {}
+      : builder_(builder), context_(std::move(context)), argc_(argc), argv_(argv), executable_(current_executable()) {}
 
   std::expected<int, std::string> run();
 
@@ -42,6 +42,8 @@ class GtkHost final : public services::HostPlatform {
     return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
            std::to_string(webkit_get_micro_version());
   }
+  void run_on_main(std::function<void()> task) override { invoke_on_main(std::move(task)); }
+  std::string executable_path() const override { return executable_; }
 
  private:
   static gint on_handle_local_options(GApplication*, GVariantDict* options, gpointer self);
@@ -58,6 +60,7 @@ class GtkHost final : public services::HostPlatform {
   app::GeneratedContext context_;
   int argc_;
   char** argv_;
+  std::string executable_;  // as started: an update may put a new executable at this path
   GObjectPtr<GtkApplication> application_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<app::Host> host_;
@@ -89,7 +92,7 @@ std::expected<int, std::string> GtkHost::run() {
   if (restart_requested_) {
     std::vector<std::string> args{argv_[0]};
     if (automation_) args.emplace_back("--automation");
-    return std::unexpected(exec_self(app, args));
+    return std::unexpected(exec_self(app, executable_, args));
   }
   return status;
 }

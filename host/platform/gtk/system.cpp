@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/gtk/gobject_ptr.hpp"
 
@@ -26,7 +27,24 @@ void launch_default_for_uri(const std::string& uri, std::function<void(std::expe
       new Done(std::move(done)));
 }
 
-std::string exec_self(GApplication* application, const std::vector<std::string>& args) {
+std::string current_executable() {
+  std::error_code ec;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("/proc/self/exe") : path.string();
+}
+
+void invoke_on_main(std::function<void()> task) {
+  using Task = std::function<void()>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+}
+
+std::string exec_self(GApplication* application, const std::string& executable, const std::vector<std::string>& args) {
   if (application && g_application_get_is_registered(application) && !g_application_get_is_remote(application)) {
     if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
       // The bus answers only after the name is free, so the new instance finds no primary to defer to.
@@ -41,7 +59,7 @@ std::string exec_self(GApplication* application, const std::vector<std::string>&
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
+  execv(executable.c_str(), argv.data());
   return std::string("cannot start the application again: ") + std::strerror(errno);
 }
 
