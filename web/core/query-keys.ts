@@ -43,6 +43,9 @@ export const STALE_AFTER = {
   roleCreate: [roles],
   roleUpdate: [roles],
   roleDelete: [roles, week, roleGoals, projects, ambitions, notes, trash, tags],
+  ambitionCreate: [ambitions],
+  ambitionUpdate: [ambitions],
+  ambitionDelete: [ambitions, trash],
 } as const satisfies Record<string, readonly QueryRoot[]>;
 
 export type WriteKind = keyof typeof STALE_AFTER;
