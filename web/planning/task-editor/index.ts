@@ -2,9 +2,9 @@
 // service itself; it reports each change to its host, and `useTaskEditorHost()` carries the reports out
 // with the task writes.
 //
-//   const handlers = useTaskEditorHost({ task, onClose, onToCalendar: (task) => … });
-//   {task ? <TaskEditorDialog task={task} roles={roles} selectedBindingId={id} {...handlers} /> : null}
+//   const editor = useTaskEditorHost({ target, findTask, settled, roles, onClose, onToCalendar: (task) => … });
+//   … {editor}
 
 export { TaskEditorDialog } from "./task-editor-dialog";
 export type { EditorProject, GoToTarget, TaskEditorDialogProps, TaskEditorHandlers } from "./types";
-export { useTaskEditorHost, type TaskEditorHostOptions } from "./use-task-editor-host";
+export { useTaskEditorHost, type EditorTarget, type TaskEditorHostOptions } from "./use-task-editor-host";

@@ -3,21 +3,20 @@ import { RouterProvider, createMemoryHistory, createRootRoute, createRoute, crea
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { API_BASE_URL } from "@/core/config";
 import { I18nProvider } from "@/core/i18n";
 import { createQueryClient } from "@/core/query-client";
 import { RepeatKind, useWeekCalendar, type Task } from "@/planning/tasks";
-import { server, useMockServer } from "@/test/msw";
+import { server, setupMockServer } from "@/test/msw";
 import { aTask } from "@/test/tasks";
-import { TaskEditorDialog } from "./task-editor-dialog";
-import { useTaskEditorHost } from "./use-task-editor-host";
+import { useTaskEditorHost, type EditorTarget } from "./use-task-editor-host";
 
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };
 
-useMockServer();
+setupMockServer();
 
 const api = (path: string) => `${API_BASE_URL}${path}`;
 const WEEK = "2026-03-09";
@@ -57,11 +56,17 @@ function theTask(bindings: object[]): Task {
 /** A host screen as the lists and the week planner are: the task read from the cache, the editor on top. */
 function Host({ onToCalendar }: { onToCalendar: (task: Task) => void }) {
   const calendar = useWeekCalendar(WEEK);
-  const [openId, setOpenId] = useState<string | null>("t1");
-  const task = calendar.data?.find((t) => t.id === openId) ?? null;
-  const handlers = useTaskEditorHost({ task, onClose: () => setOpenId(null), onToCalendar });
-  if (!task) return <p>closed</p>;
-  return <TaskEditorDialog task={task} roles={[]} selectedBindingId={OCCURRENCE.id} {...handlers} />;
+  const [target, setTarget] = useState<EditorTarget | null>({ taskId: "t1", bindingId: OCCURRENCE.id });
+  const close = useCallback(() => setTarget(null), []);
+  const editor = useTaskEditorHost({
+    target,
+    findTask: (id) => calendar.data?.find((t) => t.id === id),
+    settled: calendar.isSuccess,
+    roles: [],
+    onClose: close,
+    onToCalendar,
+  });
+  return editor ?? <p>closed</p>;
 }
 
 let client: QueryClient;

@@ -23,7 +23,8 @@ export {
   type ListGroup,
   type PlanGroup,
 } from "./plan-groups";
-export { TaskList, scopeColumnWidth, type NewTaskDefaults, type TaskListProps, type TaskListTab } from "./task-list";
+export { TaskList, type NewTaskDefaults, type TaskListProps, type TaskListTab } from "./task-list";
+export { scopeColumnWidth } from "./scope-column";
 export { TaskRow, scopeTextOf, type TaskRowProps } from "./task-row";
 export { ListDrag, type ListDragProps } from "./list-drag";
 export { NewTaskDialog, type NewTaskDialogProps, type NewTaskStart } from "./new-task-dialog";

@@ -1,11 +1,11 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
 import { addDays, dateKeyOf, dayOffset, mondayOf, parseDateKey, shiftWeek, weekKeyOf, weekKeyOfParam } from "../calendar";
-import { TaskEditorDialog, useTaskEditorHost } from "@/planning/task-editor";
+import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
 import { AddMenu } from "./add-menu";
 import { slotTime, type TargetData } from "./drop-targets";
@@ -30,7 +30,7 @@ type WeekDialog =
   | { kind: "add-menu"; at: AddAt; point: Point; returnFocus: HTMLElement | null }
   | { kind: "new-task"; at: AddAt }
   | { kind: "pick"; at: AddAt }
-  | { kind: "editor"; taskId: string; bindingId: string | null }
+  | ({ kind: "editor" } & EditorTarget)
   | null;
 
 /** The task being placed; `text` when it came with it (from the editor). */
@@ -169,13 +169,15 @@ export function WeekPage() {
   );
 
   // ---- the editor ----
-  const editorTask = dialog?.kind === "editor" ? tasks.find((task) => task.id === dialog.taskId) : undefined;
-  const editorGone = dialog?.kind === "editor" && !editorTask && calendar.isSuccess;
-  useEffect(() => {
-    if (editorGone) setDialog(null);
-  }, [editorGone]);
   const enterPlacing = useCallback((task: Task) => setPlacing({ taskId: task.id, text: task.text }), []);
-  const editorHandlers = useTaskEditorHost({ task: editorTask ?? null, onClose: closeDialog, onToCalendar: enterPlacing });
+  const editor = useTaskEditorHost({
+    target: dialog?.kind === "editor" ? dialog : null,
+    findTask: (taskId) => tasks.find((task) => task.id === taskId),
+    settled: calendar.isSuccess,
+    roles,
+    onClose: closeDialog,
+    onToCalendar: enterPlacing,
+  });
 
   const placingText = placing
     ? (tasks.find((task) => task.id === placing.taskId)?.text ??
@@ -231,9 +233,7 @@ export function WeekPage() {
         onPick={pickTask}
         onClose={closeDialog}
       />
-      {editorTask && dialog?.kind === "editor" ? (
-        <TaskEditorDialog task={editorTask} roles={roles} selectedBindingId={dialog.bindingId} {...editorHandlers} />
-      ) : null}
+      {editor}
     </main>
   );
 }

@@ -1,11 +1,23 @@
 import { useNavigate } from "@tanstack/react-router";
-import { useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, type ReactNode } from "react";
 import { useTaskWrites, type Task } from "@/planning/tasks";
-import type { TaskEditorHandlers } from "./types";
+import { TaskEditorDialog } from "./task-editor-dialog";
+import type { TaskEditorDialogProps, TaskEditorHandlers } from "./types";
+
+/** The task a host has open in the editor, and the binding selected when it opened. */
+export interface EditorTarget {
+  taskId: string;
+  bindingId: string | null;
+}
 
 export interface TaskEditorHostOptions {
-  /** The task open in the editor (null while none is). The handlers always act on the latest one. */
-  task: Task | null | undefined;
+  /** What the editor shows; null while it is closed. */
+  target: EditorTarget | null;
+  /** The task of an id as the host's lists hold it now (the editor shows every change at once). */
+  findTask: (taskId: string) => Task | undefined;
+  /** The host's lists have been read: a task they no longer hold was deleted, and the editor closes. */
+  settled: boolean;
+  roles: TaskEditorDialogProps["roles"];
   /** Closes the editor. */
   onClose: () => void;
   /**
@@ -16,12 +28,31 @@ export interface TaskEditorHostOptions {
 }
 
 /**
- * The editor's requests carried out with the task writes: a task change is merged into the whole record
- * and sent; a binding change or deletion of a generated occurrence materialises or hides it; repeat rules
- * are added, changed and removed; delete, "to calendar" and "go to" close the editor. Spread the result
- * into `TaskEditorDialog`.
+ * The task editor as a screen hosts it: the dialog for the target's task (null while none is open),
+ * closed once the task is gone from the host's lists. Its requests are carried out with the task
+ * writes: a task change is merged into the whole record and sent; a binding change or deletion of a
+ * generated occurrence materialises or hides it; repeat rules are added, changed and removed; delete,
+ * "to calendar" and "go to" close the editor.
  */
-export function useTaskEditorHost({ task, onClose, onToCalendar }: TaskEditorHostOptions): TaskEditorHandlers {
+export function useTaskEditorHost({ target, findTask, settled, roles, onClose, onToCalendar }: TaskEditorHostOptions): ReactNode {
+  const task = target ? findTask(target.taskId) : undefined;
+  const gone = target !== null && !task && settled;
+  useEffect(() => {
+    if (gone) onClose();
+  }, [gone, onClose]);
+  const handlers = useEditorHandlers({ task, onClose, onToCalendar });
+  if (!task || !target) return null;
+  return <TaskEditorDialog task={task} roles={roles} selectedBindingId={target.bindingId} {...handlers} />;
+}
+
+interface HandlerOptions {
+  /** The handlers always act on the latest task. */
+  task: Task | undefined;
+  onClose: () => void;
+  onToCalendar: (task: Task) => void;
+}
+
+function useEditorHandlers({ task, onClose, onToCalendar }: HandlerOptions): TaskEditorHandlers {
   const writes = useTaskWrites();
   const navigate = useNavigate();
   // The handlers are built once per set of writes and read the latest options when called.
