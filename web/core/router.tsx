@@ -135,7 +135,7 @@ const goalsRoute = createRoute({
   getParentRoute: () => signedInRoute,
   path: "/goals",
   validateSearch: (search: Record<string, unknown>): { goal?: string } => ({ goal: textParam(search.goal) }),
-  component: NotBuiltYet,
+  component: lazyScreen(() => import("@/areas/goals/goals-page"), "GoalsPage"),
 });
 
 const dreamsRoute = createRoute({
