@@ -299,3 +299,26 @@ export class Session {
     }
   }
 }
+
+/**
+ * Registers a stand-in for the system's web browser in `home`: every http, https, mailto and tel address the
+ * application hands to the system is written to `log`, one a line, instead of being opened. Gives the reader of
+ * that log.
+ */
+export function installUrlRecorder(home: Record<string, string>, log: string): () => string[] {
+  const apps = join(home.XDG_DATA_HOME, "applications");
+  mkdirSync(apps, { recursive: true });
+  const script = join(home.HOME, "record-url");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  const schemes = ["http", "https", "mailto", "tel"];
+  writeFileSync(
+    join(apps, "orbela-test-url-recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=URL recorder\nExec=${script} %u\nNoDisplay=true\n` +
+      `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join("")}\n`,
+  );
+  writeFileSync(
+    join(home.XDG_CONFIG_HOME, "mimeapps.list"),
+    `[Default Applications]\n${schemes.map((s) => `x-scheme-handler/${s}=orbela-test-url-recorder.desktop`).join("\n")}\n`,
+  );
+  return () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []);
+}
