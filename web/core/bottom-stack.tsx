@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { UpdatePrompt } from "@/desktop/update-prompt";
 import { keepOpenArea } from "@/ui/keep-open-area";
 
 /**
@@ -20,6 +21,7 @@ export function BottomStack({ children }: { children: ReactNode }) {
       style={{ bottom: "max(1rem, env(safe-area-inset-bottom))" }}
     >
       {children}
+      <UpdatePrompt />
     </div>
   );
 }
