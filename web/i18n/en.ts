@@ -453,6 +453,16 @@ export const en = {
   "mcp.neverUsed": "never used",
   "mcp.revoke": "Revoke",
   "mcp.revokeConfirm": "Revoke \"{name}\"? The assistant holding it loses access immediately.",
+
+  // first run: accessible names of its fields and buttons
+  "onboarding.stepOf": "Step {n} of 5",
+  "onboarding.dreams.item": "Dream {n}",
+  "onboarding.tracker.habit": "Habit {n}",
+  "onboarding.tracker.fewer": "Fewer times a week",
+  "onboarding.tracker.more": "More times a week",
+  "onboarding.roles.addCustom": "Add the role",
+  "onboarding.roles.remove": "Remove {name}",
+  "onboarding.tasks.taskFor": "Task for {name}",
 } as const;
 
 export type MessageKey = keyof typeof en;

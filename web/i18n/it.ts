@@ -455,4 +455,14 @@ export const it: Record<MessageKey, string> = {
   "mcp.neverUsed": "mai usata",
   "mcp.revoke": "Revoca",
   "mcp.revokeConfirm": "Revocare «{name}»? L'assistente che la usa perde subito l'accesso.",
+
+  // first run: accessible names of its fields and buttons
+  "onboarding.stepOf": "Passo {n} di 5",
+  "onboarding.dreams.item": "Sogno {n}",
+  "onboarding.tracker.habit": "Abitudine {n}",
+  "onboarding.tracker.fewer": "Meno volte a settimana",
+  "onboarding.tracker.more": "Più volte a settimana",
+  "onboarding.roles.addCustom": "Aggiungi il ruolo",
+  "onboarding.roles.remove": "Togli «{name}»",
+  "onboarding.tasks.taskFor": "Compito per «{name}»",
 };

@@ -455,4 +455,14 @@ export const ru: Record<MessageKey, string> = {
   "mcp.neverUsed": "не использовался",
   "mcp.revoke": "Отозвать",
   "mcp.revokeConfirm": "Отозвать «{name}»? Ассистент с этим ключом сразу потеряет доступ.",
+
+  // first run: accessible names of its fields and buttons
+  "onboarding.stepOf": "Шаг {n} из 5",
+  "onboarding.dreams.item": "Мечта {n}",
+  "onboarding.tracker.habit": "Привычка {n}",
+  "onboarding.tracker.fewer": "Реже",
+  "onboarding.tracker.more": "Чаще",
+  "onboarding.roles.addCustom": "Добавить роль",
+  "onboarding.roles.remove": "Убрать «{name}»",
+  "onboarding.tasks.taskFor": "Задача для роли «{name}»",
 };

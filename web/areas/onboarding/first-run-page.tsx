@@ -1,136 +1,168 @@
+import { useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
-import { useId, useState, type FormEvent } from "react";
-import { apiRequest } from "@/core/api";
+import { useEffect, useRef, useState } from "react";
 import { useAuth } from "@/core/auth";
 import { Logo } from "@/core/brand";
 import { useT } from "@/core/i18n";
 import type { MessageKey } from "@/i18n";
-import { DEFAULT_ROLE_COLOR, DEFAULT_ROLE_ICON } from "@/areas/roles";
 import { Button } from "@/ui/button";
-import { Checkbox } from "@/ui/checkbox";
-import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/spinner";
+import { AboutStep } from "./about-step";
+import { completeOnboarding } from "./api";
+import { DreamsStep } from "./dreams-step";
+import {
+  ageOf,
+  customRole,
+  initialState,
+  isSelected,
+  offeredSuggestions,
+  onboardingRequest,
+  selectedRoles,
+  type OnboardingState,
+} from "./onboarding-rules";
+import { RolesStep } from "./roles-step";
+import { TasksStep } from "./tasks-step";
+import { TrackerStep } from "./tracker-step";
 
-/** The roles offered at the first start; the first one, the user's own, always stays. */
-const OFFERED: readonly { key: MessageKey; icon: string; color: string }[] = [
-  { key: "onboarding.role.self", icon: "user", color: "#bbf7d0" },
-  { key: "onboarding.role.work", icon: "briefcase", color: "#bfdbfe" },
-  { key: "onboarding.role.home", icon: "house", color: "#fef08a" },
-  { key: "onboarding.role.friend", icon: "users", color: "#fbcfe8" },
+const STEPS: readonly { title: MessageKey; subtitle: MessageKey }[] = [
+  { title: "onboarding.about.title", subtitle: "onboarding.about.subtitle" },
+  { title: "onboarding.roles.title", subtitle: "onboarding.roles.subtitle" },
+  { title: "onboarding.dreams.title", subtitle: "onboarding.dreams.subtitle" },
+  { title: "onboarding.tasks.title", subtitle: "onboarding.tasks.subtitle" },
+  { title: "onboarding.tracker.title", subtitle: "onboarding.tracker.subtitle" },
 ];
 
-/** The body the service's one-request set-up takes: the profile, the chosen roles and the weekly review. */
-export function firstRunRequest(locale: string, roles: readonly { name: string; icon: string; color: string }[], reviewText: string) {
-  return {
-    profile: { gender: null, birthYear: null, locale },
-    roles: roles.map((r) => ({ name: r.name, iconName: r.icon, color: r.color, task: null })),
-    tags: [],
-    habits: [],
-    dreams: [],
-    weeklyReview: { text: reviewText, days: 64, timeOfDay: "18:00" },
-  };
-}
+const LAST = STEPS.length;
 
 /**
- * The first start of a new account: the user picks the life roles to plan by (their own always stays, and one of
- * their own can be added), and finishing sets the account up in one request and opens the week.
+ * The first start of a new account, in five steps: a few facts about the user, the life roles (suggested
+ * by gender and age, plus the user's own), dreams, a first task per role and regular habits. Everything
+ * typed is kept while moving between the steps; finishing sets the account up in one request and opens
+ * the planner.
  */
 export function FirstRunPage() {
   const { t, locale } = useT();
   const { markOnboarded } = useAuth();
+  const client = useQueryClient();
   const navigate = useNavigate();
-  const baseId = useId();
-  const [chosen, setChosen] = useState<ReadonlySet<MessageKey>>(() => new Set(OFFERED.map((o) => o.key)));
-  const [custom, setCustom] = useState("");
-  const [busy, setBusy] = useState(false);
+  const [state, setState] = useState<OnboardingState>(initialState);
+  const [step, setStep] = useState(1);
+  const [running, setRunning] = useState(false);
   const [failed, setFailed] = useState(false);
+  const heading = useRef<HTMLHeadingElement>(null);
+  const moved = useRef(false);
 
-  const finish = async (event: FormEvent) => {
-    event.preventDefault();
-    setBusy(true);
+  const currentYear = new Date().getFullYear();
+  const offered = offeredSuggestions(state.gender, ageOf(state.birthYear, currentYear));
+  const roles = selectedRoles(state, currentYear, t);
+  const update = (change: Partial<OnboardingState>) => setState((s) => ({ ...s, ...change }));
+
+  // A step change takes the reader to the new step's title.
+  useEffect(() => {
+    if (moved.current) heading.current?.focus();
+  }, [step]);
+
+  const go = (next: number) => {
+    moved.current = true;
+    setStep(Math.min(LAST, Math.max(1, next)));
+  };
+
+  const finish = async () => {
     setFailed(false);
-    const roles = OFFERED.filter((o, index) => index === 0 || chosen.has(o.key)).map((o) => ({
-      name: t(o.key),
-      icon: o.icon,
-      color: o.color,
-    }));
-    if (custom.trim()) roles.push({ name: custom.trim(), icon: DEFAULT_ROLE_ICON, color: DEFAULT_ROLE_COLOR });
+    setRunning(true);
     try {
-      const response = await apiRequest("/onboarding", {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify(firstRunRequest(locale, roles, t("onboarding.review.task"))),
-      });
-      if (!response.ok) throw new Error(String(response.status));
+      await completeOnboarding(onboardingRequest(state, { locale, currentYear, label: t }));
       markOnboarded();
-      await navigate({ to: "/week" });
+      void client.invalidateQueries();
+      await navigate({ to: roles.length > 0 ? "/tasks" : "/week" });
     } catch {
       setFailed(true);
-      setBusy(false);
+    } finally {
+      setRunning(false);
     }
   };
 
+  const { title, subtitle } = STEPS[step - 1];
+
   return (
-    <main className="flex min-h-full items-center justify-center p-4">
-      <form className="grid w-full max-w-md gap-6" onSubmit={(event) => void finish(event)}>
-        <Logo />
-        <div className="grid gap-2">
-          <h1 className="text-2xl font-semibold tracking-tight">{t("onboarding.roles.title")}</h1>
-          <p className="text-sm text-muted-foreground">{t("onboarding.roles.subtitle")}</p>
+    <main className="flex min-h-full justify-center overflow-y-auto p-4 sm:items-center">
+      <div className="grid w-full max-w-[36rem] gap-6 py-6">
+        <div className="flex items-center justify-between">
+          <Logo />
+          <p className="text-sm text-muted-foreground tabular-nums">
+            <span aria-hidden="true">
+              {step} / {LAST}
+            </span>
+            <span className="sr-only">{t("onboarding.stepOf", { n: step })}</span>
+          </p>
         </div>
-        <fieldset className="grid gap-3">
-          <legend className="sr-only">{t("onboarding.roles.title")}</legend>
-          {OFFERED.map((offer, index) => {
-            const id = `${baseId}-${index}`;
-            const locked = index === 0;
-            return (
-              <div key={offer.key} className="flex items-start gap-3">
-                <Checkbox
-                  id={id}
-                  checked={locked || chosen.has(offer.key)}
-                  disabled={locked || busy}
-                  aria-describedby={locked ? `${baseId}-locked` : undefined}
-                  onCheckedChange={(value) =>
-                    setChosen((current) => {
-                      const next = new Set(current);
-                      if (value === true) next.add(offer.key);
-                      else next.delete(offer.key);
-                      return next;
-                    })
-                  }
-                />
-                <div className="grid gap-1">
-                  <label htmlFor={id} className="text-sm font-medium leading-none">
-                    {t(offer.key)}
-                  </label>
-                  {locked ? (
-                    <p id={`${baseId}-locked`} className="text-xs text-muted-foreground">
-                      {t("onboarding.roles.locked")}
-                    </p>
-                  ) : null}
-                </div>
-              </div>
-            );
-          })}
-          <Input
-            aria-label={t("onboarding.roles.customPlaceholder")}
-            placeholder={t("onboarding.roles.customPlaceholder")}
-            maxLength={500}
-            value={custom}
-            disabled={busy}
-            onChange={(event) => setCustom(event.target.value)}
+        <div className="grid gap-2">
+          <h1 ref={heading} tabIndex={-1} className="text-2xl font-semibold tracking-tight outline-none">
+            {t(title)}
+          </h1>
+          <p className="text-sm text-muted-foreground">{t(subtitle)}</p>
+        </div>
+
+        {step === 1 ? (
+          <AboutStep
+            gender={state.gender}
+            birthYear={state.birthYear}
+            onGender={(gender) => update({ gender })}
+            onBirthYear={(birthYear) => update({ birthYear })}
           />
-        </fieldset>
+        ) : step === 2 ? (
+          <RolesStep
+            offered={offered}
+            isSelected={(s) => isSelected(state, s)}
+            custom={state.custom}
+            onToggle={(s) => setState((st) => ({ ...st, selected: { ...st.selected, [s.key]: !isSelected(st, s) } }))}
+            onAddCustom={(name) =>
+              setState((st) => {
+                const role = customRole(name);
+                return st.custom.some((c) => c.key === role.key) ? st : { ...st, custom: [...st.custom, role] };
+              })
+            }
+            onRemoveCustom={(key) => setState((st) => ({ ...st, custom: st.custom.filter((c) => c.key !== key) }))}
+          />
+        ) : step === 3 ? (
+          <DreamsStep
+            dreams={state.dreams}
+            onChange={(index, text) => setState((st) => ({ ...st, dreams: st.dreams.map((d, i) => (i === index ? text : d)) }))}
+            onAdd={() => setState((st) => ({ ...st, dreams: [...st.dreams, ""] }))}
+          />
+        ) : step === 4 ? (
+          <TasksStep
+            roles={roles}
+            tasks={state.tasks}
+            onChange={(key, text) => setState((st) => ({ ...st, tasks: { ...st.tasks, [key]: text } }))}
+          />
+        ) : (
+          <TrackerStep
+            habits={state.habits}
+            onChange={(index, habit) => setState((st) => ({ ...st, habits: st.habits.map((h, i) => (i === index ? habit : h)) }))}
+            onAdd={() => setState((st) => ({ ...st, habits: [...st.habits, { text: "", timesPerWeek: 3 }] }))}
+          />
+        )}
+
         {failed ? (
           <p role="alert" className="text-sm text-destructive">
             {t("onboarding.error")}
           </p>
         ) : null}
-        <Button type="submit" disabled={busy} className="w-full">
-          {busy ? <Spinner /> : null}
-          {t("onboarding.finish")}
-        </Button>
-      </form>
+        <div className="flex items-center justify-between gap-2">
+          <Button variant="outlined" disabled={step === 1 || running} onClick={() => go(step - 1)}>
+            {t("common.back")}
+          </Button>
+          {step < LAST ? (
+            <Button onClick={() => go(step + 1)}>{t("onboarding.next")}</Button>
+          ) : (
+            <Button disabled={running} onClick={() => void finish()}>
+              {running ? <Spinner /> : null}
+              {t("onboarding.finish")}
+            </Button>
+          )}
+        </div>
+      </div>
     </main>
   );
 }
