@@ -12,6 +12,7 @@ import {
   readdirSync,
   readlinkSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from "node:fs";
 import { createServer, type Server } from "node:https";
@@ -79,7 +80,9 @@ function sign(key: string, file: string): string {
 }
 
 /** Serves `archive` under its name and publishes a manifest offering it with `signature`. */
+let currentName = "";
 function offer(version: string, name: string, archive: Buffer, signature: string) {
+  currentName = name;
   served.files.set(`/download/${name}`, archive);
   served.manifest = JSON.stringify({
     version,
@@ -243,6 +246,15 @@ describe("updates of the installed application", () => {
         expect(outcome.value?.handle, what).toMatchObject({ version: "0.1.9", currentVersion: "0.1.8" });
         expect(outcome.value, what).toMatchObject({ kind: "failed", error: expect.stringMatching(reason) });
         expect(snapshot(prefix), what).toEqual(before);
+        // Progress came in order over the channel: Started without a length (the host sends none), every byte in
+        // chunks, then Finished.
+        const events = outcome.value!.events as { index: number; message: { event: string; data?: { contentLength?: null; chunkLength?: number } } }[];
+        expect(events.map((e) => e.index), what).toEqual(events.map((_, i) => i));
+        const messages = events.map((e) => e.message);
+        expect(messages[0], what).toEqual({ event: "Started", data: { contentLength: null } });
+        expect(messages.at(-1), what).toEqual({ event: "Finished" });
+        const chunks = messages.filter((m) => m.event === "Progress").map((m) => m.data!.chunkLength!);
+        expect(chunks.reduce((a, b) => a + b, 0), what).toBe(served.files.get(`/download/${currentName}`)!.length);
         expect(existsSync(join(prefix, "lib/escaped")) || existsSync(join(prefix, "escaped")), what).toBe(false);
       }
 
@@ -258,42 +270,41 @@ describe("updates of the installed application", () => {
     }
   });
 
-  test("installs a correctly signed archive; the restarted window is the new version", { timeout: TEST_TIMEOUT }, async () => {
+  test("installs a correctly signed archive from the prompt; the restarted window is the new version", { timeout: TEST_TIMEOUT }, async () => {
     const { next, name, archive, manifest } = releaseNextVersion();
     served.files.set(`/download/${name}`, archive);
     served.manifest = JSON.stringify(manifest);
+    served.requests.length = 0;
 
+    // The window checks at start and offers the new version; its button installs it and restarts.
     const s = await driver.newSession();
     const pid = await waitFor("the window", () => windowPid());
-    const outcome = await (async () => {
-      await appMounted(s);
-      return checkAndInstall(s);
-    })();
-    expect(outcome.value?.handle).toMatchObject({ version: "0.1.9", currentVersion: "0.1.8" });
-    expect(outcome.value).not.toHaveProperty("error");
+    await appMounted(s);
+    await waitFor("the update prompt", () =>
+      s.execute<string>(`return document.querySelector('[role="status"]')?.textContent ?? "";`).then((t) =>
+        t.includes("A new version is available.") ? true : undefined,
+      ),
+    );
+    await s.click('[role="status"] button').catch(() => undefined); // the process may restart before the driver's answer
 
-    // Progress came in order over the channel: Started without a length, the chunks, then Finished.
-    const events = outcome.value!.events as { index: number; message: { event: string; data?: Record<string, number | null> } }[];
-    expect(events.map((e) => e.index)).toEqual(events.map((_, i) => i));
-    const messages = events.map((e) => e.message);
-    expect(messages[0]).toEqual({ event: "Started", data: { contentLength: null } });
-    expect(messages.at(-1)).toEqual({ event: "Finished" });
-    const received = messages.filter((m) => m.event === "Progress").reduce((sum, m) => sum + Number(m.data!.chunkLength), 0);
-    expect(received).toBe(archive.length);
-
-    // The folder now is the new version, whole, with nothing left beside it.
+    // Installed, and the process runs the installed executable again (not the replaced one it started from).
+    const installed = join(folder, "orbela");
+    const nextHash = createHash("sha256").update(readFileSync(nextBinary)).digest("hex");
+    await waitFor(
+      "the application to start again from the new version",
+      () => {
+        if (createHash("sha256").update(readFileSync(installed)).digest("hex") !== nextHash) return undefined;
+        return windowPid() === pid && statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino ? true : undefined;
+      },
+      60_000,
+    );
+    // The folder is the new version, whole, with nothing left beside it.
     expect(snapshot(folder)).toEqual(snapshot(next));
     expect(readdirSync(join(prefix, "lib"))).toEqual(["orbela"]);
-    // The running process still runs the old executable, which is gone from the disk.
-    expect(readlinkSync(`/proc/${pid}/exe`)).toMatch(/ \(deleted\)$/);
-
-    // Restart: the process starts anew from the installed path, which now holds the new version.
-    // The process may go away before the driver has its answer.
-    await s.execute(`window.__ORBELA_HOST__.invoke("process.restart"); return true;`).catch(() => undefined);
-    const installed = join(folder, "orbela");
-    await waitFor("the application to start again from the new version", () =>
-      windowPid() === pid && existsSync(`/proc/${pid}`) && readlinkSync(`/proc/${pid}/exe`) === installed ? true : undefined,
-    60_000);
+    // The restarted window's own check comes from the new version.
+    await waitFor("the restarted window's update check", () =>
+      served.requests.some((r) => r.url.endsWith("?from=0.1.9") && r.agent === "orbela-updater/0.1.9") ? true : undefined,
+    );
     try {
       process.kill(pid, "SIGTERM");
     } catch {
