@@ -103,8 +103,10 @@ void Updater::attach(ServiceContext& ctx) {
     if (!key_) return reply(nullptr);  // updates are off in a build without a public key
     std::thread([endpoints = config_.endpoints, version = current_version_, target = target_, http, on_main,
                  &resources, reply = std::move(reply)] {
-      auto found = update::check_endpoints(endpoints, version, target, [&http](const std::string& url) {
-        return update::http_get(url, "application/json", http);
+      update::HttpOptions manifest_http = http;
+      manifest_http.max_body_bytes = 1 << 20;  // a manifest is a few hundred bytes
+      auto found = update::check_endpoints(endpoints, version, target, [&manifest_http](const std::string& url) {
+        return update::http_get(url, "application/json", manifest_http);
       });
       on_main([found = std::move(found), version, &resources, reply]() mutable {
         if (!found) return reply(bridge::fail(bridge::ErrorKind::Failed, found.error()));
