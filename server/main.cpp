@@ -22,7 +22,7 @@
 #include "auth/encoding.hpp"
 #include "auth/service.hpp"
 #include "http/server.hpp"
-#include "store/store.hpp"
+#include "store/sqlite/open.hpp"
 
 namespace fs = std::filesystem;
 namespace asio = boost::asio;

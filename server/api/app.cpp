@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "api/routes.hpp"
+#include "domain/date.hpp"
+#include "store/clock.hpp"
 
 namespace orbela::api {
 
@@ -38,7 +40,7 @@ Response run_handler(const http::Route& route, http::RequestContext& ctx) {
   try {
     return route.handler(ctx);
   } catch (const http::Error& e) {
-    return http::error_response(e.status(), e.what());
+    return http::error_response(e);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orbela-server: %s %s failed: %s\n", std::string(bhttp::to_string(ctx.request.method())).c_str(),
                  route.pattern.c_str(), e.what());
@@ -48,27 +50,12 @@ Response run_handler(const http::Route& route, http::RequestContext& ctx) {
 
 }  // namespace
 
-bool is_date_key(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (s[i] < '0' || s[i] > '9') return false;
-  }
-  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-  int m = (s[5] - '0') * 10 + (s[6] - '0');
-  int d = (s[8] - '0') * 10 + (s[9] - '0');
-  if (m < 1 || m > 12 || d < 1) return false;
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-std::string local_date_key() {
-  std::time_t t = std::time(nullptr);
+// This machine's calendar date: the caller's today when it sends none.
+domain::Date local_today(std::int64_t now) {
+  std::time_t t = static_cast<std::time_t>(now);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char out[16];
-  std::strftime(out, sizeof out, "%Y-%m-%d", &tm);
-  return out;
+  return domain::Date::fromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).value_or(domain::utcDateOf(now));
 }
 
 App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
@@ -124,22 +111,20 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
     return respond(finish(*req, std::move(res), true));
   }
 
-  auto ctx = std::make_shared<http::RequestContext>(http::RequestContext{*req, std::move(match.params), 0, {}, peer.address});
+  auto ctx = std::make_shared<http::RequestContext>(http::RequestContext{*req, std::move(match.params), 0, {}, 0, peer.address});
   if (match.route->options.access == http::Access::signed_in) {
     auto user = signed_in_user();
     if (!user) return respond(finish(*req, unauthorized(), true));
     ctx->user_id = *user;
   }
-  std::string_view date = (*req)["X-Client-Date"];
-  if (date.empty()) {
-    ctx->client_date = local_date_key();
-  } else if (is_date_key(date)) {
-    ctx->client_date = std::string(date);
-  } else {
-    return respond(finish(
-        *req, http::error_response(Status::bad_request, "X-Client-Date must be a calendar date written YYYY-MM-DD."),
-        true));
+  // The caller's today, read once here by the planning rules' own date rules (year 0000 is no date).
+  ctx->now = store::now_seconds();
+  std::string_view header = (*req)["X-Client-Date"];
+  auto today = domain::clientToday(header.empty() ? std::nullopt : std::optional(header), local_today(ctx->now));
+  if (!today) {
+    return respond(finish(*req, http::error_response(Status::bad_request, domain::sentence(today.error())), true));
   }
+  ctx->today = *today;
 
   const http::Route* route = match.route;
   auto run = [this, req, ctx, route, respond = std::move(respond)] {

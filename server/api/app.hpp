@@ -45,9 +45,4 @@ class App {
   std::unique_ptr<http::StaticFiles> static_;
 };
 
-// A valid calendar date written YYYY-MM-DD.
-bool is_date_key(std::string_view text);
-// Today on this machine's clock, as YYYY-MM-DD.
-std::string local_date_key();
-
 }  // namespace orbela::api

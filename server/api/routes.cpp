@@ -3,13 +3,13 @@
 namespace orbela::api {
 
 void register_routes(http::Router& router, Services& services) {
-  register_ping_routes(router, services);
-  register_auth_routes(router, services);
-  register_me_routes(router, services);
-  register_task_routes(router, services);
-  register_area_routes(router, services);
-  register_note_routes(router, services);
-  register_account_data_routes(router, services);
+  for (auto* register_family :
+       {register_ping_routes, register_auth_routes, register_me_routes, register_task_routes, register_role_routes,
+        register_project_routes, register_tag_routes, register_ambition_routes, register_review_routes,
+        register_note_routes, register_anniversary_routes, register_trash_routes, register_onboarding_routes,
+        register_api_key_routes, register_feedback_routes}) {
+    register_family(router, services);
+  }
 }
 
 }  // namespace orbela::api

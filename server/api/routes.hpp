@@ -10,12 +10,22 @@ struct Services;
 void register_ping_routes(http::Router& router, Services& services);
 void register_auth_routes(http::Router& router, Services& services);
 void register_me_routes(http::Router& router, Services& services);
-// Planning data: tasks and weeks; roles, projects, tags, goals and dreams, reviews; notes and dates;
-// trash, onboarding, assistant keys and feedback.
+// Tasks and the week and role lists.
 void register_task_routes(http::Router& router, Services& services);
-void register_area_routes(http::Router& router, Services& services);
+// Roles, projects, tags, goals and dreams, week reviews.
+void register_role_routes(http::Router& router, Services& services);
+void register_project_routes(http::Router& router, Services& services);
+void register_tag_routes(http::Router& router, Services& services);
+void register_ambition_routes(http::Router& router, Services& services);
+void register_review_routes(http::Router& router, Services& services);
+// Notes and dates.
 void register_note_routes(http::Router& router, Services& services);
-void register_account_data_routes(http::Router& router, Services& services);
+void register_anniversary_routes(http::Router& router, Services& services);
+// The account's trash, first start, assistant keys and feedback.
+void register_trash_routes(http::Router& router, Services& services);
+void register_onboarding_routes(http::Router& router, Services& services);
+void register_api_key_routes(http::Router& router, Services& services);
+void register_feedback_routes(http::Router& router, Services& services);
 
 // Calls all of the above.
 void register_routes(http::Router& router, Services& services);

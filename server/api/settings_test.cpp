@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "api/app.hpp"
 
 namespace orbela::api {
 namespace {
@@ -72,20 +71,6 @@ TEST(Settings, TokenSecretComesOnlyFromTheEnvironmentAndMustBeLong) {
   EXPECT_FALSE(parse({"--token-secret", "x"}));
   EXPECT_FALSE(parse({}, {{"ORBELA_TOKEN_SECRET", "short"}}));
   EXPECT_EQ(parse({}, {{"ORBELA_TOKEN_SECRET", std::string(32, 's')}}).value().token_secret, std::string(32, 's'));
-}
-
-TEST(ClientDate, AcceptsOnlyRealCalendarDates) {
-  struct Case {
-    const char* text;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"2026-03-01", true},  {"2024-02-29", true},  {"2026-02-29", false}, {"2000-02-29", true},
-      {"1900-02-29", false}, {"2026-04-31", false}, {"2026-12-31", true},  {"2026-13-01", false},
-      {"2026-00-10", false}, {"2026-01-00", false}, {"2026-1-01", false},  {"26-01-01", false},
-      {"2026/01/01", false}, {"2026-01-01T", false}, {"", false},           {"2026-0a-01", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_date_key(c.text), c.valid) << c.text;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "auth/encoding.hpp"
 #include "store/clock.hpp"
-#include "store/store.hpp"
+#include "store/sqlite/open.hpp"
 #include "tests/support/rs256.hpp"
 
 namespace orbela::auth {

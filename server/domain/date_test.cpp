@@ -135,6 +135,8 @@ TEST(DomainClientToday, HeaderIsValidatedAndFallsBackToTheServerDate) {
   auto bad = clientToday("2026-02-30", server);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().field, "X-Client-Date");
+  // Year 0000 is no date of the calendar the planner keeps.
+  EXPECT_FALSE(clientToday("0000-01-01", server));
 }
 
 }  // namespace

@@ -18,4 +18,11 @@ inline std::unexpected<DomainError> fail(std::string field, std::string message)
   return std::unexpected(DomainError{std::move(field), std::move(message)});
 }
 
+// The refusal as one sentence that begins with the field: "name must not be empty."
+inline std::string sentence(const DomainError& e) {
+  std::string text = e.field.empty() ? e.message : e.field + " " + e.message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
 }  // namespace orbela::domain

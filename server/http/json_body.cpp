@@ -2,15 +2,19 @@
 
 #include <boost/json/parse.hpp>
 
+#include <cmath>
+
 namespace orbela::http {
 
 namespace json = boost::json;
 
-namespace {
-
-[[noreturn]] void refuse(std::string_view field, std::string_view what) {
+void refuse(std::string_view field, std::string_view what) {
   throw Error(Status::bad_request, std::string(field) + " " + std::string(what));
 }
+
+void refuse(const domain::DomainError& error) { throw Error(Status::bad_request, domain::sentence(error)); }
+
+namespace {
 
 std::optional<std::int64_t> as_integer(const json::value& v) {
   if (v.is_int64()) return v.as_int64();
@@ -18,10 +22,18 @@ std::optional<std::int64_t> as_integer(const json::value& v) {
     return static_cast<std::int64_t>(v.as_uint64());
   if (v.is_double()) {
     double d = v.as_double();
-    if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d >= -9.0e15 && d <= 9.0e15)
-      return static_cast<std::int64_t>(d);
+    if (d == std::trunc(d) && d >= -9.0e15 && d <= 9.0e15) return static_cast<std::int64_t>(d);
   }
   return std::nullopt;
+}
+
+std::string element(const std::string& array_name, std::size_t i) { return array_name + "[" + std::to_string(i) + "]"; }
+
+std::string id_of(const json::value& v, const std::string& name) {
+  if (v.is_string()) return std::string(v.as_string());
+  if (v.is_int64()) return std::to_string(v.as_int64());
+  if (v.is_uint64()) return std::to_string(v.as_uint64());
+  refuse(name, "must be an id.");
 }
 
 }  // namespace
@@ -31,70 +43,154 @@ JsonBody JsonBody::parse(std::string_view body) {
   json::value v = json::parse(body, ec);
   if (ec) throw Error(Status::bad_request, "The request body is not valid JSON.");
   if (!v.is_object()) throw Error(Status::bad_request, "The request body must be a JSON object.");
-  return JsonBody(std::move(v.as_object()));
+  return JsonBody(std::make_unique<json::object>(std::move(v.as_object())));
 }
 
-const json::value* JsonBody::present(std::string_view field) const {
-  auto* v = object_.if_contains(field);
+std::string JsonFields::name(std::string_view field) const {
+  return path_.empty() ? std::string(field) : path_ + "." + std::string(field);
+}
+
+const json::value* JsonFields::present(std::string_view field) const {
+  auto* v = object_->if_contains(field);
   return v && !v->is_null() ? v : nullptr;
 }
 
-const json::value& JsonBody::required(std::string_view field) const {
+const json::value& JsonFields::required(std::string_view field) const {
   auto* v = present(field);
-  if (!v) refuse(field, "is required.");
+  if (!v) refuse(name(field), "is required.");
   return *v;
 }
 
-std::string JsonBody::string(std::string_view field) const {
+std::string JsonFields::string(std::string_view field) const {
   const auto& v = required(field);
-  if (!v.is_string()) refuse(field, "must be a string.");
+  if (!v.is_string()) refuse(name(field), "must be a string.");
   return std::string(v.as_string());
 }
 
-std::optional<std::string> JsonBody::optional_string(std::string_view field) const {
+std::optional<std::string> JsonFields::optional_string(std::string_view field) const {
   auto* v = present(field);
   if (!v) return std::nullopt;
-  if (!v->is_string()) refuse(field, "must be a string.");
+  if (!v->is_string()) refuse(name(field), "must be a string.");
   return std::string(v->as_string());
 }
 
-std::int64_t JsonBody::integer(std::string_view field) const {
+std::int64_t JsonFields::integer(std::string_view field) const {
   auto n = as_integer(required(field));
-  if (!n) refuse(field, "must be an integer.");
+  if (!n) refuse(name(field), "must be an integer.");
   return *n;
 }
 
-std::optional<std::int64_t> JsonBody::optional_integer(std::string_view field) const {
+std::optional<std::int64_t> JsonFields::optional_integer(std::string_view field) const {
   auto* v = present(field);
   if (!v) return std::nullopt;
   auto n = as_integer(*v);
-  if (!n) refuse(field, "must be an integer.");
+  if (!n) refuse(name(field), "must be an integer.");
   return n;
 }
 
-bool JsonBody::boolean(std::string_view field) const {
+std::optional<double> JsonFields::optional_number(std::string_view field) const {
+  auto* v = present(field);
+  if (!v) return std::nullopt;
+  if (v->is_int64()) return static_cast<double>(v->as_int64());
+  if (v->is_uint64()) return static_cast<double>(v->as_uint64());
+  if (v->is_double()) return v->as_double();
+  refuse(name(field), "must be a number.");
+}
+
+bool JsonFields::boolean(std::string_view field) const {
   const auto& v = required(field);
-  if (!v.is_bool()) refuse(field, "must be true or false.");
+  if (!v.is_bool()) refuse(name(field), "must be true or false.");
   return v.as_bool();
 }
 
-std::optional<bool> JsonBody::optional_boolean(std::string_view field) const {
+std::optional<bool> JsonFields::optional_boolean(std::string_view field) const {
   auto* v = present(field);
   if (!v) return std::nullopt;
-  if (!v->is_bool()) refuse(field, "must be true or false.");
+  if (!v->is_bool()) refuse(name(field), "must be true or false.");
   return v->as_bool();
 }
 
-const json::array& JsonBody::array(std::string_view field) const {
+domain::Date JsonFields::date(std::string_view field) const {
+  return checked(domain::requireDateKey(string(field), name(field)));
+}
+
+std::optional<domain::Date> JsonFields::optional_date(std::string_view field) const {
+  auto text = optional_string(field);
+  if (!text) return std::nullopt;
+  return checked(domain::requireDateKey(*text, name(field)));
+}
+
+std::optional<int> JsonFields::optional_time(std::string_view field) const {
+  auto text = optional_string(field);
+  if (!text) return std::nullopt;
+  return checked(domain::requireTimeKey(*text, name(field)));
+}
+
+std::optional<std::string> JsonFields::optional_id(std::string_view field) const {
+  auto* v = present(field);
+  if (!v) return std::nullopt;
+  return id_of(*v, name(field));
+}
+
+std::vector<std::string> JsonFields::ids(std::string_view field) const {
+  auto* v = present(field);
+  if (!v) return {};
+  if (!v->is_array()) refuse(name(field), "must be an array.");
+  const auto& a = v->as_array();
+  std::vector<std::string> out;
+  out.reserve(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) out.push_back(id_of(a[i], element(name(field), i)));
+  return out;
+}
+
+std::vector<std::string> JsonFields::strings(std::string_view field) const {
+  required(field);
+  return *optional_strings(field);
+}
+
+std::optional<std::vector<std::string>> JsonFields::optional_strings(std::string_view field) const {
+  auto* v = present(field);
+  if (!v) return std::nullopt;
+  if (!v->is_array()) refuse(name(field), "must be an array.");
+  const auto& a = v->as_array();
+  std::vector<std::string> out;
+  out.reserve(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].is_string()) refuse(element(name(field), i), "must be a string.");
+    out.emplace_back(a[i].as_string());
+  }
+  return out;
+}
+
+const json::array& JsonFields::array(std::string_view field) const {
   const auto& v = required(field);
-  if (!v.is_array()) refuse(field, "must be an array.");
+  if (!v.is_array()) refuse(name(field), "must be an array.");
   return v.as_array();
 }
 
-const json::object& JsonBody::object(std::string_view field) const {
+std::vector<JsonFields> JsonFields::objects(std::string_view field) const {
+  auto* v = present(field);
+  std::vector<JsonFields> out;
+  if (!v) return out;
+  if (!v->is_array()) refuse(name(field), "must be an array.");
+  const auto& a = v->as_array();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::string at = element(name(field), i);
+    if (!a[i].is_object()) refuse(at, "must be an object.");
+    out.emplace_back(a[i].as_object(), std::move(at));
+  }
+  return out;
+}
+
+JsonFields JsonFields::object(std::string_view field) const {
   const auto& v = required(field);
-  if (!v.is_object()) refuse(field, "must be an object.");
-  return v.as_object();
+  if (!v.is_object()) refuse(name(field), "must be an object.");
+  return JsonFields(v.as_object(), name(field));
+}
+
+std::optional<JsonFields> JsonFields::optional_object(std::string_view field) const {
+  if (!present(field)) return std::nullopt;
+  return object(field);
 }
 
 }  // namespace orbela::http

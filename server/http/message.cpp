@@ -15,6 +15,12 @@ Response error_response(Status status, std::string_view message) {
   return json_response(status, boost::json::object{{"error", message}});
 }
 
+Response error_response(const Error& error) {
+  Response res = error_response(error.status(), error.what());
+  for (const auto& [name, value] : error.headers()) res.set(name, value);
+  return res;
+}
+
 Response empty_response(Status status) { return Response{status, 11}; }
 
 std::string_view target_path(std::string_view target) {

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orbela::http {
 
@@ -21,15 +23,22 @@ using Verb = bhttp::verb;
 // {"error": message} with the status.
 class Error : public std::runtime_error {
  public:
-  Error(Status status, std::string message) : std::runtime_error(std::move(message)), status_(status) {}
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  Error(Status status, std::string message, Headers headers = {})
+      : std::runtime_error(std::move(message)), status_(status), headers_(std::move(headers)) {}
   Status status() const { return status_; }
+  // Headers the answer carries besides the error body ("Retry-After").
+  const Headers& headers() const { return headers_; }
 
  private:
   Status status_;
+  Headers headers_;
 };
 
 Response json_response(Status status, const boost::json::value& body);
 Response error_response(Status status, std::string_view message);
+// The answer of an Error: its status, {"error": message} and its headers.
+Response error_response(const Error& error);
 Response empty_response(Status status);
 
 // The path of a request target, without its query.

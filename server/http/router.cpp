@@ -1,6 +1,9 @@
 #include "http/router.hpp"
 
+#include "domain/record_id.hpp"
+
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace orbela::http {
@@ -30,6 +33,24 @@ const std::string& RequestContext::param(std::string_view name) const {
     if (k == name) return v;
   }
   throw std::logic_error("route has no parameter " + std::string(name));
+}
+
+std::int64_t RequestContext::path_id(std::string_view name, std::string_view missing) const {
+  auto id = domain::parseRecordId(param(name));
+  if (!id) throw Error(Status::not_found, std::string(missing));
+  return *id;
+}
+
+domain::Date RequestContext::path_week(std::string_view name) const {
+  return checked(domain::parseWeekKey(param(name), name));
+}
+
+std::int64_t RequestContext::path_integer(std::string_view name) const {
+  const std::string& text = param(name);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) refuse(name, "must be a whole number.");
+  return value;
 }
 
 std::optional<std::string> RequestContext::query(std::string_view name) const {

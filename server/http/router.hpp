@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/date.hpp"
 #include "http/json_body.hpp"
 #include "http/message.hpp"
 
@@ -20,11 +21,25 @@ struct RequestContext {
   const Request& request;
   std::vector<std::pair<std::string, std::string>> params;
   std::int64_t user_id = 0;        // the signed-in account on routes that need one
-  std::string client_date;         // the caller's "today", YYYY-MM-DD
+  domain::Date today;              // the caller's "today" (X-Client-Date, else this machine's date)
+  std::int64_t now = 0;            // Unix seconds when the request was dispatched: the one clock of a request
   std::string client_address;      // the peer's IP address
 
   // A path parameter by name (percent-decoded); throws if the route has no such parameter.
   const std::string& param(std::string_view name) const;
+  // A record id of the path (domain::parseRecordId); anything else names no record: 404 with `missing`.
+  std::int64_t path_id(std::string_view name, std::string_view missing = "Not found.") const;
+  // A week key of the path (the date of a Monday); anything else is refused (400 naming the parameter).
+  domain::Date path_week(std::string_view name) const;
+  // A whole number of the path; anything else is refused (400 naming the parameter).
+  std::int64_t path_integer(std::string_view name) const;
+  // A path parameter naming one value of an enumeration, read by `parse`; anything else names nothing (404).
+  template <typename E, typename Parse>
+  E path_choice(std::string_view name, Parse parse) const {
+    std::optional<E> value = parse(param(name));
+    if (!value) throw Error(Status::not_found, "Not found.");
+    return *value;
+  }
   // The first query parameter of that name ("?closed=false&tab=plan"), decoded ("+" is a space); nullopt when
   // absent. A malformed escape throws http::Error 400 naming the parameter.
   std::optional<std::string> query(std::string_view name) const;

@@ -24,7 +24,7 @@ class RouterTest : public ::testing::Test {
     auto m = r.match(v, path);
     if (!m.route) return m.allow.empty() ? "none" : "405 " + m.allow;
     Request req;
-    RequestContext ctx{req, m.params, 0, {}, {}};
+    RequestContext ctx{req, m.params, 0, {}, 0, {}};
     return std::string(boost::json::parse(m.route->handler(ctx).body()).as_string());
   }
   Router r;
@@ -56,7 +56,7 @@ TEST_F(RouterTest, DecodesParameters) {
   auto m = r.match(Verb::get, "/api/roles/a%20b/goals");
   ASSERT_TRUE(m.route);
   Request req;
-  RequestContext ctx{req, m.params, 0, {}, {}};
+  RequestContext ctx{req, m.params, 0, {}, 0, {}};
   EXPECT_EQ(ctx.param("id"), "a b");
   EXPECT_THROW(ctx.param("other"), std::logic_error);
 
@@ -68,7 +68,7 @@ TEST_F(RouterTest, DecodesParameters) {
 
 TEST(RequestQuery, ReadsDecodedParametersFromTheTarget) {
   Request req{Verb::get, "/api/roles/1/goals?closed=false&tab=plan&q=a+b%26c&empty=&flag#frag", 11};
-  RequestContext ctx{req, {}, 0, {}, {}};
+  RequestContext ctx{req, {}, 0, {}, 0, {}};
   EXPECT_EQ(ctx.query("closed"), "false");
   EXPECT_EQ(ctx.query("tab"), "plan");
   EXPECT_EQ(ctx.query("q"), "a b&c");
@@ -77,9 +77,9 @@ TEST(RequestQuery, ReadsDecodedParametersFromTheTarget) {
   EXPECT_EQ(ctx.query("missing"), std::nullopt);
 
   Request plain{Verb::get, "/api/roles", 11};
-  EXPECT_EQ((RequestContext{plain, {}, 0, {}, {}}.query("tab")), std::nullopt);
+  EXPECT_EQ((RequestContext{plain, {}, 0, {}, 0, {}}.query("tab")), std::nullopt);
   Request bad{Verb::get, "/api/roles?tab=%zz", 11};
-  EXPECT_THROW((RequestContext{bad, {}, 0, {}, {}}.query("tab")), Error);
+  EXPECT_THROW((RequestContext{bad, {}, 0, {}, 0, {}}.query("tab")), Error);
 }
 
 TEST_F(RouterTest, RefusesDuplicateRoutes) {

@@ -61,9 +61,10 @@ class AccountDataRepository {
   virtual Result<void> empty_trash(std::int64_t user_id) = 0;
 
   // Checks the request against the user's records and creates everything in one transaction, then sets the
-  // account's onboardedAt (kept when already set). The inner error is a refused request (400): nothing is written.
-  virtual Result<std::expected<OnboardingDone, domain::DomainError>> onboard(
-      std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today, int seconds_of_day) = 0;
+  // account's onboardedAt (kept when already set). A request the user's records refuse (a name taken twice...)
+  // is invalid naming its field, and nothing is written.
+  virtual Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request,
+                                         domain::Date today, int seconds_of_day) = 0;
 
   // Assistant keys. Only the hash of a key is stored, with its first characters for display.
   virtual Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) = 0;

@@ -1,13 +1,14 @@
-// Wall-clock helpers shared by the store and the auth layer: Unix seconds and ISO 8601 UTC timestamps.
+// The service's one clock: Unix seconds now. The dispatcher reads it once per request and hands the moment to the
+// application layer; the store and the sign-in service read it for the times they keep. Timestamps are written
+// with domain::utcTimestamp.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "domain/date.hpp"
 
 namespace orbela::store {
 
 std::int64_t now_seconds();
-// "2026-03-01T08:15:00Z"
-std::string iso_timestamp(std::int64_t unix_seconds);
 
 }  // namespace orbela::store

@@ -39,10 +39,6 @@ struct NoteCreated {
   bool created = false;  // false: the user already had a note with that id, which comes back unchanged
 };
 
-// Which record a not_found error of a write names when it is not the note or date itself: the API answers
-// 400 naming that field instead of 404.
-inline constexpr const char* kUnknownRole = "lifeRoleId";
-
 class NoteRepository {
  public:
   virtual ~NoteRepository() = default;
@@ -60,7 +56,7 @@ class NoteRepository {
 
   // Live dates, by month and day. Role links to a role in the trash are left out.
   virtual Result<std::vector<domain::Anniversary>> list_anniversaries(std::int64_t user_id) = 0;
-  // The role must be one of the user's (not_found naming kUnknownRole otherwise). Hidden years are not written.
+  // The role must be one of the user's (invalid naming lifeRoleId otherwise). Hidden years are not written.
   virtual Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a) = 0;
   // Rewrites the date and its reminder tasks: those sent with a stored id are updated, the others added, stored
   // ones not sent removed.

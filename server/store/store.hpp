@@ -11,15 +11,21 @@
 
 namespace orbela::store {
 
+// The one error convention of every repository (and of any store that implements them).
+//  not_found: the record the operation is about is not one of the user's live records.
+//  invalid:   the request names, in one of its fields, a record the user does not have (a linked id);
+//             `field` names that field ("roleIds[1]") and the message is the whole sentence.
+//  conflict:  the write would break a uniqueness rule (a name another live record holds).
+//  internal:  anything else; the message is for the log only.
 struct StoreError {
-  // invalid: the request names something that is not there in its body (a linked id), answered as bad input.
   enum class Kind { not_found, conflict, invalid, internal };
   Kind kind;
   std::string message;
+  std::string field{};
 
-  static StoreError not_found(std::string m = "not found") { return {Kind::not_found, std::move(m)}; }
+  static StoreError not_found(std::string m = "Not found.") { return {Kind::not_found, std::move(m)}; }
   static StoreError conflict(std::string m) { return {Kind::conflict, std::move(m)}; }
-  static StoreError invalid(std::string m) { return {Kind::invalid, std::move(m)}; }
+  static StoreError invalid(std::string field, std::string m) { return {Kind::invalid, std::move(m), std::move(field)}; }
   static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
 };
 
@@ -102,8 +108,5 @@ class Store {
   // Takes the user of an unexpired, unredeemed challenge and marks it redeemed; not_found otherwise.
   virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) = 0;
 };
-
-// Opens (creating when missing) the SQLite database at `path` and brings its schema up to date.
-std::expected<std::unique_ptr<Store>, std::string> open_sqlite_store(const std::string& path);
 
 }  // namespace orbela::store

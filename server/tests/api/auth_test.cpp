@@ -218,5 +218,20 @@ TEST(Sessions, ClientDateHeaderIsCheckedWhenPresent) {
   }
 }
 
+// The year 0000 is no date of the calendar: every route that plans by the caller's date refuses it up front,
+// the lists that make due reminder tasks first included.
+TEST(Sessions, ClientDateOfYearZeroIsRefusedOnEveryRoute) {
+  ServerProcess server;
+  auto c = server.client();
+  auto token = str(c.register_account("ann@example.com", "long enough").json(), "token");
+  for (const char* path : {"/api/anniversaries", "/api/weeks/2026-03-02/tasks", "/api/roles/goals", "/api/me"}) {
+    auto h = bearer(token);
+    h.emplace_back("X-Client-Date", "0000-01-01");
+    auto res = c.get(path, h);
+    EXPECT_EQ(res.status, 400) << path;
+    EXPECT_EQ(res.error().rfind("X-Client-Date ", 0), 0u) << path << ": " << res.error();
+  }
+}
+
 }  // namespace
 }  // namespace orbela::apitest

@@ -1,0 +1,33 @@
+// /tokens: the assistant keys. The whole key appears only in the answer that creates it.
+#include "api/app.hpp"
+#include "api/handlers.hpp"
+#include "api/routes.hpp"
+#include "app/account/api_keys.hpp"
+
+namespace orbela::api {
+
+namespace {
+using http::Status;
+namespace out = json_out;
+}  // namespace
+
+void register_api_key_routes(http::Router& router, Services& services) {
+  app::ApiKeyOperations keys{services.store};
+
+  router.get("/api/tokens", [keys](http::RequestContext& ctx) {
+    return answer(Status::ok, out::list(unwrap(keys.list(caller(ctx))), out::api_key));
+  });
+  router.post("/api/tokens", [keys](http::RequestContext& ctx) {
+    const auto name = ctx.body().string("name");
+    auto created = unwrap(keys.create(caller(ctx), name));
+    auto written = out::api_key(created.key);
+    written["token"] = created.secret;
+    return answer(Status::created, written);
+  });
+  router.del("/api/tokens/{id}", [keys](http::RequestContext& ctx) {
+    unwrap(keys.revoke(caller(ctx), ctx.path_id("id")));
+    return no_content();
+  });
+}
+
+}  // namespace orbela::api

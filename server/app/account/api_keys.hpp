@@ -1,0 +1,44 @@
+// Assistant keys: how a key is made and how it is recognised. A key is a random secret shown once to its owner;
+// the service keeps only its SHA-256 (hex) and its first characters. The assistant endpoint hashes the key it is
+// given with api_key_hash and asks the store for that hash (AccountDataRepository::use_api_key).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/error.hpp"
+#include "store/account_data.hpp"
+#include "store/store.hpp"
+
+namespace orbela::app {
+
+struct NewApiKey {
+  std::string key;     // the whole key: "orb_" and 43 URL-safe characters (32 random bytes)
+  std::string prefix;  // its first characters, for display
+  std::string hash;    // what is stored
+};
+
+NewApiKey make_api_key();
+std::string api_key_hash(std::string_view key);
+
+// A key as its create gives it: the stored key and, once, the whole secret.
+struct CreatedApiKey {
+  store::ApiKey key;
+  std::string secret;
+};
+
+class ApiKeyOperations {
+ public:
+  explicit ApiKeyOperations(store::Store& store) : store_(store) {}
+
+  Result<std::vector<store::ApiKey>> list(const Caller& caller) const;
+  Result<CreatedApiKey> create(const Caller& caller, const std::string& name) const;
+  Result<void> revoke(const Caller& caller, std::int64_t id) const;
+
+ private:
+  store::Store& store_;
+};
+
+}  // namespace orbela::app

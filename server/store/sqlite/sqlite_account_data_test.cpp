@@ -1,0 +1,64 @@
+// Assistant keys as the assistant endpoint will use them: found by the hash of the presented key, scoped to
+// their owner, marked with the time of their last use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include <unistd.h>
+
+#include "store/account_data.hpp"
+#include "store/sqlite/open.hpp"
+
+namespace orbela::store {
+namespace {
+
+class ApiKeyStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orbela-keys-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    auto opened = open_sqlite_store((dir_ / "test.db").string());
+    ASSERT_TRUE(opened) << opened.error();
+    store_ = std::move(*opened);
+  }
+  void TearDown() override {
+    store_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::int64_t account(const std::string& name) {
+    return store_->create_account(NewAccount{name, name, std::nullopt, std::nullopt}).value().id;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<Store> store_;
+};
+
+TEST_F(ApiKeyStore, AKeyIsFoundByItsHashAndRecordsItsUse) {
+  auto& keys = store_->account_data();
+  const auto ann = account("ann");
+  const auto bob = account("bob");
+  auto key = keys.create_api_key(ann, "Claude", "orb_abcdefgh", "hash-of-ann").value();
+  keys.create_api_key(bob, "Codex", "orb_12345678", "hash-of-bob").value();
+  EXPECT_FALSE(keys.list_api_keys(ann).value().at(0).last_used_at);
+
+  auto use = keys.use_api_key("hash-of-ann");
+  ASSERT_TRUE(use);
+  EXPECT_EQ(use->user_id, ann);
+  EXPECT_EQ(use->key_id, key.id);
+  auto listed = keys.list_api_keys(ann).value();
+  ASSERT_EQ(listed.size(), 1u) << "Bob's key is not Ann's";
+  ASSERT_TRUE(listed[0].last_used_at);
+  EXPECT_TRUE(listed[0].last_used_at->ends_with("Z"));
+  EXPECT_FALSE(keys.list_api_keys(bob).value().at(0).last_used_at) << "using Ann's key marks only hers";
+
+  EXPECT_EQ(keys.use_api_key("no-such-hash").error().kind, StoreError::Kind::not_found);
+  // Bob cannot revoke Ann's key; once she does, it opens nothing.
+  EXPECT_EQ(keys.delete_api_key(bob, std::stoll(key.id)).error().kind, StoreError::Kind::not_found);
+  ASSERT_TRUE(keys.delete_api_key(ann, std::stoll(key.id)));
+  EXPECT_EQ(keys.use_api_key("hash-of-ann").error().kind, StoreError::Kind::not_found);
+}
+
+}  // namespace
+}  // namespace orbela::store
