@@ -2,11 +2,11 @@ import { screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { resetConnectionStateForTests } from "@/core/api";
 import { setOnline } from "@/core/online";
-import { useMockServer } from "@/test/msw";
+import { setupMockServer } from "@/test/msw";
 import { aRole, fakeRolesService } from "./roles-fixtures";
 import { headerBar, openScreen } from "./screen-harness";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetConnectionStateForTests();

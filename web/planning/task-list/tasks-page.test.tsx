@@ -8,10 +8,10 @@ import { createQueryClient } from "@/core/query-client";
 import { createAppRouter } from "@/core/router";
 import { addDays, dateKeyOf, listDateLabel, parseDateKey } from "@/planning/calendar";
 import { Priority, TaskFlag } from "@/planning/tasks";
-import { tokenExpiringIn, useMockServer } from "@/test/msw";
+import { tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { aBinding, aRole, aTask, fakeTasksService } from "./tasks-fixtures";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetConnectionStateForTests();

@@ -10,7 +10,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { createElement, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { server, useMockServer } from "@/test/msw";
+import { server, setupMockServer } from "@/test/msw";
 import { API_BASE_URL } from "@/core/config";
 import { createQueryClient, getFailureTracker } from "@/core/query-client";
 import { setOnline } from "@/core/online";
@@ -26,7 +26,7 @@ import {
 } from "./api";
 import type { CalendarBinding, RoleGoalsResponse, Task } from "./task";
 
-useMockServer();
+setupMockServer();
 
 const api = (path: string) => `${API_BASE_URL}${path}`;
 const WEEK = "2026-01-05";

@@ -19,10 +19,10 @@ import {
   weekRangeLabel,
 } from "@/planning/calendar";
 import { Priority, TaskFlag } from "@/planning/tasks";
-import { tokenExpiringIn, useMockServer } from "@/test/msw";
+import { tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { aBinding, aRole, aTask, fakeWeekService } from "./week-fixtures";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetConnectionStateForTests();
