@@ -66,11 +66,13 @@ export function TaskEditorDialog({
   const [descriptionAsked, setDescriptionAsked] = useState(false);
   const [descriptionEditRequest, setDescriptionEditRequest] = useState(false);
 
-  // A host that opens another binding in the same editor moves the selection there.
-  useEffect(() => {
+  // A host that opens another binding in the same editor moves the selection there. Only a new id from
+  // the host moves it (adjusted while rendering); the task's own updates are followed below.
+  const [hostBindingId, setHostBindingId] = useState(selectedBindingId);
+  if (selectedBindingId !== hostBindingId) {
+    setHostBindingId(selectedBindingId);
     if (selectedBindingId !== undefined) setSelection(initialSelection(task, selectedBindingId));
-    // Only a new id from the host moves the selection; the task's own updates are followed below.
-  }, [selectedBindingId]);
+  }
 
   const selected = resolveSelectedBinding(selection, task.calendarBindings);
   // Follow a materialised occurrence, so that later changes go to the stored binding.
