@@ -16,6 +16,3 @@ export function tokenExpiringIn(seconds: number, extra: Record<string, unknown> 
   const encode = (value: unknown) => btoa(JSON.stringify(value)).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   return `${encode({ alg: "HS256", typ: "JWT" })}.${encode(payload)}.signature`;
 }
-
-/** @deprecated the old name of `setupMockServer`, kept while tests move over. */
-export const useMockServer = setupMockServer;
