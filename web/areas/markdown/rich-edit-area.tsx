@@ -231,11 +231,6 @@ export function RichEditArea({
       },
       handleKeyDown: (view, event) => {
         const current = (view.dom as HTMLElement & { editor?: Editor }).editor;
-        if (event.key === "Escape") {
-          event.preventDefault();
-          handlers.current.onCancel?.();
-          return true;
-        }
         if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
           event.preventDefault();
           if (current) handlers.current.onCommit?.(markdownOf(current));
@@ -264,7 +259,17 @@ export function RichEditArea({
   }, [editor, value]);
 
   return (
-    <div className={cn("relative flex flex-col", className)} {...{ [RICH_EDIT_AREA_ATTRIBUTE]: "" }}>
+    <div
+      className={cn("relative flex flex-col", className)}
+      {...{ [RICH_EDIT_AREA_ATTRIBUTE]: "" }}
+      // Escape is taken here rather than in the editor's own key handling, which skips a key that a
+      // hosting layer (a dialog listening on the document, say) has already marked as handled.
+      onKeyDown={(event) => {
+        if (event.key !== "Escape") return;
+        event.preventDefault();
+        handlers.current.onCancel?.();
+      }}
+    >
       <Toolbar
         editor={editor}
         onCommit={() => handlers.current.onCommit?.(markdownOf(editor))}

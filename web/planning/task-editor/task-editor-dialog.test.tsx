@@ -9,6 +9,14 @@ import { aTask as aRoleTask } from "@/test/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps } from "./types";
 
+// The description's rich-text editor measures boxes, which jsdom does not do: every box measures as empty.
+for (const proto of [Range.prototype, Element.prototype, Text.prototype] as object[]) {
+  const target = proto as { getClientRects?: unknown; getBoundingClientRect?: unknown };
+  target.getClientRects ??= () => Object.assign([] as unknown as DOMRectList, { item: () => null });
+  target.getBoundingClientRect ??= () => new DOMRect(0, 0, 0, 0);
+}
+document.elementFromPoint ??= () => null;
+
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };
 
@@ -140,6 +148,19 @@ describe("TaskEditorDialog closing", SLOW, () => {
     const { user, onClose } = setup();
     await user.keyboard("{Escape}");
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("Escape in the description throws the typed text away and keeps the editor open", async () => {
+    const { user, onChangeTask, onClose } = setup({ task: aTask({ description: "notes" }) });
+    await user.click(within(editor()).getByRole("button", { name: "Edit" }));
+    const box = await screen.findByRole("textbox", { name: "Description" }, { timeout: 10_000 });
+    await vi.waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
+    await user.keyboard(" to drop");
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("textbox", { name: "Description" })).not.toBeInTheDocument();
+    await user.click(within(editor()).getByRole("button", { name: "Add..." }));
+    expect(onChangeTask).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
   });
 
   it("Escape in an open sub-dialog closes only that dialog", async () => {
