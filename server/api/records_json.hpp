@@ -15,9 +15,11 @@
 #include "domain/lists.hpp"
 #include "domain/reminders.hpp"
 #include "domain/task.hpp"
-#include "store/account_data.hpp"
+#include "store/api_keys.hpp"
 #include "store/areas.hpp"
 #include "store/notes.hpp"
+#include "store/onboarding.hpp"
+#include "store/trash.hpp"
 
 namespace orbela::api::json_out {
 

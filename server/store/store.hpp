@@ -25,7 +25,9 @@ struct StoreError {
 
   static StoreError not_found(std::string m = "Not found.") { return {Kind::not_found, std::move(m)}; }
   static StoreError conflict(std::string m) { return {Kind::conflict, std::move(m)}; }
-  static StoreError invalid(std::string field, std::string m) { return {Kind::invalid, std::move(m), std::move(field)}; }
+  static StoreError invalid(std::string field, std::string m) {
+    return {Kind::invalid, std::move(m), std::move(field)};
+  }
   static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
 };
 
@@ -71,7 +73,10 @@ struct Rotation {
 class TaskRepository;         // store/tasks.hpp
 class AreaRepository;         // store/areas.hpp
 class NoteRepository;         // store/notes.hpp
-class AccountDataRepository;  // store/account_data.hpp
+class TrashRepository;        // store/trash.hpp
+class OnboardingRepository;   // store/onboarding.hpp
+class ApiKeyRepository;       // store/api_keys.hpp
+class FeedbackRepository;     // store/feedback.hpp
 
 class Store {
  public:
@@ -81,7 +86,10 @@ class Store {
   virtual TaskRepository& tasks() = 0;
   virtual AreaRepository& areas() = 0;
   virtual NoteRepository& notes() = 0;
-  virtual AccountDataRepository& account_data() = 0;
+  virtual TrashRepository& trash() = 0;
+  virtual OnboardingRepository& onboarding() = 0;
+  virtual ApiKeyRepository& api_keys() = 0;
+  virtual FeedbackRepository& feedback() = 0;
 
   // Accounts.
   // Conflict when the username key is taken.

@@ -21,20 +21,20 @@ NewApiKey make_api_key() {
 std::string api_key_hash(std::string_view key) { return auth::to_hex(auth::sha256(key)); }
 
 Result<std::vector<store::ApiKey>> ApiKeyOperations::list(const Caller& caller) const {
-  return lift(store_.account_data().list_api_keys(caller.user_id));
+  return lift(store_.api_keys().list_api_keys(caller.user_id));
 }
 
 Result<CreatedApiKey> ApiKeyOperations::create(const Caller& caller, const std::string& name) const {
   auto checked = domain::validateApiKeyName(name);
   if (!checked) return fail(checked.error());
   auto key = make_api_key();
-  auto stored = store_.account_data().create_api_key(caller.user_id, *checked, key.prefix, key.hash);
+  auto stored = store_.api_keys().create_api_key(caller.user_id, *checked, key.prefix, key.hash);
   if (!stored) return fail(stored.error());
   return CreatedApiKey{std::move(*stored), std::move(key.key)};
 }
 
 Result<void> ApiKeyOperations::revoke(const Caller& caller, std::int64_t id) const {
-  return lift(store_.account_data().delete_api_key(caller.user_id, id));
+  return lift(store_.api_keys().delete_api_key(caller.user_id, id));
 }
 
 }  // namespace orbela::app

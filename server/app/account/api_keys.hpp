@@ -1,6 +1,6 @@
 // Assistant keys: how a key is made and how it is recognised. A key is a random secret shown once to its owner;
 // the service keeps only its SHA-256 (hex) and its first characters. The assistant endpoint hashes the key it is
-// given with api_key_hash and asks the store for that hash (AccountDataRepository::use_api_key).
+// given with api_key_hash and asks the store for that hash (ApiKeyRepository::use_api_key).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/error.hpp"
-#include "store/account_data.hpp"
+#include "store/api_keys.hpp"
 #include "store/store.hpp"
 
 namespace orbela::app {

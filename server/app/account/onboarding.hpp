@@ -4,7 +4,7 @@
 
 #include "app/error.hpp"
 #include "domain/onboarding.hpp"
-#include "store/account_data.hpp"
+#include "store/onboarding.hpp"
 #include "store/store.hpp"
 
 namespace orbela::app {

@@ -6,7 +6,7 @@
 
 #include "app/error.hpp"
 #include "domain/trash.hpp"
-#include "store/account_data.hpp"
+#include "store/trash.hpp"
 #include "store/store.hpp"
 
 namespace orbela::app {

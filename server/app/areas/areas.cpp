@@ -109,8 +109,8 @@ Result<store::Project> AreaOperations::update_project(const Caller& caller, cons
                                                       const ProjectChanges& changes) const {
   auto c = store_.areas().find_project(caller.user_id, id);
   if (!c) return fail(c.error());
-  auto project = domain::validateProject(project_fields(
-      domain::ProjectFields{c->name, c->description, c->role_ids, c->is_paused, c->started_at, c->completed_at}, changes));
+  domain::ProjectFields current{c->name, c->description, c->role_ids, c->is_paused, c->started_at, c->completed_at};
+  auto project = domain::validateProject(project_fields(std::move(current), changes));
   if (!project) return fail(project.error());
   return lift(store_.areas().update_project(caller.user_id, id, *project));
 }

@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "store/sqlite/sqlite.hpp"
-#include "store/account_data.hpp"
+#include "store/api_keys.hpp"
+#include "store/feedback.hpp"
+#include "store/onboarding.hpp"
+#include "store/trash.hpp"
 #include "store/areas.hpp"
 #include "store/notes.hpp"
 #include "store/store.hpp"
@@ -24,7 +27,10 @@ class SqliteStore final : public Store {
   TaskRepository& tasks() override { return *tasks_; }
   AreaRepository& areas() override { return *areas_; }
   NoteRepository& notes() override { return *notes_; }
-  AccountDataRepository& account_data() override { return *account_data_; }
+  TrashRepository& trash() override { return *trash_; }
+  OnboardingRepository& onboarding() override { return *onboarding_; }
+  ApiKeyRepository& api_keys() override { return *api_keys_; }
+  FeedbackRepository& feedback() override { return *feedback_; }
 
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
@@ -45,7 +51,10 @@ class SqliteStore final : public Store {
   std::unique_ptr<TaskRepository> tasks_;
   std::unique_ptr<AreaRepository> areas_;
   std::unique_ptr<NoteRepository> notes_;
-  std::unique_ptr<AccountDataRepository> account_data_;
+  std::unique_ptr<TrashRepository> trash_;
+  std::unique_ptr<OnboardingRepository> onboarding_;
+  std::unique_ptr<ApiKeyRepository> api_keys_;
+  std::unique_ptr<FeedbackRepository> feedback_;
 };
 
 // Runs `body`, turning SQLite failures into internal store errors (constraint failures into conflicts).

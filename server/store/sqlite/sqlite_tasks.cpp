@@ -250,7 +250,8 @@ class SqliteTaskRepository final : public TaskRepository {
                                 "AND yr.trash_id IS NULL WHERE y.task_id = t.id))")
                           : conn.prepare(
                                 "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = ?1 AND "
-                                "t.trash_id IS NULL AND " + rules::closing_after("t.closed_on", "?3") + ") FROM task_counts c WHERE c.user_id = ?1 "
+                                "t.trash_id IS NULL AND " + rules::closing_after("t.closed_on", "?3") +
+                                ") FROM task_counts c WHERE c.user_id = ?1 "
                                 "AND ?2 IS NULL");
         bind(st);
         out.closed_count = st.step() ? static_cast<int>(st.int64(0)) : 0;

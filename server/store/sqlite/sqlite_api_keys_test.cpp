@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "store/account_data.hpp"
+#include "store/api_keys.hpp"
 #include "store/sqlite/open.hpp"
 
 namespace orbela::store {
@@ -36,7 +36,7 @@ class ApiKeyStore : public ::testing::Test {
 };
 
 TEST_F(ApiKeyStore, AKeyIsFoundByItsHashAndRecordsItsUse) {
-  auto& keys = store_->account_data();
+  auto& keys = store_->api_keys();
   const auto ann = account("ann");
   const auto bob = account("bob");
   auto key = keys.create_api_key(ann, "Claude", "orb_abcdefgh", "hash-of-ann").value();

@@ -1,0 +1,40 @@
+// The repository of assistant keys. Only the hash of a key is stored, with its first characters for display.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/store.hpp"
+
+namespace orbela::store {
+
+struct ApiKey {
+  std::string id;
+  std::string name;
+  std::string prefix;
+  std::string created_at;
+  std::optional<std::string> last_used_at;
+};
+
+// The owner of a key presented by an assistant.
+struct ApiKeyUse {
+  std::int64_t user_id = 0;
+  std::string key_id;
+};
+
+class ApiKeyRepository {
+ public:
+  virtual ~ApiKeyRepository() = default;
+
+  virtual Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) = 0;
+  virtual Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
+                                        const std::string& key_hash) = 0;
+  // not_found when the user has no key of that id.
+  virtual Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) = 0;
+  // The key with that hash, whose lastUsedAt becomes now; not_found for an unknown (or revoked) key.
+  virtual Result<ApiKeyUse> use_api_key(const std::string& key_hash) = 0;
+};
+
+}  // namespace orbela::store
