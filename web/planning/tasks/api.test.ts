@@ -383,6 +383,73 @@ describe("binding writes", () => {
     await Promise.all([first, second]);
   });
 
+  describe("a change to a binding whose creation is still on its way", () => {
+    const MOVE = {
+      taskId: "t1",
+      date: "2026-01-08",
+      time: "09:00",
+      durationMinutes: 60,
+      repeatId: "r1",
+      occurrenceDate: "2026-01-07",
+      replaceBindingId: OCCURRENCE.id,
+    };
+
+    /** Starts the creation (held until `created` is opened, then answered with `answer`) and returns its placeholder. */
+    async function creating(answer: () => Response) {
+      const seen = recorder();
+      const created = gate();
+      server.use(
+        http.post(api("/weeks/goals/t1/bindings"), async ({ request }) => {
+          await seen.note(request);
+          await created.opened;
+          return answer();
+        }),
+        http.put(api("/weeks/goals/t1/bindings/:id"), async ({ request }) => {
+          await seen.note(request);
+          return HttpResponse.json(binding({ id: "b9", date: "2026-01-09" }));
+        }),
+        http.delete(api("/weeks/goals/t1/bindings/:id"), async ({ request }) => {
+          await seen.note(request);
+          return new HttpResponse(null, { status: 204 });
+        }),
+      );
+      const creation = run(taskMutations.addBinding(), MOVE);
+      await waitFor(() => expect(seen.seen).toHaveLength(1));
+      const placeholder = copiesOf("t1")[0].calendarBindings.find((b) => b.id.startsWith("temp-"))!;
+      return { seen, created, creation, placeholder };
+    }
+
+    it.each([
+      ["a second move", "updateBinding", "PUT"],
+      ["a removal", "removeBinding", "DELETE"],
+    ] as const)("%s waits for the stored id and goes to it", async (_, write, method) => {
+      const { seen, created, creation, placeholder } = await creating(() => HttpResponse.json(binding({ id: "b9", date: "2026-01-08" })));
+      const change =
+        write === "updateBinding"
+          ? run(taskMutations.updateBinding(), { taskId: "t1", bindingId: placeholder.id, date: "2026-01-09" })
+          : run(taskMutations.removeBinding(), { taskId: "t1", bindingId: placeholder.id });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(seen.seen).toHaveLength(1);
+      if (write === "updateBinding") expect(copiesOf("t1")[0].calendarBindings.find((b) => b.id === placeholder.id)?.date).toBe("2026-01-09");
+      created.open();
+      await Promise.all([creation, change]);
+      expect(seen.seen.map((r) => [r.method, r.path])).toEqual([
+        ["POST", "/api/weeks/goals/t1/bindings"],
+        [method, "/api/weeks/goals/t1/bindings/b9"],
+      ]);
+    });
+
+    it("is not sent when the creation fails, and fails with its own message", async () => {
+      const { seen, created, creation, placeholder } = await creating(() => new HttpResponse(null, { status: 500 }));
+      const change = run(taskMutations.updateBinding(), { taskId: "t1", bindingId: placeholder.id, date: "2026-01-09" });
+      created.open();
+      expect(await creation).toEqual(new Error("Failed to add binding"));
+      expect(await change).toEqual(new Error("Failed to update binding"));
+      expect(seen.seen.map((r) => r.method)).toEqual(["POST"]);
+      for (const copy of copiesOf("t1")) expect(copy.calendarBindings).toEqual([binding(), OCCURRENCE]);
+    });
+  });
+
   it("deleting a generated occurrence hides it: gone from every list, no placeholder, no removal request", async () => {
     const seen = recorder();
     server.use(

@@ -54,6 +54,7 @@ import {
   type RoleGoalsResponse,
   type Task,
 } from "./task";
+import { isLostCreation, notePendingCreation, storedBindingId, type PendingCreation } from "./stored-ids";
 
 export const TaskFailure = {
   fetchWeekCalendar: "Failed to fetch week calendar",
@@ -344,6 +345,24 @@ function optimisticWrite<TInput, TResult>(
   });
 }
 
+/** The creations of new bindings in flight, by the input of their write. */
+const creations = new WeakMap<AddBindingInput, PendingCreation>();
+
+/**
+ * A change of a binding that may still be on its way: when its creation failed, that creation's rollback
+ * has already taken the placeholder out, and putting back the snapshot this change took would bring it back.
+ */
+function followingCreation<T extends { onError?: (...args: never[]) => unknown }>(options: T): T {
+  const onError = options.onError;
+  return {
+    ...options,
+    onError: (...args: Parameters<NonNullable<T["onError"]>>) => {
+      if (isLostCreation(args[0])) return;
+      return (onError as (...a: typeof args) => unknown)?.(...args);
+    },
+  };
+}
+
 /** Mutation options of every task write (for `useMutation`, or a MutationObserver outside React). */
 export const taskMutations = {
   createTask: () => refreshingWrite(createTask),
@@ -354,20 +373,43 @@ export const taskMutations = {
     })),
   deleteTask: () => refreshingWrite(deleteTask, "taskDelete"),
   addBinding: () =>
-    optimisticWrite(addBinding, (input: AddBindingInput) => ({
-      taskId: input.taskId,
-      apply: addBindingEdit(input, input.hidden ? null : placeholderBinding(input, nextPlaceholderId())),
-    })),
+    optimisticWrite(
+      async (input: AddBindingInput) => {
+        const creation = creations.get(input);
+        try {
+          const stored = await addBinding(input);
+          creation?.settle(stored.id);
+          return stored;
+        } catch (error) {
+          creation?.settle(null);
+          throw error;
+        }
+      },
+      (input: AddBindingInput) => {
+        let placeholder: CalendarBinding | null = null;
+        if (!input.hidden) {
+          placeholder = placeholderBinding(input, nextPlaceholderId());
+          creations.set(input, notePendingCreation(placeholder.id));
+        }
+        return { taskId: input.taskId, apply: addBindingEdit(input, placeholder) };
+      },
+    ),
   updateBinding: () =>
-    optimisticWrite(updateBinding, (input: UpdateBindingInput) => ({
-      taskId: input.taskId,
-      apply: updateBindingEdit(input),
-    })),
+    followingCreation(
+      optimisticWrite(
+        async (input: UpdateBindingInput) =>
+          updateBinding({ ...input, bindingId: await storedBindingId(input.bindingId, TaskFailure.updateBinding) }),
+        (input: UpdateBindingInput) => ({ taskId: input.taskId, apply: updateBindingEdit(input) }),
+      ),
+    ),
   removeBinding: () =>
-    optimisticWrite(removeBinding, (input: RemoveBindingInput) => ({
-      taskId: input.taskId,
-      apply: removeBindingEdit(input.bindingId),
-    })),
+    followingCreation(
+      optimisticWrite(
+        async (input: RemoveBindingInput) =>
+          removeBinding({ ...input, bindingId: await storedBindingId(input.bindingId, TaskFailure.removeBinding) }),
+        (input: RemoveBindingInput) => ({ taskId: input.taskId, apply: removeBindingEdit(input.bindingId) }),
+      ),
+    ),
   addRepeat: () => refreshingWrite(addRepeat),
   updateRepeat: () => refreshingWrite(updateRepeat),
   removeRepeat: () => refreshingWrite(removeRepeat),

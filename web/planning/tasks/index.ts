@@ -25,7 +25,8 @@
 // untrackChange, deadlineChange, metaToggleChange, creationDateChange, closingDateChange and
 // scopeLinkChange (the editor's role/project choice). `updateTask`, `addBinding`, `updateBinding` and
 // `removeBinding` are optimistic: every cached week and role list changes at once (a new binding shows as a
-// "temp-N" placeholder with `pending` set), a failure puts the lists back, and the lists refresh when the
+// "temp-N" placeholder with `pending` set; a change made to it before the service answers waits for the
+// stored id and goes there, and is dropped with the placeholder when the creation fails), a failure puts the lists back, and the lists refresh when the
 // last task write in flight settles (the collection kit of `@/core/collection`; what a write makes stale
 // is in `@/core/query-keys`). `useTaskWritesInFlight()` tells a saving indicator that something is on its way.
 // Failures carry the fixed "Failed to …" messages of `TaskFailure`, shown by the failure toast.
