@@ -196,6 +196,12 @@ describe("date parameters", () => {
     ["2026-01-07", "2026-01-05"],
     ["2026-13-01", "2026-12-28"], // 1 January 2027 is a Friday
     ["2026-02-45", "2026-03-16"],
+    // Days no week of the calendar can hold are ignored like any other bad value.
+    ["0000-00-00", "2026-06-15"],
+    ["0000-12-31", "2026-06-15"],
+    ["9999-12-31", "2026-06-15"],
+    ["0001-01-03", "0001-01-01"],
+    ["9999-12-26", "9999-12-20"],
   ])("the calendar shows for date=%o the week %s", (param, week) => {
     expect(weekKeyOfParam(param, now)).toBe(week);
   });

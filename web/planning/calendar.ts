@@ -139,9 +139,27 @@ export function shiftWeek(key: string, n: number): string {
   return weekKeyOf(localDate(d.getFullYear(), d.getMonth(), d.getDate() + 7 * n));
 }
 
+/** The first and last days the calendar can show: four-digit years of the common era. */
+const FIRST_DAY = "0001-01-01";
+const LAST_DAY = "9999-12-31";
+
+/**
+ * Whether a `date` address parameter names a day whose whole week the calendar can show: the date-key
+ * form, its overflow carried, landing in a week within years 0001 to 9999 ("0000-00-00" does not).
+ */
+export function isShowableDateParam(value: unknown): value is string {
+  if (!isDateKeyParam(value)) return false;
+  const day = parseDateKey(value);
+  const year = day.getFullYear();
+  if (!(year >= 1 && year <= 9999)) return false;
+  const monday = mondayOf(day);
+  const sunday = addDays(monday, 6);
+  return dateKeyOf(monday) >= FIRST_DAY && sunday.getFullYear() <= 9999 && dateKeyOf(sunday) <= LAST_DAY;
+}
+
 /** The week key of the week to show for an optional `date` address parameter. */
 export function weekKeyOfParam(date: unknown, now: Date = new Date()): string {
-  return weekKeyOf(isDateKeyParam(date) ? parseDateKey(date) : now);
+  return weekKeyOf(isShowableDateParam(date) ? parseDateKey(date) : now);
 }
 
 /** The seven date keys, Monday to Sunday, of a date's week. */

@@ -4,7 +4,17 @@ import { useCallback, useMemo, useState } from "react";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
-import { addDays, dateKeyOf, dayOffset, mondayOf, parseDateKey, shiftWeek, weekKeyOf, weekKeyOfParam } from "../calendar";
+import {
+  addDays,
+  dateKeyOf,
+  dayOffset,
+  isShowableDateParam,
+  mondayOf,
+  parseDateKey,
+  shiftWeek,
+  weekKeyOf,
+  weekKeyOfParam,
+} from "../calendar";
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
 import { AddMenu } from "./add-menu";
@@ -93,7 +103,7 @@ export function WeekPage() {
   const todayOffset = dayOffset(monday, now);
   const todayIndex = todayOffset >= 0 && todayOffset <= 6 ? todayOffset : null;
   const focusIndex = useMemo(() => {
-    if (!search.date) return null;
+    if (!isShowableDateParam(search.date)) return null;
     const offset = dayOffset(monday, parseDateKey(search.date));
     return offset >= 0 && offset <= 6 ? offset : null;
   }, [search.date, monday]);
