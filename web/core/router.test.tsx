@@ -76,11 +76,11 @@ describe("search parameters", () => {
     expect(weekSearch(router)?.date).toBe(date);
   });
 
-  it("drops parameters that do not decode to text, and quotes text that would read back as something else", async () => {
+  it("reads a number as its text, drops parameters that do not decode to text, and quotes text that would read back as something else", async () => {
     for (const [key, value] of Object.entries(onboarded)) localStorage.setItem(key, value);
-    const router = renderAt("/week?placeGoalId=123&placeGoalText=buy%20milk");
+    const router = renderAt("/week?placeGoalId=123&placeGoalText=buy%20milk&date=true");
     await settledPath(router);
-    expect(weekSearch(router)).toMatchObject({ placeGoalId: undefined, placeGoalText: "buy milk" });
+    expect(weekSearch(router)).toMatchObject({ placeGoalId: "123", placeGoalText: "buy milk", date: undefined });
 
     await act(() => router.navigate({ to: "/goals", search: { goal: "123" } }));
     expect(router.state.location.href).toBe("/goals?goal=%22123%22");

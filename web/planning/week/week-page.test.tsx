@@ -158,6 +158,24 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(dayHeader(2, mondayOf(later))).toBeInTheDocument();
   });
 
+  it("ignores a date no week can hold, opening on the current week", async () => {
+    fakeWeekService(ROLES, []);
+    await openWeek("/week?date=0000-00-00");
+    expect(within(header()).getByRole("heading", { name: weekRangeLabel(WEEK, "en") })).toBeInTheDocument();
+    expect(dayHeader(OTHER)).toBeInTheDocument();
+  });
+
+  it.each([
+    ["plain", "placeGoalId=42&placeGoalText=Plan+date+night"],
+    ["quoted", "placeGoalId=%2242%22&placeGoalText=Plan+date+night"],
+  ])("starts placing mode for a task id given %s", async (_, query) => {
+    const service = fakeWeekService(ROLES, []);
+    const { user } = await openWeek(`/week?${query}`);
+    expect(bannerText()).toBe("Click a time slot to place: Plan date night");
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 14) }));
+    await waitFor(() => expect(service.writes().map(({ path }) => path)).toEqual(["/weeks/goals/42/bindings"]));
+  });
+
   it("adds a new task at a slot through the add menu", async () => {
     const service = fakeWeekService(ROLES, []);
     const { user } = await openWeek();
