@@ -31,7 +31,7 @@ describe("guards", () => {
 });
 
 describe("sign-up", () => {
-  it("shows every failed rule at once, then creates the account, sets it up on the first start and opens the week", async () => {
+  it("shows every failed rule at once, then creates the account, sets it up on the first start and opens the planner", async () => {
     await page().goto(`${service().origin}/signup`);
     await page().getByLabel("Email").fill("new-user@example.c");
     await page().getByLabel("Password").fill("1234567");
@@ -53,14 +53,20 @@ describe("sign-up", () => {
     const cookies = await context().cookies();
     expect(cookies.find((c) => c.name === "orbela_known")).toMatchObject({ value: "1", path: "/", sameSite: "Lax" });
 
-    // The first start: the roles to plan by (the user's own stays), one of their own, then the week.
+    // The first start: past the facts about the user to the roles to plan by (the user's own stays), one of
+    // their own, then through the remaining steps to the planner.
+    await page().getByRole("heading", { name: "A few words about yourself" }).waitFor();
+    await page().getByRole("button", { name: "Next" }).click();
     await page().getByRole("heading", { name: "Life roles" }).waitFor();
     expect(await axeSummary(page())).toEqual([]);
-    expect(await page().getByRole("checkbox", { name: "Me", exact: true }).isDisabled()).toBe(true);
-    await page().getByRole("checkbox", { name: "Friend" }).click();
+    const me = page().getByRole("button", { name: "Me", exact: true });
+    await me.click();
+    expect(await me.getAttribute("aria-pressed")).toBe("true");
     await page().getByRole("textbox", { name: "A role of your own" }).fill("Runner");
+    await page().getByRole("textbox", { name: "A role of your own" }).press("Enter");
+    for (let step = 3; step <= 5; step++) await page().getByRole("button", { name: "Next" }).click();
     await page().getByRole("button", { name: "Finish" }).click();
-    await page().waitForURL(`${service().origin}/week`);
+    await page().waitForURL(`${service().origin}/tasks`);
     expect((await readLocalStorage(page())).auth_onboarded).toBe("1");
     await page().goto(`${service().origin}/roles`);
     const main = page().getByRole("main");

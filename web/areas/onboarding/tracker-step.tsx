@@ -15,11 +15,11 @@ export function TrackerStep({ habits, onChange, onAdd }: TrackerStepProps) {
   const { t } = useT();
   return (
     <div className="grid gap-2">
-      <ul className="grid gap-2">
+      <div className="grid gap-2">
         {habits.map((habit, index) => {
           const name = t("onboarding.tracker.habit", { n: index + 1 });
           return (
-            <li key={index} role="group" aria-label={name} className="flex flex-wrap items-center gap-2">
+            <div key={index} role="group" aria-label={name} className="flex flex-wrap items-center gap-2">
               <Input
                 className="min-w-40 flex-1"
                 value={habit.text}
@@ -55,10 +55,10 @@ export function TrackerStep({ habits, onChange, onAdd }: TrackerStepProps) {
                 </Button>
                 <span className="text-sm text-muted-foreground">{t("onboarding.tracker.perWeek")}</span>
               </div>
-            </li>
+            </div>
           );
         })}
-      </ul>
+      </div>
       <div>
         <Button variant="outlined" size="small" onClick={onAdd}>
           <Plus aria-hidden="true" />
