@@ -68,7 +68,7 @@ export function GoalCard({ goal, role, today, expanded, onToggle, onEdit }: Goal
               {goal[block.field] ? (
                 <span className="text-sm whitespace-pre-wrap">{goal[block.field]}</span>
               ) : (
-                <span className="text-sm text-muted-foreground/70">{t(block.placeholder)}</span>
+                <span className="text-sm text-muted-foreground italic">{t(block.placeholder)}</span>
               )}
             </div>
           ))}
