@@ -1,7 +1,9 @@
 import type { AsyncRouteComponent } from "@tanstack/react-router";
 import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { Component, Suspense, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { I18nProvider } from "./i18n";
 import { createLazyScreen } from "./lazy-screen";
 
 class Boundary extends Component<{ children: ReactNode }, { error: Error | null }> {
@@ -28,11 +30,13 @@ const fetchFailed = (): Promise<{ Tasks: typeof Tasks }> => Promise.reject(new T
 async function show(Screen: AsyncRouteComponent<{ title: string }>) {
   await Screen.preload?.();
   render(
-    <Boundary>
-      <Suspense fallback={<p>loading</p>}>
-        <Screen title="Tasks" />
-      </Suspense>
-    </Boundary>,
+    <I18nProvider initialLocale="en">
+      <Boundary>
+        <Suspense fallback={<p>loading</p>}>
+          <Screen title="Tasks" />
+        </Suspense>
+      </Boundary>
+    </I18nProvider>,
   );
 }
 
@@ -46,18 +50,24 @@ describe("lazily loaded screens", () => {
     expect(importer).toHaveBeenCalledTimes(1);
   });
 
-  it("without a connection, show the error and never reload; the next visit tries again", async () => {
+  it("without a connection, say so in place and never reload; Retry and the next visit try again", async () => {
     const offline = page(false);
     const importer = vi.fn<() => Promise<{ Tasks: typeof Tasks }>>(fetchFailed);
     const Screen = createLazyScreen(offline)(importer, "Tasks");
     await show(Screen);
-    expect(await screen.findByRole("alert")).toHaveTextContent("Failed to fetch dynamically imported module");
+    expect(await screen.findByText("This screen could not be loaded")).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
     expect(offline.reload).not.toHaveBeenCalled();
     expect(sessionStorage.length).toBe(0);
 
-    importer.mockImplementation(async () => ({ Tasks }));
-    await Screen.preload?.();
+    await userEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(importer).toHaveBeenCalledTimes(2);
+    expect(await screen.findByText("This screen could not be loaded")).toBeInTheDocument();
+
+    importer.mockImplementation(async () => ({ Tasks }));
+    await userEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(await screen.findByRole("heading", { name: "Tasks" })).toBeInTheDocument();
+    expect(offline.reload).not.toHaveBeenCalled();
   });
 
   it("when the site answers, the file is gone: reload once for that error, then show it", async () => {

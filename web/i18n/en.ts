@@ -334,6 +334,10 @@ export const en = {
   "projects.emptyHint": "Is the task really several steps? Go ahead and make it a project — the steps stay together instead of scattering across the weeks.",
   "projects.noMatches": "No matching projects",
 
+  // a screen that could not be loaded
+  "screen.unavailable": "This screen could not be loaded",
+  "screen.unavailableHint": "Its first opening needs a connection to the service. Check the connection and try again.",
+
   // sign-in and sign-up
   "auth.email": "Email",
   "auth.password": "Password",

@@ -336,6 +336,10 @@ export const it: Record<MessageKey, string> = {
   "projects.emptyHint": "L'attività in realtà è fatta di più passi? Trasformala pure in un progetto — i passi restano insieme invece di sparpagliarsi tra le settimane.",
   "projects.noMatches": "Nessun progetto corrispondente",
 
+  // a screen that could not be loaded
+  "screen.unavailable": "Impossibile caricare questa schermata",
+  "screen.unavailableHint": "La prima apertura richiede una connessione al servizio. Controlla la connessione e riprova.",
+
   // sign-in and sign-up
   "auth.email": "Email",
   "auth.password": "Password",

@@ -336,6 +336,10 @@ export const ru: Record<MessageKey, string> = {
   "projects.emptyHint": "Задача на самом деле состоит из нескольких шагов? Смело сделайте её проектом — шаги останутся вместе, а не разбегутся по неделям.",
   "projects.noMatches": "Подходящих проектов нет",
 
+  // a screen that could not be loaded
+  "screen.unavailable": "Не удалось загрузить этот экран",
+  "screen.unavailableHint": "В первый раз экрану нужна связь с сервисом. Проверьте подключение и попробуйте ещё раз.",
+
   // sign-in and sign-up
   "auth.email": "Эл. почта",
   "auth.password": "Пароль",

@@ -1,5 +1,7 @@
 import type { AsyncRouteComponent } from "@tanstack/react-router";
-import { createElement, use, type ComponentType } from "react";
+import { createElement, use, useReducer, type ComponentType } from "react";
+import { EmptyState } from "./empty-state";
+import { useT } from "./i18n";
 
 /** What a lazily loaded screen needs from the page: a reload, and whether the site answers at all. */
 export interface LazyScreenPage {
@@ -43,12 +45,19 @@ function firstReloadFor(error: unknown): boolean {
 
 type PropsOf<C> = C extends (props: infer P) => unknown ? P : never;
 
+/** In place of a screen whose code could not be fetched for want of a connection; the layout around it stays. */
+function ScreenUnavailable({ retry }: { retry: () => void }) {
+  const { t } = useT();
+  return <EmptyState title={t("screen.unavailable")} hint={t("screen.unavailableHint")} actionLabel={t("common.retry")} onAction={retry} />;
+}
+
 /**
  * Builds `lazyScreen` for a page. A screen module is fetched the first time its route is entered (or a link to it
  * is hovered or focused). When that fetch fails while the site still answers, the file is gone — a newer build
  * replaced it — and the page reloads once for that error; a second failure in the same browser session shows the
- * error. When the site does not answer (no connection, the service stopped) nothing is gone: the error shows, the
- * page stays with its cached data, and the next visit to the route tries the fetch again.
+ * error. When the site does not answer (no connection, the service stopped) nothing is gone: the screen says it
+ * could not be loaded, in place, the page stays with its cached data, and Retry or the next visit to the route
+ * tries the fetch again.
  */
 export function createLazyScreen(page: LazyScreenPage) {
   return function lazyScreen<T extends Record<string, unknown>, K extends keyof T & string>(
@@ -81,6 +90,7 @@ export function createLazyScreen(page: LazyScreenPage) {
     };
 
     function LazyScreen(props: Record<string, unknown>) {
+      const [, rerender] = useReducer((n: number) => n + 1, 0);
       if (failure) {
         const { error, gone } = failure;
         if (reloading || (gone && firstReloadFor(error))) {
@@ -89,7 +99,8 @@ export function createLazyScreen(page: LazyScreenPage) {
           // Stay suspended while the document reloads.
           throw new Promise<never>(() => undefined);
         }
-        throw error;
+        if (gone) throw error;
+        return createElement(ScreenUnavailable, { retry: () => void load().then(rerender) });
       }
       if (!component) use(load());
       return createElement(component as ComponentType<Record<string, unknown>>, props);
