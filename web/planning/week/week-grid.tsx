@@ -374,8 +374,12 @@ export function WeekGrid({
   }, [active, over, startHour, gridHeight]);
 
   // ---- slots: click, long touch, keyboard ----
+  // A slot is a button with both a day and a slot number; the interface kit marks its own parts (the
+  // page's frame among them) with "data-slot" too, so a touch on a block would otherwise find one of those.
   const slotElement = useCallback((target: EventTarget | null): HTMLElement | null => {
-    return target instanceof Element ? (target.closest("[data-slot]") as HTMLElement | null) : null;
+    if (!(target instanceof Element)) return null;
+    const element = target.closest<HTMLElement>("[data-day][data-slot]");
+    return element && columnsRef.current?.contains(element) ? element : null;
   }, []);
   const slotOf = (element: HTMLElement) => ({ day: Number(element.dataset.day), slot: Number(element.dataset.slot) });
 

@@ -306,4 +306,14 @@ describe("week planner", { timeout: 30_000 }, () => {
     fireEvent.touchStart(slot, { touches: [{ clientX: 100, clientY: 100 }] });
     expect(await screen.findByRole("menuitem", { name: "New task" }, { timeout: 2000 })).toBeInTheDocument();
   });
+
+  it("a finger resting on a block starts no add menu (the block is dragged instead)", async () => {
+    fakeWeekService(ROLES, weekTasks());
+    await openWeek();
+    const standup = screen.getByRole("button", { name: /^Standup/ });
+    fireEvent.touchStart(standup, { touches: [{ clientX: 100, clientY: 100 }] });
+    await new Promise((r) => setTimeout(r, 650));
+    fireEvent.touchEnd(standup);
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
 });
