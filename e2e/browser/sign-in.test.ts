@@ -125,9 +125,14 @@ describe("sign-in and sign-out", () => {
     await nav.getByRole("button", { name: new RegExp(account.email) }).click();
     await page().getByRole("menuitem", { name: "Log out" }).click();
     await page().waitForURL(`${service().origin}/signin`);
-    const stored = await readLocalStorage(page());
-    for (const key of SESSION_KEYS) expect(stored[key]).toBeUndefined();
-    expect((await context().cookies()).find((c) => c.name === "orbela_known")).toBeUndefined();
+    // Signing out follows the navigation to the sign-in screen, so the stored session goes a moment later.
+    await expect
+      .poll(async () => {
+        const stored = await readLocalStorage(page());
+        return SESSION_KEYS.filter((key) => stored[key] !== undefined);
+      })
+      .toEqual([]);
+    await expect.poll(async () => (await context().cookies()).some((c) => c.name === "orbela_known")).toBe(false);
   });
 
   it("on a narrow window the sidebar is a sheet that closes when an item is chosen", async () => {

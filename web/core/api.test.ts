@@ -1,6 +1,6 @@
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { server, tokenExpiringIn, useMockServer } from "@/test/msw";
+import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import {
   SESSION_EXPIRED_EVENT,
   apiRequest,
@@ -13,7 +13,7 @@ import { API_BASE_URL } from "./config";
 import { ServerUnreachableError, SessionExpiredError } from "./errors";
 import { isOnline, setOnline } from "./online";
 
-useMockServer();
+setupMockServer();
 
 const api = (path: string) => `${API_BASE_URL}${path}`;
 

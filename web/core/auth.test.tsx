@@ -2,14 +2,14 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { afterEach, describe, expect, it } from "vitest";
-import { server, tokenExpiringIn, useMockServer } from "@/test/msw";
+import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { resetConnectionStateForTests } from "./api";
 import { AuthProvider, isTestAccount, needsOnboarding, readErrorMessage, useAuth } from "./auth";
 import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
 import { setOnline } from "./online";
 import { createQueryClient } from "./query-client";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetConnectionStateForTests();

@@ -1,7 +1,7 @@
 import { QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { server, useMockServer } from "@/test/msw";
+import { server, setupMockServer } from "@/test/msw";
 import { apiRequest, resetConnectionStateForTests } from "./api";
 import {
   CACHE_FORMAT_VERSION,
@@ -19,7 +19,7 @@ import { setOnline } from "./online";
 import { registerPersistedWrite } from "./persisted-writes";
 import { createQueryClient } from "./query-client";
 
-useMockServer();
+setupMockServer();
 
 const DAY = 86_400_000;
 const clients: QueryClient[] = [];

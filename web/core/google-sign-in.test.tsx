@@ -2,14 +2,14 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { server, useMockServer } from "@/test/msw";
+import { server, setupMockServer } from "@/test/msw";
 import { API_BASE_URL } from "./config";
 import { resetGoogleForTests } from "./google-client";
 import { GoogleSignInBlock } from "./google-sign-in";
 import { I18nProvider } from "./i18n";
 import { ThemeProvider } from "./theme";
 
-useMockServer();
+setupMockServer();
 
 afterEach(() => {
   resetGoogleForTests();
