@@ -46,9 +46,9 @@ describe("roles", () => {
 
     await main().getByRole("button", { name: "Choose Icon" }).click();
     const picker = page().getByRole("dialog", { name: "Choose Icon" });
-    await picker.getByRole("button", { name: "#bbf7d0" }).click();
-    await picker.getByRole("button", { name: "#bbf7d0", pressed: true }).waitFor();
-    await picker.getByRole("button", { name: "sprout" }).click();
+    await picker.getByRole("button", { name: "Green", exact: true }).click();
+    await picker.getByRole("button", { name: "Green", exact: true, pressed: true }).waitFor();
+    await picker.getByRole("button", { name: "Sprout" }).click();
     await picker.waitFor({ state: "detached" });
 
     // What the page shows after a reload comes from the service.

@@ -26,19 +26,22 @@ describe("IconPicker", () => {
   it("offers the palette and the icons in table order, the current ones marked", () => {
     const { dialog } = setup();
     const buttons = within(dialog).getAllByRole("button").filter((b) => b.getAttribute("aria-pressed") !== null);
-    expect(buttons.map((b) => b.getAttribute("aria-label"))).toEqual([
-      "#cbd5e1", "#fecaca", "#fed7aa", "#fef08a", "#bbf7d0", "#99f6e4", "#bfdbfe", "#ddd6fe", "#fbcfe8", "#e5e7eb",
-      ...ROLE_ICON_NAMES,
-    ]);
+    // Named in words from the catalogue, never by a colour code or a glyph's file name.
+    const names = buttons.map((b) => b.getAttribute("aria-label"));
+    expect(names.slice(0, 10)).toEqual(["Grey", "Red", "Orange", "Yellow", "Green", "Teal", "Blue", "Violet", "Pink", "Light grey"]);
+    expect(names.slice(10, 17)).toEqual(["Person", "Baby", "Heart", "People", "Code", "Star", "Briefcase"]);
+    expect(names).toHaveLength(10 + ROLE_ICON_NAMES.length);
+    expect(new Set(names).size).toBe(names.length);
+    for (const name of names) expect(name).toMatch(/^[A-Z][a-z]+( [a-z]+)?$/);
     expect(buttons.filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.getAttribute("aria-label"))).toEqual([
-      "#fed7aa",
-      "heart",
+      "Orange",
+      "Heart",
     ]);
   });
 
   it.each([
-    ["", "#cbd5e1"],
-    ["#FECACA", "#fecaca"],
+    ["", "Grey"],
+    ["#FECACA", "Red"],
   ])("the colour %j marks the swatch %s", (color, marked) => {
     const { dialog } = setup(color);
     expect(within(dialog).getByRole("button", { name: marked })).toHaveAttribute("aria-pressed", "true");
@@ -46,7 +49,7 @@ describe("IconPicker", () => {
 
   it("a swatch saves the colour and leaves the dialog open", async () => {
     const { user, dialog, onColorChange, onIconChange } = setup();
-    await user.click(within(dialog).getByRole("button", { name: "#99f6e4" }));
+    await user.click(within(dialog).getByRole("button", { name: "Teal" }));
     expect(onColorChange).toHaveBeenCalledWith("#99f6e4");
     expect(onIconChange).not.toHaveBeenCalled();
     expect(screen.getByRole("dialog", { name: "Choose Icon" })).toBeInTheDocument();
@@ -54,7 +57,7 @@ describe("IconPicker", () => {
 
   it("an icon saves the icon and closes the dialog", async () => {
     const { user, dialog, onIconChange } = setup();
-    await user.click(within(dialog).getByRole("button", { name: "piggy-bank" }));
+    await user.click(within(dialog).getByRole("button", { name: "Piggy bank" }));
     expect(onIconChange).toHaveBeenCalledWith("piggy-bank");
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });

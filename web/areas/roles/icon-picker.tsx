@@ -16,6 +16,9 @@ export interface IconPickerProps {
   onIconChange: (iconName: string) => void;
 }
 
+/** A palette colour as its catalogue key writes it (without the "#"). */
+type PaletteHex = (typeof ROLE_PALETTE)[number] extends `#${infer Hex}` ? Hex : never;
+
 /** Picks a role's colour from the palette and its glyph from the icon table. */
 export function IconPicker({ open, onOpenChange, iconName, color, onColorChange, onIconChange }: IconPickerProps) {
   const { t } = useT();
@@ -34,7 +37,8 @@ export function IconPicker({ open, onOpenChange, iconName, color, onColorChange,
               <button
                 key={swatch}
                 type="button"
-                aria-label={swatch}
+                aria-label={t(`roles.color.${swatch.slice(1) as PaletteHex}`)}
+                title={t(`roles.color.${swatch.slice(1) as PaletteHex}`)}
                 aria-pressed={picked}
                 onClick={() => onColorChange(swatch)}
                 className="flex size-8 items-center justify-center rounded-full border border-black/10 outline-none transition-transform hover:scale-110 focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 focus-visible:ring-offset-background"
@@ -53,8 +57,8 @@ export function IconPicker({ open, onOpenChange, iconName, color, onColorChange,
               <button
                 key={name}
                 type="button"
-                aria-label={name}
-                title={name}
+                aria-label={t(`roles.icon.${name}`)}
+                title={t(`roles.icon.${name}`)}
                 aria-pressed={picked}
                 onClick={() => {
                   onIconChange(name);

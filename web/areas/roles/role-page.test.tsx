@@ -103,9 +103,9 @@ describe("role page", { timeout: 20_000 }, () => {
     const { user, service } = await openFamily();
     await user.click(screen.getByRole("button", { name: "Choose Icon" }));
     const picker = screen.getByRole("dialog", { name: "Choose Icon" });
-    await user.click(within(picker).getByRole("button", { name: "#bbf7d0" }));
-    expect(within(picker).getByRole("button", { name: "#bbf7d0" })).toHaveAttribute("aria-pressed", "true");
-    await user.click(within(picker).getByRole("button", { name: "sprout" }));
+    await user.click(within(picker).getByRole("button", { name: "Green" }));
+    expect(within(picker).getByRole("button", { name: "Green" })).toHaveAttribute("aria-pressed", "true");
+    await user.click(within(picker).getByRole("button", { name: "Sprout" }));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     await waitFor(() => expect(service.writes()).toHaveLength(2));
     expect(service.writes().map((w) => w.body)).toEqual([

@@ -22,7 +22,7 @@ import {
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useT } from "@/core/i18n";
 import { bindingTimeText, clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel } from "../calendar";
-import { isVirtualBinding } from "../tasks";
+import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import { BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
@@ -265,9 +265,15 @@ export function WeekGrid({
     }
     return dayLabels.map((day) => times.map((time) => `${day}, ${time}`));
   }, [dayLabels, startHour, locale]);
+  // What a screen reader says for a block: the text, the time, the day, then whether it is done and repeats.
   const blockLabel = useCallback(
-    (item: WeekItem) => `${item.task.text}, ${bindingTimeText(item.binding, locale, t)}`,
-    [locale, t],
+    (item: WeekItem) => {
+      const parts = [item.task.text, bindingTimeText(item.binding, locale, t), dayLabels[item.day] ?? ""];
+      if (isBindingShownDone(item.binding, item.task)) parts.push(t("week.blockDone"));
+      if (item.binding.repeatId || isVirtualBinding(item.binding)) parts.push(t("week.blockRepeats"));
+      return parts.join(", ");
+    },
+    [dayLabels, locale, t],
   );
   const placeLabel = useCallback(
     (target: TargetData) => {

@@ -104,7 +104,7 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(dayHeader(TODAY)).toHaveAttribute("aria-current", "date");
 
     const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
-    expect(within(screen.getByRole("group", { name: `${dayName(OTHER)}, All day` })).getByRole("button", { name: "Gym, All day" })).toBeInTheDocument();
+    expect(within(screen.getByRole("group", { name: `${dayName(OTHER)}, All day` })).getByRole("button", { name: /^Gym, All day/ })).toBeInTheDocument();
     expect(standup).toHaveStyle({ height: "58px", top: `${2 * 60 + 1}px` }); // from 07:00
     // A completed occurrence of an open task carries the mark; a done task is struck through.
     expect(screen.getByRole("button", { name: /^Stretch/ })).toHaveTextContent("✓ Stretch");
@@ -121,6 +121,18 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(dayHeader(OTHER).style.width).toBe("12.5%");
     expect(document.querySelector("[data-now-line]") !== null).toBe(NOW.getHours() >= 7);
     expect(service.reads().map((r) => r.path)).toEqual(expect.arrayContaining([`/weeks/${WEEK}/calendar`, `/roles?activeFor=${WEEK}`]));
+  });
+
+  it("names each block with its time, its day, and whether it is done and repeats", async () => {
+    fakeWeekService(ROLES, weekTasks());
+    await openWeek();
+    const day = dayName(OTHER);
+    await screen.findByRole("button", { name: /^Standup/ });
+    expect.soft(screen.getByRole("button", { name: new RegExp(`^Standup, [^,]+, ${day}$`) })).toBeInTheDocument();
+    expect.soft(screen.getByRole("button", { name: `Gym, All day, ${day}` })).toBeInTheDocument();
+    expect.soft(screen.getByRole("button", { name: new RegExp(`^Stretch, [^,]+, ${day}, done$`) })).toBeInTheDocument();
+    expect.soft(screen.getByRole("button", { name: new RegExp(`^Closed one, [^,]+, ${day}, done$`) })).toBeInTheDocument();
+    expect.soft(screen.getByRole("button", { name: new RegExp(`^Water plants, [^,]+, ${day}, repeats$`) })).toBeInTheDocument();
   });
 
   it("starts the grid at 5 for a binding at 05:30 and still opens at 08:00", async () => {
@@ -280,7 +292,7 @@ describe("week planner", { timeout: 30_000 }, () => {
         ["/weeks/goals/standup/bindings", { date: dayKey(TODAY), time: null, durationMinutes: 0 }],
       ]),
     );
-    expect(await within(allDayCell).findByRole("button", { name: "Standup, All day" })).toBeInTheDocument();
+    expect(await within(allDayCell).findByRole("button", { name: /^Standup, All day/ })).toBeInTheDocument();
   });
 
   it("shows the saving pill only once a change has been on its way for a while, and drops it when it is done", async () => {
