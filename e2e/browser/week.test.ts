@@ -260,6 +260,8 @@ describe("week planner", () => {
     const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
       await addTask(account, "Yoga", null, { date: dateKey(next(1)), time: "09:00", durationMinutes: 60 });
     });
+    const errors: string[] = [];
+    page().on("pageerror", (error) => errors.push(error.message));
     const cdp = await context().newCDPSession(page());
     const touch = (type: "touchStart" | "touchMove" | "touchEnd", x = 0, y = 0) =>
       cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
@@ -291,6 +293,33 @@ describe("week planner", () => {
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Yoga")).toEqual([
       { date: dateKey(next(4)), time: "13:00", durationMinutes: 60, virtual: false },
     ]);
+    await rest(300);
+    expect(errors).toEqual([]);
+  });
+
+  it("a late block shows its text at its top; past midnight it is cut and goes on at the top of the next day", async () => {
+    await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Night shift", null, { date: dateKey(next(1)), time: "22:00", durationMinutes: 480 });
+    });
+    const pieces = block("Night shift");
+    await expect.poll(() => pieces.count()).toBe(2);
+    const grid = page().locator("[data-week-grid]");
+    await grid.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    const [late, rest] = [await box(pieces.nth(0)), await box(pieces.nth(1))];
+    // The first part ends at midnight; the rest starts at the top of the next day's column.
+    expect(Math.abs(late.y + late.height - ((await box(slot(next(1), 23, 30))).y + 30))).toBeLessThan(3);
+    expect(rest.x).toBeGreaterThan(late.x);
+    await grid.evaluate((el) => el.scrollTo(0, 0));
+    expect(Math.abs((await box(pieces.nth(1))).y - (await box(slot(next(2), 0))).y)).toBeLessThan(3);
+    // Each part's text starts at its top.
+    for (const piece of [pieces.nth(0), pieces.nth(1)]) {
+      await piece.scrollIntoViewIfNeeded();
+      const text = await box(piece.getByText("Night shift"));
+      expect(text.y - (await box(piece)).y).toBeLessThan(8);
+    }
+    // Both open the same binding.
+    await pieces.nth(1).click();
+    await page().getByRole("dialog", { name: "Night shift" }).waitFor();
   });
 
   it("places a task from /tasks through To calendar", async () => {

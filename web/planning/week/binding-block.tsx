@@ -97,7 +97,9 @@ export interface DraggableBlockProps {
   onOpen: (item: WeekItem) => void;
 }
 
-type DraggableParts = Pick<ReturnType<typeof useDraggable>, "setNodeRef" | "attributes" | "listeners" | "isDragging">;
+type DraggableParts = Pick<ReturnType<typeof useDraggable>, "setNodeRef" | "listeners" | "isDragging"> & {
+  attributes: Partial<ReturnType<typeof useDraggable>["attributes"]>;
+};
 
 /**
  * The block's button. The drag-and-drop kit re-renders every draggable whenever the target under a
@@ -131,6 +133,9 @@ const BlockButton = memo(function BlockButton({
         }
       : {}),
     opacity: isDragging ? 0.4 : item.binding.pending ? 0.6 : undefined,
+    // A binding cut at midnight: the cut edges are dashed, like a continuation.
+    ...("continued" in item && item.continued ? { borderTopStyle: "dashed" as const } : {}),
+    ...("continues" in item && item.continues ? { borderBottomStyle: "dashed" as const } : {}),
   };
   const click = (event: MouseEvent) => {
     event.stopPropagation();
@@ -148,8 +153,9 @@ const BlockButton = memo(function BlockButton({
       data-pending={item.binding.pending || undefined}
       onClick={click}
       className={cn(
-        "touch-manipulation overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
-        placed ? "block" : "block w-full",
+        // The text starts at the block's top (a button would centre it).
+        "flex touch-manipulation flex-col items-stretch justify-start overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
+        !placed && "w-full",
         placed && placed.depth > 0 && "shadow-md",
       )}
       style={style}
@@ -167,10 +173,14 @@ export const DraggableBlock = memo(function DraggableBlock(props: DraggableBlock
     [item, duration, color, lines],
   );
   const { t } = useT();
+  // The rest of a binding cut at midnight opens it, but is not dragged: the binding moves by its first part.
+  const rest = "continued" in item && item.continued === true;
   const { setNodeRef, attributes, listeners, isDragging } = useDraggable({
     id,
     data,
+    disabled: rest,
     attributes: { roleDescription: t("common.draggable") },
   });
+  if (rest) return <BlockButton {...props} setNodeRef={setNodeRef} attributes={{}} listeners={undefined} isDragging={false} />;
   return <BlockButton {...props} setNodeRef={setNodeRef} attributes={attributes} listeners={listeners} isDragging={isDragging} />;
 });

@@ -48,6 +48,21 @@ describe("sorting bindings into the week", () => {
     expect(timed.map((item) => [item.day, item.startMinutes, item.duration])).toEqual([[2, 540, 60]]);
   });
 
+  it.each([
+    ["from 22:00 for 8 hours: cut at midnight, the rest at the top of the next day", "2026-01-06", "22:00", 480, [[1, 1320, 120, false, true], [2, 0, 360, true, false]]],
+    ["from Sunday 23:00 into the next week: only Sunday's part", "2026-01-11", "23:00", 120, [[6, 1380, 60, false, true]]],
+    ["from the Sunday before into Monday: only Monday's part", "2026-01-04", "20:00", 360, [[0, 0, 120, true, false]]],
+    ["over two midnights", "2026-01-07", "12:00", 2220, [[2, 720, 720, false, true], [3, 0, 1440, true, true], [4, 0, 60, true, false]]],
+    ["ending exactly at midnight: one piece", "2026-01-07", "23:00", 60, [[2, 1380, 60, false, false]]],
+  ])("a block %s", (_, date, time, minutes, pieces) => {
+    const { timed } = sortWeekBindings([task("a", [binding(date, time, minutes)])], WEEK);
+    expect(timed.map((item) => [item.day, item.startMinutes, item.duration, item.continued ?? false, item.continues ?? false])).toEqual(pieces);
+    // Every piece opens and moves the same binding, under an identifier of its own.
+    const blocks = layoutTimedBlocks(timed, startHourOf(timed), new Map());
+    expect(new Set(blocks.map((block) => block.item.binding.id)).size).toBe(Math.min(1, blocks.length));
+    expect(new Set(blocks.map((block) => block.id)).size).toBe(blocks.length);
+  });
+
   it("draws a timed binding of duration 0 as 30 minutes", () => {
     const { timed } = sortWeekBindings([task("a", [binding("2026-01-06", "10:15", 0)])], WEEK);
     expect(timed[0].duration).toBe(30);

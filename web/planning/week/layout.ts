@@ -42,9 +42,18 @@ export interface WeekItem {
 /** A timed binding: its start in minutes after midnight and the length it is drawn with. */
 export interface TimedItem extends WeekItem {
   startMinutes: number;
-  /** `durationMinutes`, or 30 when that is 0 (or not a positive number). */
+  /**
+   * `durationMinutes`, or 30 when that is 0 (or not a positive number); for a binding that runs past
+   * midnight, the part of it that falls on this day.
+   */
   duration: number;
+  /** This piece is the rest of a binding begun on an earlier day; it is drawn from the day's top. */
+  continued?: boolean;
+  /** The binding goes on past this day's midnight. */
+  continues?: boolean;
 }
+
+const MINUTES_IN_DAY = 24 * 60;
 
 export interface WeekBindings {
   /** Per day, Monday first: the all-day items in the order received. */
@@ -65,9 +74,42 @@ function minutesOfTime(time: string): number | null {
 }
 
 /**
+ * The pieces of a timed binding that fall on the week's days: cut at every midnight, the rest of each
+ * drawn from the top of the next day.
+ */
+function timedPieces(task: Task, binding: CalendarBinding, firstDay: number, startMinutes: number, duration: number): TimedItem[] {
+  const pieces: TimedItem[] = [];
+  let day = firstDay;
+  let start = startMinutes;
+  let left = duration;
+  if (day < 0) {
+    // Skip the days before the week at once.
+    left -= MINUTES_IN_DAY - start + (-day - 1) * MINUTES_IN_DAY;
+    day = 0;
+    start = 0;
+  }
+  while (left > 0 && day <= 6) {
+    const piece = Math.min(left, MINUTES_IN_DAY - start);
+    pieces.push({
+      task,
+      binding,
+      day,
+      startMinutes: start,
+      duration: piece,
+      ...(day !== firstDay ? { continued: true } : {}),
+      ...(left > piece ? { continues: true } : {}),
+    });
+    left -= piece;
+    day += 1;
+    start = 0;
+  }
+  return pieces;
+}
+
+/**
  * Sorts the bindings of the calendar's tasks into the view: a binding without a time on one of the
- * week's days is an all-day item of that day; every other binding is timed. Bindings outside the week
- * are left out.
+ * week's days is an all-day item of that day; every other binding is timed, cut at midnight into a piece
+ * per day it runs into. Bindings outside the week are left out.
  */
 export function sortWeekBindings(tasks: readonly Task[], weekKey: string): WeekBindings {
   const monday = mondayOf(parseDateKey(weekKey));
@@ -76,15 +118,15 @@ export function sortWeekBindings(tasks: readonly Task[], weekKey: string): WeekB
   for (const task of tasks) {
     for (const binding of task.calendarBindings) {
       const day = dayOffset(monday, parseDateKey(binding.date));
-      if (!(day >= 0 && day <= 6)) continue;
+      if (!(day <= 6)) continue;
       if (!binding.time) {
-        allDay[day].push({ task, binding, day });
+        if (day >= 0) allDay[day].push({ task, binding, day });
         continue;
       }
       const startMinutes = minutesOfTime(binding.time);
       if (startMinutes === null) continue;
       const duration = binding.durationMinutes > 0 ? binding.durationMinutes : DEFAULT_DURATION;
-      timed.push({ task, binding, day, startMinutes, duration });
+      timed.push(...timedPieces(task, binding, day, startMinutes, duration));
     }
   }
   return { allDay, timed };
@@ -220,7 +262,7 @@ export function layoutTimedBlocks(
     const height = (item.duration / 60) * HOUR_PX;
     const drawnHeight = Math.max(MIN_DRAWN_PX, height - 2);
     const block: PlacedBlock = {
-      id: blockId(item.task.id, item.binding.id),
+      id: blockId(item.task.id, item.binding.id) + (item.continued ? `-${item.day}` : ""),
       item,
       top,
       height,
