@@ -15,8 +15,6 @@ namespace bhttp = boost::beast::http;
 using http::Response;
 using http::Status;
 
-namespace {
-
 std::optional<std::string_view> bearer_token(const http::Request& req) {
   std::string_view value = req[bhttp::field::authorization];
   if (value.size() < 7) return std::nullopt;
@@ -29,6 +27,8 @@ std::optional<std::string_view> bearer_token(const http::Request& req) {
   if (value.empty()) return std::nullopt;
   return value;
 }
+
+namespace {
 
 Response unauthorized() {
   Response res = http::error_response(Status::unauthorized, "Sign in to continue.");
@@ -62,6 +62,7 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
          const std::optional<std::filesystem::path>& web_root)
     : services_(services), workers_(workers), cors_(allowed_origins) {
   if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
+  services_.cors = &cors_;
   register_routes(router_, services_);
 }
 

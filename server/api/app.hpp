@@ -23,7 +23,11 @@ namespace orbela::api {
 struct Services {
   store::Store& store;
   auth::AuthService& auth;
+  const http::Cors* cors = nullptr;  // the allowed browser origins, set by App
 };
+
+// The token of an "Authorization: Bearer <token>" header.
+std::optional<std::string_view> bearer_token(const http::Request& req);
 
 class App {
  public:

@@ -37,4 +37,15 @@ Result<void> ApiKeyOperations::revoke(const Caller& caller, std::int64_t id) con
   return lift(store_.api_keys().delete_api_key(caller.user_id, id));
 }
 
+Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key) const {
+  auto use = store_.api_keys().use_api_key(api_key_hash(key));
+  if (!use) {
+    if (use.error().kind == store::StoreError::Kind::not_found) {
+      return fail(Error{Error::Kind::unauthorized, "", "The key is not known or was revoked."});
+    }
+    return fail(use.error());
+  }
+  return use->user_id;
+}
+
 }  // namespace orbela::app

@@ -67,6 +67,7 @@ Result<ShownTask> TaskOperations::update_task(const Caller& caller, std::int64_t
   f.projectId = c.projectId.value_or(current->projectId);
   f.targetCount = c.targetCount.value_or(current->targetCount);
   f.flags = c.flags.value_or(current->flags);
+  if (c.postponed) f.flags = domain::withFlag(f.flags, domain::kPostponed, *c.postponed);
   f.priority = c.priority.value_or(current->priority);
   f.createdAt = c.createdAt.value_or(current->createdAt);
   f.startAt = c.startAt.value_or(current->startAt);

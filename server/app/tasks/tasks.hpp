@@ -54,6 +54,8 @@ struct TaskChanges {
   std::optional<std::optional<std::string>> closedAt;
   std::optional<std::optional<std::string>> deadlineAt;
   std::optional<std::vector<std::string>> tagIds;
+  // Sets or clears the Postponed bit of the flags (those sent, else the stored ones).
+  std::optional<bool> postponed;
 };
 
 class TaskOperations {
