@@ -1,4 +1,5 @@
-import { render, screen } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
+import { Suspense, lazy, useState, type ComponentType } from "react";
 import { describe, expect, it } from "vitest";
 import { PageHeaderProvider, usePageHeader, usePageHeaderContent } from "./page-header";
 
@@ -28,5 +29,29 @@ describe("usePageHeader", () => {
     );
     expect(screen.getByRole("banner")).toBeEmptyDOMElement();
     expect(document.title).toBe("Orbela");
+  });
+
+  it("empties both as soon as the screen is hidden while the next one's code is still loading", async () => {
+    let load!: (module: { default: ComponentType }) => void;
+    const Next = lazy(() => new Promise<{ default: ComponentType }>((resolve) => (load = resolve)));
+    let go!: () => void;
+    function Content() {
+      const [next, setNext] = useState(false);
+      go = () => setNext(true);
+      return <Suspense fallback={<p>Loading</p>}>{next ? <Next /> : <Screen title="Roles" />}</Suspense>;
+    }
+    render(
+      <PageHeaderProvider>
+        <Header />
+        <Content />
+      </PageHeaderProvider>,
+    );
+    expect(screen.getByRole("banner")).toHaveTextContent("Week 12");
+    act(() => go());
+    expect(screen.getByText("Loading")).toBeInTheDocument();
+    expect(screen.getByRole("banner")).toBeEmptyDOMElement();
+    expect(document.title).toBe("Orbela");
+    await act(async () => load({ default: () => <p>Next screen</p> }));
+    expect(screen.getByText("Next screen")).toBeInTheDocument();
   });
 });

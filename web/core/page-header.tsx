@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, useContext, useLayoutEffect, useState, type ReactNode } from "react";
 
 // Two contexts: screens hold only the (stable) setter, so filling the slot never re-renders them.
 const ContentContext = createContext<ReactNode>(null);
@@ -23,11 +23,13 @@ export function usePageHeaderContent(): ReactNode {
 
 /**
  * Puts `content` in the header bar while the calling screen is shown; with a title, the document title is
- * "title — Orbela". Both go back when the screen goes away.
+ * "title — Orbela". Both go back as soon as the screen goes away or is hidden.
  */
 export function usePageHeader(content: ReactNode, title?: string): void {
   const setContent = useContext(SetterContext);
-  useEffect(() => {
+  // A layout effect: when the screen is hidden while the next screen's code loads, layout effects are
+  // taken down at once (passive ones would stay until the hidden screen finally unmounts).
+  useLayoutEffect(() => {
     setContent?.(content);
     if (title) document.title = `${title} — ${APP_TITLE}`;
     return () => {
