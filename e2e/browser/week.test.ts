@@ -322,6 +322,34 @@ describe("week planner", () => {
     await page().getByRole("dialog", { name: "Night shift" }).waitFor();
   });
 
+  it("blocks of every state read well in the dark theme", async () => {
+    const account = await openAsNewAccount(`/week?date=${dateKey(next(1))}`, {
+      prefix: "week",
+      storage: { theme: "dark" },
+      seed: async (account) => {
+        const colors = ["#fecaca", "#fed7aa", "#fef08a", "#bbf7d0", "#99f6e4", "#bfdbfe", "#ddd6fe", "#fbcfe8"];
+        for (const [i, color] of colors.entries()) {
+          const role = await addRole(account, `Role ${i}`, color);
+          await addTask(account, `Plain ${i}`, role, { date: dateKey(next(i % 7)), time: `${String(9 + (i % 3) * 3).padStart(2, "0")}:00`, durationMinutes: 60 });
+          await addTask(account, `All day ${i}`, role, { date: dateKey(next(i % 7)), time: null, durationMinutes: 0 });
+          const done = await addTask(account, `Done ${i}`, role);
+          await api(account, `/weeks/goals/${done}/bindings`, { method: "POST", body: { date: dateKey(next(i % 7)), time: "16:00", durationMinutes: 60, completed: true } });
+        }
+        const repeating = await addTask(account, "Every day", await addRole(account, "Health", "#bbf7d0"));
+        await api(account, `/weeks/goals/${repeating}/repeats`, {
+          method: "POST",
+          body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "18:00", durationMinutes: 60, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: true },
+        });
+      },
+    });
+    expect(account).toBeTruthy();
+    await page().locator("[data-week-grid]").waitFor();
+    await block("Every day").first().waitFor();
+    await block("Done 0").waitFor();
+    await page().locator("[data-week-grid]").evaluate((el) => el.scrollTo(0, 9 * 60));
+    expect(await axeSummary(page())).toEqual([]);
+  });
+
   it("places a task from /tasks through To calendar", async () => {
     const account = await createAccount(service().api, "week");
     await addTask(account, "Renew passport", null);

@@ -29,14 +29,21 @@ export function isBlockDragData(value: unknown): value is BlockDragData {
   return typeof value === "object" && value !== null && (value as BlockDragData).type === "binding";
 }
 
-/** Fill and outline of a block: the colour mixed 50 % into the page (25 % for a generated occurrence). */
+/**
+ * Fill and outline of a block: the colour mixed 50 % into the page (25 % for a generated occurrence).
+ * In the dark theme a stored block's fill takes 30 %, so that light text keeps its contrast on the
+ * light role colours; pair it with `BLOCK_FILL_CLASS`.
+ */
 export function blockColors(color: string, virtual: boolean): CSSProperties {
   return {
-    backgroundColor: roleTint(color, virtual ? 0.25 : 0.5),
+    backgroundColor: virtual ? roleTint(color, 0.25) : `color-mix(in srgb, ${color} var(--block-fill), var(--background))`,
     borderColor: color,
     borderStyle: virtual ? "dashed" : "solid",
   };
 }
+
+/** The share of the role colour in a stored block's fill, by theme. */
+export const BLOCK_FILL_CLASS = "[--block-fill:50%] dark:[--block-fill:30%]";
 
 /** Vertical inside space by length: none below 30 minutes, 6 px at 30, 8 px above. */
 function insetClass(duration: number): string {
@@ -64,7 +71,7 @@ export function BlockFace({ item, lines, duration }: BlockFaceProps) {
       )}
     >
       <span
-        className={cn("block overflow-hidden", done && "text-muted-foreground line-through")}
+        className={cn("block overflow-hidden", done && "text-foreground/75 line-through")}
         style={{
           lineHeight: `${LINE_PX}px`,
           display: "-webkit-box",
@@ -155,6 +162,7 @@ const BlockButton = memo(function BlockButton({
       className={cn(
         // The text starts at the block's top (a button would centre it).
         "flex touch-manipulation flex-col items-stretch justify-start overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
+        BLOCK_FILL_CLASS,
         !placed && "w-full",
         placed && placed.depth > 0 && "shadow-md",
       )}

@@ -25,7 +25,7 @@ import { bindingTimeText, clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel
 import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
-import { BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
+import { BLOCK_FILL_CLASS, BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
 import { allDayTargetId, weekCollisionDetection, type SlotGeometry } from "./collision";
 import { DayColumn } from "./day-column";
 import { DayHeaders } from "./day-headers";
@@ -441,7 +441,7 @@ export function WeekGrid({
   if (active) {
     overlay = (
       <div
-        className="h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg"
+        className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_FILL_CLASS)}
         style={blockColors(active.color, isVirtualBinding(active.item.binding))}
       >
         <BlockFace item={active.item} lines={active.lines} duration={active.item.binding.time ? active.duration : null} />
