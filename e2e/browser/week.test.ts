@@ -350,6 +350,13 @@ describe("week planner", () => {
     expect(await axeSummary(page())).toEqual([]);
   });
 
+  it("the user menu open leaves no content outside the landmarks", async () => {
+    await signedIn("/week");
+    await page().getByRole("navigation").getByRole("button", { name: /@/ }).click();
+    await page().getByRole("menuitem", { name: "Settings" }).waitFor();
+    expect(await axeSummary(page())).toEqual([]);
+  });
+
   it("places a task from /tasks through To calendar", async () => {
     const account = await createAccount(service().api, "week");
     await addTask(account, "Renew passport", null);

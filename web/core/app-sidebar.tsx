@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { Link, useNavigate, useRouterState } from "@tanstack/react-router";
 import {
   Cake,
@@ -69,6 +70,7 @@ export function AppSidebar() {
   const navigate = useNavigate();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   const close = () => setOpenMobile(false);
+  const [menuHome, setMenuHome] = useState<HTMLDivElement | null>(null);
 
   const logOut = () => {
     close();
@@ -114,7 +116,7 @@ export function AppSidebar() {
           </div>
         ))}
       </div>
-      <div className="border-t border-sidebar-border p-2">
+      <div ref={setMenuHome} className="border-t border-sidebar-border p-2">
         <DropdownMenu modal={false}>
           <DropdownMenuTrigger asChild>
             <button
@@ -128,7 +130,13 @@ export function AppSidebar() {
               <ChevronsUpDown aria-hidden="true" className="size-4 text-muted-foreground" />
             </button>
           </DropdownMenuTrigger>
-          <DropdownMenuContent side="top" align="start" className="w-(--radix-dropdown-menu-trigger-width) min-w-56">
+          {/* Mounted inside the sidebar's landmark, not loose in the page. */}
+          <DropdownMenuContent
+            container={menuHome}
+            side="top"
+            align="start"
+            className="w-(--radix-dropdown-menu-trigger-width) min-w-56"
+          >
             <DropdownMenuItem
               onSelect={() => {
                 close();
