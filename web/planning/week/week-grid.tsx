@@ -79,7 +79,7 @@ export interface WeekGridProps {
   placing: boolean;
   now: Date;
   /** A click, tap or long touch on a half-hour slot. */
-  onSlot: (day: number, slot: number, point: Point, how: "click" | "long-touch") => void;
+  onSlot: (day: number, slot: number, point: Point, how: "click" | "keyboard" | "long-touch") => void;
   /** A click on a day's header. */
   onDayHeader: (day: number, point: Point) => void;
   /** A click on an all-day cell (acted on in placing mode only). */
@@ -401,11 +401,13 @@ export function WeekGrid({
     const { day, slot } = slotOf(element);
     setTabStop({ day, slot });
     let point: Point = { x: event.clientX, y: event.clientY };
-    if (event.detail === 0) {
+    // A click with no pointer behind it comes from Enter or Space on the slot.
+    const keyboard = event.detail === 0;
+    if (keyboard) {
       const rect = element.getBoundingClientRect();
       point = { x: rect.left + rect.width / 2, y: rect.bottom };
     }
-    onSlot(day, slot, point, "click");
+    onSlot(day, slot, point, keyboard ? "keyboard" : "click");
   };
 
   const slotKeys = (event: KeyboardEvent<HTMLDivElement>) => {

@@ -188,6 +188,18 @@ describe("week planner", { timeout: 30_000 }, () => {
     await waitFor(() => expect(service.writes().map(({ path }) => path)).toEqual(["/weeks/goals/42/bindings"]));
   });
 
+  it("Enter on a slot opens the add menu with its first item focused, so a second Enter chooses it", async () => {
+    fakeWeekService(ROLES, []);
+    const { user } = await openWeek();
+    const slot = screen.getByRole("button", { name: slotName(OTHER, 9, 30) });
+    slot.focus();
+    await user.keyboard("{Enter}");
+    const first = await screen.findByRole("menuitem", { name: "New task" });
+    await waitFor(() => expect(first).toHaveFocus());
+    await user.keyboard("{Enter}");
+    expect(await screen.findByRole("dialog", { name: "New Action" })).toBeInTheDocument();
+  });
+
   it("adds a new task at a slot through the add menu", async () => {
     const service = fakeWeekService(ROLES, []);
     const { user } = await openWeek();

@@ -37,7 +37,7 @@ interface AddAt {
 
 /** The one dialog (or menu) the screen has open. */
 type WeekDialog =
-  | { kind: "add-menu"; at: AddAt; point: Point; returnFocus: HTMLElement | null }
+  | { kind: "add-menu"; at: AddAt; point: Point; returnFocus: HTMLElement | null; byKeyboard?: boolean }
   | { kind: "new-task"; at: AddAt }
   | { kind: "pick"; at: AddAt }
   | ({ kind: "editor" } & EditorTarget)
@@ -130,10 +130,10 @@ export function WeekPage() {
   );
 
   const onSlot = useCallback(
-    (day: number, slot: number, point: Point) => {
+    (day: number, slot: number, point: Point, how: "click" | "keyboard" | "long-touch") => {
       const at = { date: dateKeyOf(days[day]), time: slotTime(slot) };
       if (placing) place(at);
-      else setDialog({ kind: "add-menu", at, point, returnFocus: focusedElement() });
+      else setDialog({ kind: "add-menu", at, point, returnFocus: focusedElement(), byKeyboard: how === "keyboard" });
     },
     [days, placing, place],
   );
@@ -228,6 +228,7 @@ export function WeekPage() {
         <AddMenu
           point={dialog.point}
           returnFocus={dialog.returnFocus}
+          focusFirstItem={dialog.byKeyboard === true}
           onNewTask={() => setDialog({ kind: "new-task", at: dialog.at })}
           onFromList={() => setDialog({ kind: "pick", at: dialog.at })}
           onClose={closeDialog}
