@@ -40,6 +40,7 @@ import {
   type PlacedBlock,
   type WeekItem,
 } from "./layout";
+import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { useLongTouch } from "./use-long-touch";
 
 /** Width of the hour-label column. */
@@ -340,7 +341,14 @@ export function WeekGrid({
       const data = event.active.data.current;
       const target = event.over?.data.current;
       dragFinish();
-      if (isBlockDragData(data) && isTargetData(target)) onDrop(data.item, target);
+      if (isBlockDragData(data) && isTargetData(target)) {
+        onDrop(data.item, target);
+        // A block dropped from the keyboard keeps the focus where it is drawn anew.
+        if (event.activatorEvent instanceof KeyboardEvent) {
+          const { task, binding } = data.item;
+          focusWhenDrawn(blockSelector(task.id, binding.id), blockSelector(task.id));
+        }
+      }
     },
     [dragFinish, onDrop],
   );

@@ -200,6 +200,18 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(await screen.findByRole("dialog", { name: "New Action" })).toBeInTheDocument();
   });
 
+  it("gives the focus back to the block when the editor closes with Escape", async () => {
+    fakeWeekService(ROLES, weekTasks());
+    const { user } = await openWeek();
+    const standup = await screen.findByRole("button", { name: /^Standup/ });
+    standup.focus();
+    await user.keyboard("{Enter}");
+    await screen.findByRole("dialog", { name: "Standup" });
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(screen.getByRole("button", { name: /^Standup/ })).toHaveFocus());
+  });
+
   it("adds a new task at a slot through the add menu", async () => {
     const service = fakeWeekService(ROLES, []);
     const { user } = await openWeek();
@@ -216,7 +228,8 @@ describe("week planner", { timeout: 30_000 }, () => {
     await user.click(add);
     expect(screen.queryByRole("dialog", { name: "New Action" })).toBeNull();
 
-    await screen.findByRole("button", { name: /^Buy milk, 09:30/ });
+    // The new block takes the focus once it is drawn.
+    await waitFor(() => expect(screen.getByRole("button", { name: /^Buy milk, 09:30/ })).toHaveFocus());
     expect(service.writes().map(({ method, path, body }) => [method, path, body])).toEqual([
       ["POST", `/weeks/${WEEK}/goals`, { roleIds: ["r1"], lifeRoleId: "r1", projectId: null, text: "Buy milk" }],
       ["POST", "/weeks/goals/new-1/bindings", { date: dayKey(OTHER), time: "09:30", durationMinutes: 30 }],

@@ -1,6 +1,6 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
@@ -18,6 +18,7 @@ import {
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
 import { AddMenu } from "./add-menu";
+import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
 import { layoutTimedBlocks, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
 import { NewActionDialog } from "./new-action-dialog";
@@ -160,13 +161,25 @@ export function WeekPage() {
     [writes],
   );
 
-  const closeDialog = useCallback(() => setDialog(null), []);
+  // The editor gives the focus back to the block it was opened from (or another block of its task).
+  const dialogRef = useRef(dialog);
+  dialogRef.current = dialog;
+  const closeDialog = useCallback(() => {
+    const closing = dialogRef.current;
+    setDialog(null);
+    if (closing?.kind === "editor") {
+      focusWhenDrawn(blockSelector(closing.taskId, closing.bindingId ?? undefined), blockSelector(closing.taskId));
+    }
+  }, []);
   const addAt = dialog && (dialog.kind === "new-task" || dialog.kind === "pick") ? dialog.at : null;
 
   const createTask = useCallback(
     (text: string, scope: Scope) => {
       if (!addAt) return;
-      void writes.createTask(createInputFromScope(scope, text, { weekKey }), addAt);
+      void writes.createTask(createInputFromScope(scope, text, { weekKey }), addAt).then((task) => {
+        // The new block takes the focus once it is drawn.
+        if (task) focusWhenDrawn(blockSelector(task.id));
+      });
     },
     [addAt, writes, weekKey],
   );
