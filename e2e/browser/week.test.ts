@@ -253,6 +253,8 @@ describe("week planner", () => {
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Plan trip")).toEqual([
       { date: dateKey(next(2)), time: "11:00", durationMinutes: 30, virtual: false },
     ]);
+    // The focus stays on the block, drawn anew in its new day.
+    await expect.poll(() => page().evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "")).toMatch(/^Plan trip, /);
   });
 
   it("on a touch screen: a long touch on a slot opens the add menu, a held block drags to another slot", async () => {
