@@ -6,7 +6,7 @@ import { useBrowserSession } from "./support/browser-session";
 import { dateKey, daysFromNow, mondayKey } from "./support/dates";
 import type { Account } from "./support/service";
 
-const { page, service, openAsNewAccount } = useBrowserSession();
+const { page, service, openAsNewAccount, reopen } = useBrowserSession();
 
 const TODAY = dateKey(new Date());
 const TOMORROW = dateKey(daysFromNow(1));
@@ -124,6 +124,34 @@ describe("tasks screen", () => {
     await page().reload();
     await row(group("No date"), "Plan the offsite").waitFor();
     await header().getByRole("button", { name: "By importance" }).waitFor();
+  });
+
+  it.each([
+    ["at 1280 px in English", 1280, "en"],
+    ["at 390 px in Russian", 390, "ru"],
+  ])("the time column stays on one line and every tab of the strip can be reached %s", async (_, width, locale) => {
+    await reopen({ viewport: { width, height: 844 } });
+    const account = await openAsNewAccount("/tasks", {
+      prefix: "tasks",
+      storage: { locale },
+      seed: async (account) => {
+        const id = await addTask(account, "Dentist", null);
+        await api(account, `/weeks/goals/${id}/bindings`, { method: "POST", body: { date: TOMORROW, time: "11:00", durationMinutes: 30 } });
+      },
+    });
+    expect(account).toBeTruthy();
+    const time = main().getByText(/^11:00/);
+    await time.waitFor();
+    const { height, lineHeight } = await time.evaluate((el) => ({ height: el.getBoundingClientRect().height, lineHeight: parseFloat(getComputedStyle(el).lineHeight) }));
+    expect(height).toBeLessThan(lineHeight * 1.5);
+    // The strip starts at its first tab, and scrolls to its last.
+    const strip = main().getByRole("tablist");
+    const tabs = strip.getByRole("tab");
+    const [stripBox, firstBox] = [await strip.boundingBox(), await tabs.first().boundingBox()];
+    expect(firstBox!.x).toBeGreaterThanOrEqual(stripBox!.x - 1);
+    await tabs.last().scrollIntoViewIfNeeded();
+    const [after, lastBox] = [await strip.boundingBox(), await tabs.last().boundingBox()];
+    expect(lastBox!.x + lastBox!.width).toBeLessThanOrEqual(after!.x + after!.width + 1);
   });
 
   it("a task completed in the editor leaves the plan for the closed tab; a postponed one waits on the paused tab", async () => {

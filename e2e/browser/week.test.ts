@@ -135,6 +135,8 @@ describe("week planner", () => {
     // 08:00 is the first line under the all-day row.
     const grid = await box(page().locator("[data-week-grid]"));
     expect(Math.abs((await box(slot(new Date(), 8))).y - grid.y)).toBeLessThan(2);
+    // Its hour's label is read whole, not half hidden under the all-day row.
+    expect((await box(page().locator("[data-week-grid]").getByText("8 AM", { exact: true }))).y).toBeGreaterThanOrEqual(grid.y);
 
     expect(await axeSummary(page())).toEqual([]);
   });

@@ -122,7 +122,7 @@ export function TaskRow({
         ) : null}
         {timeColumn || missed ? (
           <span
-            className={cn("w-16 shrink-0 tabular-nums", missed ? "text-amber-700 dark:text-amber-300" : "text-muted-foreground")}
+            className={cn("w-[4.75rem] shrink-0 whitespace-nowrap tabular-nums", missed ? "text-amber-700 dark:text-amber-300" : "text-muted-foreground")}
           >
             {timeText}
           </span>

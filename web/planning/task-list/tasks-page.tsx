@@ -114,7 +114,8 @@ export function TasksPage() {
             <TagFilter tags={NO_TAGS} value={tagId} onChange={setTagId} />
           </div>
           <Tabs value={tab} onValueChange={(next) => setTab(next as TaskListTab)} className="flex flex-col gap-3">
-            <TabsList className="max-w-full self-start overflow-x-auto">
+            {/* Laid out from the start: a strip wider than the screen scrolls to every tab, none cut at the left. */}
+            <TabsList className="max-w-full justify-start self-start overflow-x-auto">
               {TABS.map((key) => (
                 <TabsTrigger key={key} value={key}>
                   {tabLabels[key]}

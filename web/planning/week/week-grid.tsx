@@ -127,7 +127,8 @@ const HourLabels = memo(function HourLabels({ startHour }: { startHour: number }
         <div
           key={h}
           className="absolute right-1.5 text-[11px] leading-none text-muted-foreground"
-          style={{ top: (h - startHour) * HOUR_PX + (h === startHour ? 2 : -5) }}
+          // Just below its line, so that the hour the grid opens at is read whole under the all-day row.
+          style={{ top: (h - startHour) * HOUR_PX + 2 }}
         >
           {hourLabel(h, locale)}
         </div>
