@@ -323,8 +323,9 @@ describe("the desktop window", () => {
       await appMounted(s);
       const before = webProcesses();
       expect(before.length).toBeGreaterThan(0);
-      // The process goes away right after its answer, so the call is not awaited through the driver.
-      await s.execute(`window.__ORBELA_HOST__.invoke("process.restart"); return true;`);
+      // The process goes away right after its answer, so the call is made once the driver has its own
+      // answer, never awaited through it.
+      await s.execute(`setTimeout(() => window.__ORBELA_HOST__.invoke("process.restart"), 200); return true;`);
       await waitFor("the application to start again", () =>
         webProcesses().some((p) => !before.includes(p)) && orbelaWindows().length === 1 ? true : undefined,
       );
