@@ -161,7 +161,7 @@ describe("installable web build", () => {
     expect(await page().evaluate(() => (window as unknown as { stillThisPage?: boolean }).stillThisPage)).toBe(true);
   });
 
-  it("a new build installs beside the running one and waits; asked to, it takes over the open page", async () => {
+  it("a new build installs beside the running one and waits; the prompt's Reload brings it into the open page", async () => {
     const first = await startService();
     const account = await createAccount(service().api);
     await openWithStorage(page(), service().origin, "/week", signedInStorage(account));
@@ -171,6 +171,8 @@ describe("installable web build", () => {
     await expect
       .poll(() => page().evaluate(() => performance.getEntriesByType("resource").some((e) => e.name.includes("workbox-window"))))
       .toBe(true);
+
+    await page().evaluate(() => ((window as unknown as { stillThisPage?: boolean }).stillThisPage = true));
 
     // The next build differs in its manifest only: the worker's list carries the file's new digest.
     const next = mkdtempSync(join(tmpdir(), "orbela-next-build-"));
@@ -200,8 +202,11 @@ describe("installable web build", () => {
       // The waiting worker has stored the changed file beside the running worker's copy.
       expect(await manifestRevisions(page())).toEqual([md5, oldRevision].sort());
 
-      // Told to skip waiting, the new worker takes control of the open page and serves the new build.
-      await page().evaluate(async () => (await navigator.serviceWorker.getRegistration())?.waiting?.postMessage({ type: "SKIP_WAITING" }));
+      // The page offers the new version; its button tells the new worker to take over and reloads the page.
+      const prompt = page().getByText("A new version is available.");
+      await expect.poll(() => prompt.isVisible(), { timeout: 30_000 }).toBe(true);
+      await page().getByRole("button", { name: "Reload" }).click();
+      await expect.poll(() => page().evaluate(() => (window as unknown as { stillThisPage?: boolean }).stillThisPage ?? false), { timeout: 30_000 }).toBe(false);
       await expect
         .poll(() => page().evaluate(async () => (await navigator.serviceWorker.getRegistration())?.waiting ?? null), { timeout: 30_000 })
         .toBeNull();
