@@ -38,6 +38,7 @@ function fakeUpdate(version = "0.1.9") {
       onEvent = handler;
       return new Promise<void>((resolve, reject) => (settle = { resolve, reject }));
     }),
+    close: vi.fn(async () => {}),
   };
   return {
     update: update as unknown as Update & typeof update,
@@ -160,6 +161,9 @@ describe("in the desktop host", () => {
     await press();
     expect(first.update.downloadAndInstall).not.toHaveBeenCalled();
     expect(second.update.downloadAndInstall).toHaveBeenCalledTimes(1);
+    // The replaced offer's handle is let go; the one being installed is kept.
+    expect(first.update.close).toHaveBeenCalledTimes(1);
+    expect(second.update.close).not.toHaveBeenCalled();
   });
 
   it("makes no check on Android", async () => {

@@ -7,6 +7,7 @@ import { isDesktopHost } from "@/core/host";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { downloadProgress, page } from "./update-prompt-support";
+import type { Update } from "./updater";
 
 /** How often a check for a new version runs, in both modes. */
 const CHECK_INTERVAL_MS = 3_600_000;
@@ -56,13 +57,26 @@ function DesktopUpdatePrompt() {
   useEffect(() => {
     if (/android/i.test(navigator.userAgent)) return;
     let live = true;
+    // The host holds a found update until its handle is closed: a later find replaces the standing
+    // offer and lets its handle go, except while an install runs.
+    let offered: Update | null = null;
+    let installing = false;
+    const release = (update: Update | null) => void update?.close().catch(() => undefined);
     const checkNow = async () => {
       try {
         const { check } = await import("./updater");
         const update = await check();
-        if (!live || !update) return;
+        if (!update) return;
+        if (!live || installing) return release(update);
+        release(offered);
+        offered = update;
         offer(async () => {
-          await update.downloadAndInstall(downloadProgress(setProgress));
+          installing = true;
+          try {
+            await update.downloadAndInstall(downloadProgress(setProgress));
+          } finally {
+            installing = false;
+          }
           const { restart } = await import("./process");
           await restart();
         });
@@ -75,6 +89,7 @@ function DesktopUpdatePrompt() {
     return () => {
       live = false;
       clearInterval(timer);
+      if (!installing) release(offered);
     };
   }, [offer, setProgress]);
 
