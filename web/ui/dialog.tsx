@@ -1,6 +1,7 @@
 import { X } from "lucide-react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
+import { Button } from "./button";
 import { cn } from "./cn";
 import { outsideKeepOpenArea } from "./keep-open-area";
 
@@ -64,6 +65,30 @@ export function DialogHeader({ className, ...props }: ComponentProps<"div">) {
 
 export function DialogFooter({ className, ...props }: ComponentProps<"div">) {
   return <div className={cn("flex flex-col-reverse gap-2 sm:flex-row sm:justify-end", className)} {...props} />;
+}
+
+/** The footer of a dialog's form: an outlined cancel button and the submit button. */
+export function DialogFormActions({
+  cancelLabel,
+  submitLabel,
+  onCancel,
+  submitDisabled = false,
+}: {
+  cancelLabel: string;
+  submitLabel: string;
+  onCancel: () => void;
+  submitDisabled?: boolean;
+}) {
+  return (
+    <DialogFooter>
+      <Button variant="outlined" onClick={onCancel}>
+        {cancelLabel}
+      </Button>
+      <Button type="submit" disabled={submitDisabled}>
+        {submitLabel}
+      </Button>
+    </DialogFooter>
+  );
 }
 
 export function DialogTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {

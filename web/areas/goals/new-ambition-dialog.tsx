@@ -1,7 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useT } from "@/core/i18n";
-import { Button } from "@/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
+import { Dialog, DialogContent, DialogFormActions, DialogHeader, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Stage } from "./api";
 
@@ -49,14 +48,12 @@ export function NewAmbitionDialog({ stage, onClose, onCreate, busy }: NewAmbitio
             placeholder={placeholder}
             aria-label={placeholder}
           />
-          <DialogFooter>
-            <Button type="button" variant="outlined" onClick={onClose}>
-              {t("common.cancel")}
-            </Button>
-            <Button type="submit" disabled={trimmed === "" || busy}>
-              {t("common.add")}
-            </Button>
-          </DialogFooter>
+          <DialogFormActions
+            cancelLabel={t("common.cancel")}
+            submitLabel={t("common.add")}
+            onCancel={onClose}
+            submitDisabled={trimmed === "" || busy}
+          />
         </form>
       </DialogContent>
     </Dialog>

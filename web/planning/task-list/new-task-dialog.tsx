@@ -12,8 +12,7 @@ import {
   useTaskWrites,
   type Scope,
 } from "@/planning/tasks";
-import { Button } from "@/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
+import { Dialog, DialogContent, DialogFormActions, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { DateField } from "./date-field";
@@ -103,14 +102,12 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
             </Select>
             <DateField value={date} onChange={setDate} />
           </div>
-          <DialogFooter>
-            <Button variant="outlined" onClick={onClose}>
-              {t("common.cancel")}
-            </Button>
-            <Button type="submit" disabled={text.trim() === "" || busy}>
-              {t("common.add")}
-            </Button>
-          </DialogFooter>
+          <DialogFormActions
+            cancelLabel={t("common.cancel")}
+            submitLabel={t("common.add")}
+            onCancel={onClose}
+            submitDisabled={text.trim() === "" || busy}
+          />
         </form>
       </DialogContent>
     </Dialog>

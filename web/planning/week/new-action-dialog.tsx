@@ -5,7 +5,7 @@ import { useT } from "@/core/i18n";
 import { ScopePicker, projectsOfRoles, type ScopeRole } from "@/planning/scope-picker";
 import { ALL_SCOPE, type Scope } from "@/planning/tasks";
 import { Button } from "@/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
+import { Dialog, DialogContent, DialogFormActions, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 
 /** The text field takes focus this long after the dialog opens (once the menu has let go of it). */
@@ -125,14 +125,12 @@ export function NewActionDialog({ open, roles, onSubmit, onClose }: NewActionDia
               onOpenChange={setPickerOpen}
             />
           </div>
-          <DialogFooter>
-            <Button variant="outlined" onClick={onClose}>
-              {t("common.cancel")}
-            </Button>
-            <Button type="submit" disabled={text.trim() === ""}>
-              {t("common.add")}
-            </Button>
-          </DialogFooter>
+          <DialogFormActions
+            cancelLabel={t("common.cancel")}
+            submitLabel={t("common.add")}
+            onCancel={onClose}
+            submitDisabled={text.trim() === ""}
+          />
         </form>
       </DialogContent>
     </Dialog>
