@@ -14,14 +14,6 @@ export interface RouterContext {
   restored: Promise<void>;
 }
 
-/**
- * Screens that later features provide. Until a screen exists its route leads to the not-found page,
- * shown inside the signed-in frame so the sidebar stays usable.
- */
-function NotBuiltYet() {
-  return <NotFoundPage embedded />;
-}
-
 function signedInGuard() {
   if (!readKey(StorageKey.authToken)) throw redirect({ to: "/signin", replace: true });
   if (readKey(StorageKey.authOnboarded) === "0") throw redirect({ to: "/onboarding", replace: true });
@@ -109,27 +101,34 @@ const weekRoute = createRoute({
   component: lazyScreen(() => import("@/planning/week/week-page"), "WeekPage"),
 });
 
-/** A signed-in screen; pass its lazily loaded component once the screen exists. */
-function screenRoute<const P extends string>(path: P, component: RouteComponent = NotBuiltYet) {
+/** A signed-in screen with its lazily loaded component. */
+function screenRoute<const P extends string>(path: P, component: RouteComponent) {
   return createRoute({ getParentRoute: () => signedInRoute, path, component });
 }
 
 const tasksRoute = screenRoute("/tasks", lazyScreen(() => import("@/planning/task-list/tasks-page"), "TasksPage"));
-const focusRoute = screenRoute("/focus");
-const projectsRoute = screenRoute("/projects");
-const projectRoute = screenRoute("/projects/$projectId");
-const notesRoute = screenRoute("/notes");
-const tagsRoute = screenRoute("/tags");
-const tagRoute = screenRoute("/tags/$tagId");
-const datesRoute = screenRoute("/dates");
+const focusRoute = screenRoute("/focus", lazyScreen(() => import("@/areas/focus/focus-page"), "FocusPage"));
+const projectsRoute = screenRoute("/projects", lazyScreen(() => import("@/areas/projects/projects-page"), "ProjectsPage"));
+const projectRoute = screenRoute(
+  "/projects/$projectId",
+  lazyScreen(() => import("@/areas/projects/project-page"), "ProjectPage"),
+);
+const notesRoute = screenRoute("/notes", lazyScreen(() => import("@/areas/notes/notes-page"), "NotesPage"));
+const tagsRoute = screenRoute("/tags", lazyScreen(() => import("@/areas/tags/tags-page"), "TagsPage"));
+const tagRoute = screenRoute("/tags/$tagId", lazyScreen(() => import("@/areas/tags/tag-page"), "TagPage"));
+const datesRoute = screenRoute("/dates", lazyScreen(() => import("@/areas/dates/dates-page"), "DatesPage"));
 const rolesRoute = screenRoute("/roles", lazyScreen(() => import("@/areas/roles/roles-page"), "RolesPage"));
 const roleRoute = screenRoute("/roles/$roleId", lazyScreen(() => import("@/areas/roles/role-page"), "RolePage"));
-const trashRoute = screenRoute("/trash");
-const settingsRoute = screenRoute("/settings");
+const trashRoute = screenRoute("/trash", lazyScreen(() => import("@/areas/trash/trash-page"), "TrashPage"));
+const settingsRoute = screenRoute("/settings", lazyScreen(() => import("@/areas/settings/settings-page"), "SettingsPage"));
 
 const reviewRoute = createRoute({ getParentRoute: () => signedInRoute, path: "/review", component: Outlet });
-const reviewListRoute = createRoute({ getParentRoute: () => reviewRoute, path: "/", component: NotBuiltYet });
-const reviewWeekRoute = createRoute({ getParentRoute: () => reviewRoute, path: "$weekKey", component: NotBuiltYet });
+const reviewListRoute = createRoute({ getParentRoute: () => reviewRoute, path: "/",
+  component: lazyScreen(() => import("@/areas/review/review-list-page"), "ReviewListPage"),
+});
+const reviewWeekRoute = createRoute({ getParentRoute: () => reviewRoute, path: "$weekKey",
+  component: lazyScreen(() => import("@/areas/review/review-week-page"), "ReviewWeekPage"),
+});
 
 const goalsRoute = createRoute({
   getParentRoute: () => signedInRoute,

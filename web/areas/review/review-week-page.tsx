@@ -1,0 +1,6 @@
+import { NotFoundPage } from "@/core/not-found-page";
+
+/** Placeholder until the screen is built. */
+export function ReviewWeekPage() {
+  return <NotFoundPage embedded />;
+}
