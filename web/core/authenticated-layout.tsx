@@ -1,4 +1,5 @@
 import { Navigate, Outlet, useRouterState } from "@tanstack/react-router";
+import { Fragment, type ComponentType, type ReactNode } from "react";
 import { SidebarProvider, SidebarTrigger } from "@/ui/sidebar";
 import { cn } from "@/ui/cn";
 import { AppSidebar } from "./app-sidebar";
@@ -16,8 +17,17 @@ function HeaderBar() {
   );
 }
 
-/** The signed-in frame: sidebar beside a column of header bar and the routed screen. */
-export function AuthenticatedLayout() {
+/**
+ * What the route table puts into the signed-in frame: a provider around the signed-in screens and a strip
+ * under the header bar (the running focus fills both).
+ */
+export interface AuthenticatedLayoutSlots {
+  Frame?: ComponentType<{ children?: ReactNode }>;
+  Banner?: ComponentType;
+}
+
+/** The signed-in frame: sidebar beside a column of header bar, the banner slot and the routed screen. */
+export function AuthenticatedLayout({ Frame = Fragment, Banner }: AuthenticatedLayoutSlots = {}) {
   const { token, isLoading } = useAuth();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   // A stored session is checked (and renewed if it is about to run out) before anything signed-in shows.
@@ -26,15 +36,18 @@ export function AuthenticatedLayout() {
   const isWeek = pathname === "/week" || pathname.startsWith("/week/");
   return (
     <PageHeaderProvider>
-      <SidebarProvider>
-        <AppSidebar />
-        <div className="flex h-dvh min-w-0 flex-1 flex-col">
-          <HeaderBar />
-          <div className={cn("relative min-h-0 flex-1 overflow-hidden", !isWeek && "md:p-6")}>
-            <Outlet />
+      <Frame>
+        <SidebarProvider>
+          <AppSidebar />
+          <div className="flex h-dvh min-w-0 flex-1 flex-col">
+            <HeaderBar />
+            {Banner ? <Banner /> : null}
+            <div className={cn("relative min-h-0 flex-1 overflow-hidden", !isWeek && "md:p-6")}>
+              <Outlet />
+            </div>
           </div>
-        </div>
-      </SidebarProvider>
+        </SidebarProvider>
+      </Frame>
     </PageHeaderProvider>
   );
 }

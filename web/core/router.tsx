@@ -73,7 +73,14 @@ const signedInRoute = createRoute({
   getParentRoute: () => rootRoute,
   id: "signed-in",
   beforeLoad: signedInGuard,
-  component: lazyScreen(() => import("./authenticated-layout"), "AuthenticatedLayout"),
+  // The signed-in frame with its slots filled: the running focus wraps the screens and shows its banner.
+  component: lazyScreen(
+    () =>
+      Promise.all([import("./authenticated-layout"), import("@/areas/focus")]).then(([layout, focus]) => ({
+        SignedInLayout: () => <layout.AuthenticatedLayout Frame={focus.FocusProvider} Banner={focus.FocusBanner} />,
+      })),
+    "SignedInLayout",
+  ),
 });
 
 const homeRoute = createRoute({

@@ -4,3 +4,4 @@
 
 export { FocusProvider, useFocus, useFocusScope, useScopeFilter, type FocusValue } from "./focus-provider";
 export { elapsedMinutes, elapsedText, parseFocusState, readFocusState, type FocusScope, type FocusState } from "./focus-state";
+export { FocusBanner, FocusName } from "./focus-banner";
