@@ -43,23 +43,19 @@ export function useFocusScope(): FocusScope | null {
   return use(FocusContext)?.state?.scope ?? null;
 }
 
-function sameScope(a: Scope, b: Scope): boolean {
-  return JSON.stringify(a) === JSON.stringify(b);
-}
-
 /**
  * A screen's scope filter that opens narrowed to the focus: it starts at the focused scope (else
- * `fallback`) and is set to the focused scope again whenever the focus changes to one; the user may still
- * change it, and stopping focus leaves it as it is.
+ * `fallback`) and is set to the focused scope again whenever a focus is started (a new one or the same one
+ * anew); the user may still change it, and stopping focus leaves it as it is.
  */
 export function useScopeFilter(fallback: Scope): [Scope, (scope: Scope) => void] {
-  const focused = useFocusScope();
-  const [scope, setScope] = useState<Scope>(focused ?? fallback);
-  const [followed, setFollowed] = useState<FocusScope | null>(focused);
+  const focus = use(FocusContext)?.state ?? null;
+  const [scope, setScope] = useState<Scope>(focus?.scope ?? fallback);
+  const [followed, setFollowed] = useState<FocusState | null>(focus);
   // Adjusting state while rendering (not in an effect): the list shows the new focus in the same render.
-  if (focused !== followed && !(focused && followed && sameScope(focused, followed))) {
-    setFollowed(focused);
-    if (focused) setScope(focused);
+  if (focus !== followed) {
+    setFollowed(focus);
+    if (focus) setScope(focus.scope);
   }
   return [scope, setScope];
 }

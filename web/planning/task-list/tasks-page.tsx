@@ -1,11 +1,12 @@
 import { useQuery } from "@tanstack/react-query";
 import { ArrowDownWideNarrow, Plus, Users } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
+import { useScopeFilter } from "@/areas/focus";
 import { rolesQueries } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
 import { ScopePicker } from "@/planning/scope-picker";
-import { ALL_SCOPE, Priority, type Scope } from "@/planning/tasks";
+import { ALL_SCOPE, Priority } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { ChoiceMenu } from "./choice-menu";
@@ -28,7 +29,8 @@ const NO_TAGS: readonly FilterTag[] = [];
 export function TasksPage() {
   const { t } = useT();
   const roles = useQuery(rolesQueries.all());
-  const [scope, setScope] = useState<Scope>(ALL_SCOPE);
+  // Opens narrowed to the running focus and follows it when it changes.
+  const [scope, setScope] = useScopeFilter(ALL_SCOPE);
   const [priority, setPriority] = useState<number | null>(null);
   const [tagId, setTagId] = useState<string | null>(null);
   const [search, setSearch] = useState("");
