@@ -22,6 +22,12 @@ export const QueryRoot = {
   tags: "tags",
   notes: "notes",
   trash: "trash",
+  /** The assistant keys. */
+  tokens: "tokens",
+  /** Yearly dates (birthdays, anniversaries, memorials). */
+  dates: "dates",
+  /** The weekly reviews: the list and each week's review. */
+  reviews: "reviews",
 } as const;
 
 export type QueryRoot = (typeof QueryRoot)[keyof typeof QueryRoot];
@@ -46,6 +52,33 @@ export const STALE_AFTER = {
   ambitionCreate: [ambitions],
   ambitionUpdate: [ambitions],
   ambitionDelete: [ambitions, trash],
+  reviewSave: [QueryRoot.reviews],
+  /** Tag counts and a tag's items include notes. */
+  noteWrite: [notes, tags],
+  /** Roles carry project summaries, tasks and notes show project names: a project write refreshes everything. */
+  projectCreate: Object.values(QueryRoot),
+  projectUpdate: Object.values(QueryRoot),
+  projectReorder: Object.values(QueryRoot),
+  projectDelete: Object.values(QueryRoot),
+  tagCreate: [tags],
+  tagUpdate: [tags],
+  /** A deleted tag leaves the tasks and notes that carried it. */
+  tagDelete: [tags, week, roleGoals, notes, trash],
+  tokenCreate: [QueryRoot.tokens],
+  tokenRevoke: [QueryRoot.tokens],
+  /** A record back from the trash shows again wherever it belongs: every collection is fetched anew. */
+  trashRestore: Object.values(QueryRoot),
+  trashPurge: [trash],
+  /**
+   * A date's write can make the service create, change or leave reminder tasks, which show in the week,
+   * the lists and the tag pages; a deleted date goes to the trash. Hiding or showing one year only
+   * changes the date itself.
+   */
+  dateCreate: [QueryRoot.dates, week, roleGoals, tags],
+  dateUpdate: [QueryRoot.dates, week, roleGoals, tags],
+  dateDelete: [QueryRoot.dates, week, roleGoals, tags, trash],
+  dateHide: [QueryRoot.dates],
+  dateShow: [QueryRoot.dates],
 } as const satisfies Record<string, readonly QueryRoot[]>;
 
 export type WriteKind = keyof typeof STALE_AFTER;

@@ -504,6 +504,28 @@ export const en = {
   "roles.icon.church": "Church",
   "roles.icon.book-open": "Open book",
   "roles.icon.piggy-bank": "Piggy bank",
+  // week planner: a block's check target and lower edge, busy hours, undo
+  "week.markDone": "Done: {name}",
+  "week.resizeHelp": "Shift with the up or down arrow makes it a quarter of an hour shorter or longer.",
+  "week.moreBlocks": "{n} more at {date}",
+  "week.undo": "Undo",
+  "week.undoMoved": "“{name}” moved",
+  "week.undoResized": "Length of “{name}” changed",
+  "week.undoCompleted": "“{name}” done",
+  "week.undoReopened": "“{name}” reopened",
+  "week.undoDeleted": "“{name}” deleted",
+  // projects: reordering from the keyboard
+  "projects.reorderHelp": "Press Space or Enter to pick the project up. The up and down arrow keys move it within its group. Space or Enter drops it, Escape puts it back.",
+  "projects.reorderPosition": "{name}: position {n}",
+  // dates: the all-day row's overflow and the date dialog's field names
+  "week.allDayMore": "+{n} more",
+  "week.allDayFewer": "Show fewer",
+  "dates.dayLabel": "Day",
+  "dates.monthLabel": "Month",
+  "dates.kindLabel": "Kind",
+  "dates.roleLabel": "Role",
+  "dates.taskText": "Reminder task",
+  "dates.removeTask": "Remove task",
 } as const;
 
 export type MessageKey = keyof typeof en;

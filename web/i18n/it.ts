@@ -506,4 +506,26 @@ export const it: Record<MessageKey, string> = {
   "roles.icon.church": "Chiesa",
   "roles.icon.book-open": "Libro aperto",
   "roles.icon.piggy-bank": "Salvadanaio",
+  // week planner: a block's check target and lower edge, busy hours, undo
+  "week.markDone": "Fatto: {name}",
+  "week.resizeHelp": "Maiuscolo con la freccia su o giù la rende un quarto d'ora più corta o più lunga.",
+  "week.moreBlocks": "Altri {n} alle {date}",
+  "week.undo": "Annulla",
+  "week.undoMoved": "«{name}» spostata",
+  "week.undoResized": "Durata di «{name}» cambiata",
+  "week.undoCompleted": "«{name}» fatta",
+  "week.undoReopened": "«{name}» riaperta",
+  "week.undoDeleted": "«{name}» eliminata",
+  // projects: reordering from the keyboard
+  "projects.reorderHelp": "Premi Spazio o Invio per prendere il progetto. Le frecce su e giù lo spostano nel suo gruppo. Spazio o Invio lo lasciano, Esc lo rimette al suo posto.",
+  "projects.reorderPosition": "{name}: posizione {n}",
+  // dates: the all-day row's overflow and the date dialog's field names
+  "week.allDayMore": "altri {n}",
+  "week.allDayFewer": "Mostra meno",
+  "dates.dayLabel": "Giorno",
+  "dates.monthLabel": "Mese",
+  "dates.kindLabel": "Tipo",
+  "dates.roleLabel": "Ruolo",
+  "dates.taskText": "Promemoria",
+  "dates.removeTask": "Rimuovi promemoria",
 };

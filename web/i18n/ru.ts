@@ -506,4 +506,26 @@ export const ru: Record<MessageKey, string> = {
   "roles.icon.church": "Церковь",
   "roles.icon.book-open": "Открытая книга",
   "roles.icon.piggy-bank": "Копилка",
+  // week planner: a block's check target and lower edge, busy hours, undo
+  "week.markDone": "Выполнено: {name}",
+  "week.resizeHelp": "Shift со стрелкой вверх или вниз делает задачу на четверть часа короче или длиннее.",
+  "week.moreBlocks": "Ещё {n} в {date}",
+  "week.undo": "Отменить",
+  "week.undoMoved": "«{name}» перенесено",
+  "week.undoResized": "Длительность «{name}» изменена",
+  "week.undoCompleted": "«{name}» выполнено",
+  "week.undoReopened": "«{name}» снова открыто",
+  "week.undoDeleted": "«{name}» удалено",
+  // projects: reordering from the keyboard
+  "projects.reorderHelp": "Нажмите Пробел или Enter, чтобы взять проект. Стрелки вверх и вниз двигают его внутри группы. Пробел или Enter отпускают, Escape возвращает на место.",
+  "projects.reorderPosition": "{name}: место {n}",
+  // dates: the all-day row's overflow and the date dialog's field names
+  "week.allDayMore": "ещё {n}",
+  "week.allDayFewer": "Свернуть",
+  "dates.dayLabel": "День",
+  "dates.monthLabel": "Месяц",
+  "dates.kindLabel": "Вид",
+  "dates.roleLabel": "Роль",
+  "dates.taskText": "Задача-напоминание",
+  "dates.removeTask": "Удалить задачу",
 };
