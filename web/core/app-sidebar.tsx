@@ -8,6 +8,7 @@ import {
   Folder,
   ListChecks,
   LogOut,
+  MessageSquare,
   PenLine,
   Settings,
   Sparkles,
@@ -22,6 +23,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSepara
 import { Sidebar, useSidebar } from "@/ui/sidebar";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
+import { FeedbackDialog } from "./feedback-dialog";
 import { useT, type MessageKey } from "./i18n";
 
 interface Item {
@@ -71,6 +73,7 @@ export function AppSidebar() {
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   const close = () => setOpenMobile(false);
   const [menuHome, setMenuHome] = useState<HTMLDivElement | null>(null);
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
 
   const logOut = () => {
     close();
@@ -80,6 +83,7 @@ export function AppSidebar() {
   };
 
   return (
+    <>
     <Sidebar label={t("sidebar.navigation")} closeLabel={t("common.close")}>
       <div className="flex h-12 items-center px-4">
         <Link to="/week" onClick={close} aria-label="Orbela" className="rounded-md">
@@ -117,6 +121,17 @@ export function AppSidebar() {
         ))}
       </div>
       <div ref={setMenuHome} className="border-t border-sidebar-border p-2">
+        <button
+          type="button"
+          onClick={() => {
+            close();
+            setFeedbackOpen(true);
+          }}
+          className="mb-1 flex h-8 w-full items-center gap-2 rounded-md px-2 text-left text-sm outline-none hover:bg-sidebar-accent focus-visible:ring-2 focus-visible:ring-ring"
+        >
+          <MessageSquare aria-hidden="true" className="size-4 shrink-0" />
+          <span className="truncate">{t("feedback.menu")}</span>
+        </button>
         <DropdownMenu modal={false}>
           <DropdownMenuTrigger asChild>
             <button
@@ -155,5 +170,8 @@ export function AppSidebar() {
         </DropdownMenu>
       </div>
     </Sidebar>
+    {/* Outside the sidebar: on a narrow window the sheet closes as the dialog opens. */}
+    <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
+    </>
   );
 }

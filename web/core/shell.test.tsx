@@ -2,13 +2,15 @@ import { QueryClient } from "@tanstack/react-query";
 import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { tokenExpiringIn } from "@/test/msw";
+import { http, HttpResponse } from "msw";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { server, tokenExpiringIn } from "@/test/msw";
 import { SESSION_EXPIRED_EVENT, resetConnectionStateForTests } from "./api";
 import { isItemActive } from "./app-sidebar";
 import { setOnline } from "./online";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
+import { API_BASE_URL } from "./config";
 
 function signIn() {
   localStorage.setItem("auth_token", tokenExpiringIn(3600));
@@ -29,15 +31,22 @@ function narrowWindow(narrow: boolean) {
   );
 }
 
+// The screen under the shell may read its data: every read answers an empty list, so the shell stays online.
+beforeAll(() => server.listen({ onUnhandledRequest: "bypass" }));
+afterAll(() => server.close());
+
 async function openShell(path: string, queryClient: QueryClient = createQueryClient()) {
   signIn();
+  server.use(http.get(`${API_BASE_URL}/*`, () => HttpResponse.json([])));
   const router = createAppRouter({ queryClient, restored: Promise.resolve() }, createMemoryHistory({ initialEntries: [path] }));
   render(<RouterProvider router={router} />);
-  await screen.findByRole("button", { name: "Toggle Sidebar" });
+  // The first test of the file loads the shell's modules on the way: give it time.
+  await screen.findByRole("button", { name: "Toggle Sidebar" }, { timeout: 10_000 });
   return { router, queryClient };
 }
 
 afterEach(() => {
+  server.resetHandlers();
   vi.restoreAllMocks();
   resetConnectionStateForTests();
   setOnline(true);

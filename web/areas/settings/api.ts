@@ -1,0 +1,95 @@
+// Assistant keys against the service: the fetcher, the query-options factory `tokensQueries` and the write
+// hooks, on the collection kit of `@/core/collection`.
+
+import { queryOptions, useMutation } from "@tanstack/react-query";
+import { apiRequest } from "@/core/api";
+import { readErrorMessage } from "@/core/auth";
+import { collectionRequest, collectionWrite, requestJson } from "@/core/collection";
+import { QueryRoot, rootKey } from "@/core/query-keys";
+
+/** A key an assistant uses to reach the account; the service keeps only its first characters. */
+export interface ApiKey {
+  id: string;
+  name: string;
+  /** The first characters of the key. */
+  prefix: string;
+  /** ISO 8601. */
+  createdAt: string;
+  /** ISO 8601; null until an assistant has used the key. */
+  lastUsedAt: string | null;
+}
+
+/** The longest key name the service keeps. */
+export const KEY_NAME_MAX_LENGTH = 80;
+
+export const TokenFailure = {
+  fetch: "Failed to fetch tokens",
+  create: "Failed to create token",
+  revoke: "Failed to revoke token",
+} as const;
+
+export const tokenKeys = {
+  all: rootKey(QueryRoot.tokens),
+};
+
+type Raw = Record<string, unknown>;
+
+const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
+
+export function normalizeApiKey(raw: unknown): ApiKey {
+  const record: Raw = typeof raw === "object" && raw !== null ? (raw as Raw) : {};
+  return {
+    id: String(record.id ?? ""),
+    name: text(record.name) ?? "",
+    prefix: text(record.prefix) ?? "",
+    createdAt: text(record.createdAt) ?? "",
+    lastUsedAt: text(record.lastUsedAt),
+  };
+}
+
+/** The name a new key is sent with: the typed text without its surrounding spaces. */
+export function keyName(typed: string): string {
+  return typed.trim();
+}
+
+export async function fetchTokens(signal?: AbortSignal): Promise<ApiKey[]> {
+  const raw = await requestJson("/tokens", TokenFailure.fetch, { signal });
+  return Array.isArray(raw) ? raw.map(normalizeApiKey) : [];
+}
+
+/**
+ * Creates a key and gives the whole key, which the service shows only in this answer. A refusal rejects with
+ * the service's own message.
+ */
+export async function createToken(name: string): Promise<string> {
+  const response = await apiRequest("/tokens", { method: "POST", body: JSON.stringify({ name: keyName(name) }) });
+  if (!response.ok) throw new Error(await readErrorMessage(response, TokenFailure.create));
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    throw new Error(TokenFailure.create);
+  }
+  const token = typeof body === "object" && body !== null ? (body as Raw).token : undefined;
+  if (typeof token !== "string" || token === "") throw new Error(TokenFailure.create);
+  return token;
+}
+
+export async function revokeToken(id: string): Promise<void> {
+  await collectionRequest(`/tokens/${encodeURIComponent(id)}`, TokenFailure.revoke, { method: "DELETE" });
+}
+
+export const tokensQueries = {
+  all: () => queryOptions({ queryKey: tokenKeys.all, queryFn: ({ signal }) => fetchTokens(signal) }),
+};
+
+const TOKENS = "tokens";
+
+/** Creating and revoking a key refresh the list once they succeed. */
+export const tokenMutations = {
+  create: () => collectionWrite({ collection: TOKENS, stale: "tokenCreate", run: createToken }),
+  revoke: () => collectionWrite({ collection: TOKENS, stale: "tokenRevoke", run: revokeToken }),
+};
+
+export const useCreateToken = () => useMutation(tokenMutations.create());
+export const useRevokeToken = () => useMutation(tokenMutations.revoke());

@@ -1,0 +1,40 @@
+import { KeyRound, Trash2 } from "lucide-react";
+import { useT } from "@/core/i18n";
+import { Button } from "@/ui/button";
+import type { ApiKey } from "./api";
+
+/** A day written in the language: numeric day, short month name, numeric year; empty when unreadable. */
+export function keyDate(iso: string, locale: string): string {
+  const date = new Date(iso);
+  if (Number.isNaN(date.getTime())) return "";
+  return new Intl.DateTimeFormat(locale, { day: "numeric", month: "short", year: "numeric" }).format(date);
+}
+
+export interface KeyRowProps {
+  apiKey: ApiKey;
+  onRevoke: () => void;
+}
+
+/** One assistant key: its name, its first characters and when it was made and last used. */
+export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
+  const { t, locale } = useT();
+  const lastUsed = apiKey.lastUsedAt ? keyDate(apiKey.lastUsedAt, locale) : t("mcp.neverUsed");
+  return (
+    <li className="flex items-center gap-3 px-3 py-2">
+      <KeyRound aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
+      <div className="min-w-0 flex-1">
+        <p className="truncate text-sm font-medium">{apiKey.name}</p>
+        <p className="text-xs text-muted-foreground">
+          <code className="font-mono">{apiKey.prefix}…</code>
+          {" · "}
+          {t("mcp.created")} {keyDate(apiKey.createdAt, locale)}
+          {" · "}
+          {t("mcp.lastUsed")} {lastUsed}
+        </p>
+      </div>
+      <Button variant="plain" size="icon" className="size-8 text-muted-foreground hover:text-destructive" aria-label={t("mcp.revoke")} onClick={onRevoke}>
+        <Trash2 aria-hidden="true" />
+      </Button>
+    </li>
+  );
+}

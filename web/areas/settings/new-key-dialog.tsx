@@ -1,0 +1,93 @@
+import { useId, useState, type FormEvent } from "react";
+import { useT } from "@/core/i18n";
+import { Button } from "@/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
+import { Input } from "@/ui/input";
+import { KEY_NAME_MAX_LENGTH, keyName, useCreateToken } from "./api";
+import { CopyBlock } from "./copy-block";
+import { SetupTabs } from "./setup-tabs";
+
+export interface NewKeyDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+/**
+ * Names and creates an assistant key, then shows the whole key once with the set-up steps. Everything it
+ * held goes when it closes: the next opening starts empty.
+ */
+export function NewKeyDialog({ open, onOpenChange }: NewKeyDialogProps) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      {open ? <NewKeyContent onClose={() => onOpenChange(false)} /> : null}
+    </Dialog>
+  );
+}
+
+function NewKeyContent({ onClose }: { onClose: () => void }) {
+  const { t } = useT();
+  const create = useCreateToken();
+  const [name, setName] = useState("");
+  const errorId = useId();
+  const trimmed = keyName(name);
+  const key = create.data;
+
+  if (key !== undefined) {
+    return (
+      <DialogContent closeLabel={null} className="max-w-xl">
+        <DialogHeader>
+          <DialogTitle>{t("mcp.keyReady")}</DialogTitle>
+          <DialogDescription>{t("mcp.keyReadyHint")}</DialogDescription>
+        </DialogHeader>
+        <CopyBlock text={key} />
+        <SetupTabs assistantKey={key} />
+        <DialogFooter>
+          <Button onClick={onClose}>{t("common.close")}</Button>
+        </DialogFooter>
+      </DialogContent>
+    );
+  }
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (trimmed === "" || create.isPending) return;
+    create.mutate(trimmed);
+  };
+
+  const failure = create.error?.message;
+  return (
+    <DialogContent closeLabel={t("common.close")} className="max-w-md">
+      <form onSubmit={submit} className="grid gap-4">
+        <DialogHeader>
+          <DialogTitle>{t("mcp.newKey")}</DialogTitle>
+          <DialogDescription>{t("mcp.newKeyHint")}</DialogDescription>
+        </DialogHeader>
+        <div className="grid gap-1.5">
+          <Input
+            autoFocus
+            value={name}
+            maxLength={KEY_NAME_MAX_LENGTH}
+            onChange={(event) => setName(event.target.value)}
+            placeholder={t("mcp.namePlaceholder")}
+            aria-label={t("mcp.newKey")}
+            aria-invalid={failure ? true : undefined}
+            aria-describedby={failure ? errorId : undefined}
+          />
+          {failure ? (
+            <p id={errorId} role="alert" className="text-sm text-destructive">
+              {failure}
+            </p>
+          ) : null}
+        </div>
+        <DialogFooter>
+          <Button variant="outlined" onClick={onClose}>
+            {t("common.cancel")}
+          </Button>
+          <Button type="submit" disabled={trimmed === "" || create.isPending}>
+            {create.isPending ? t("common.saving") : t("mcp.create")}
+          </Button>
+        </DialogFooter>
+      </form>
+    </DialogContent>
+  );
+}
