@@ -52,8 +52,6 @@ export const STALE_AFTER = {
   ambitionCreate: [ambitions],
   ambitionUpdate: [ambitions],
   ambitionDelete: [ambitions, trash],
-  /** Tag counts and a tag's items include notes. */
-  noteWrite: [notes, tags],
   reviewSave: [QueryRoot.reviews],
   /** Tag counts and a tag's items include notes. */
   noteWrite: [notes, tags],
