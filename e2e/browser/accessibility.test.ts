@@ -26,7 +26,7 @@ describe("accessibility", () => {
 
   it("the signed-in shell has no violations", async () => {
     await openAsNewAccount("/settings");
-    await page().getByRole("heading", { name: "Page not found" }).waitFor();
+    await page().getByRole("banner").getByRole("heading", { name: "Settings" }).waitFor();
     expect(await axeSummary(page())).toEqual([]);
   });
 });
