@@ -519,6 +519,8 @@ export const it: Record<MessageKey, string> = {
   // projects: reordering from the keyboard
   "projects.reorderHelp": "Premi Spazio o Invio per prendere il progetto. Le frecce su e giù lo spostano nel suo gruppo. Spazio o Invio lo lasciano, Esc lo rimette al suo posto.",
   "projects.reorderPosition": "{name}: posizione {n}",
+  // tags screen: its search field
+  "tags.search": "Cerca tag...",
   // dates: the all-day row's overflow and the date dialog's field names
   "week.allDayMore": "altri {n}",
   "week.allDayFewer": "Mostra meno",

@@ -10,7 +10,7 @@ export interface AddMenuCommands {
   onDescription: () => void;
   descriptionDisabled: boolean;
   onToCalendar: () => void;
-  /** Absent until tags can be picked. */
+  /** Shows the tag picker, opened. */
   onTag?: () => void;
   onTracker: () => void;
   trackerDisabled: boolean;
@@ -67,7 +67,7 @@ export function CalendarHeader({ onBack, commands }: CalendarHeaderProps) {
             {t("week.description")}
           </DropdownMenuItem>
           <DropdownMenuItem onSelect={commands.onToCalendar}>{t("week.toCalendar")}</DropdownMenuItem>
-          <DropdownMenuItem disabled={!commands.onTag} onSelect={() => commands.onTag?.()}>
+          <DropdownMenuItem disabled={!commands.onTag} onSelect={commands.onTag ? opening(commands.onTag) : undefined}>
             {t("tags.tag")}
           </DropdownMenuItem>
           <DropdownMenuItem disabled={commands.trackerDisabled} onSelect={opening(commands.onTracker)}>

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useT } from "@/core/i18n";
 import { InlineEditArea, isInRichEditArea } from "@/areas/markdown";
+import { TagPicker } from "@/areas/tags";
 import { projectsOfRoles } from "@/planning/scope-picker";
 import {
   TaskFlag,
@@ -65,6 +66,8 @@ export function TaskEditorDialog({
   const [subDialog, setSubDialog] = useState<SubDialogState>(null);
   const [descriptionAsked, setDescriptionAsked] = useState(false);
   const [descriptionEditRequest, setDescriptionEditRequest] = useState(false);
+  const [tagsAsked, setTagsAsked] = useState(false);
+  const [tagPickerOpen, setTagPickerOpen] = useState(false);
 
   // A host that opens another binding in the same editor moves the selection there. Only a new id from
   // the host moves it (adjusted while rendering); the task's own updates are followed below.
@@ -114,7 +117,15 @@ export function TaskEditorDialog({
           onChangeTask={handlers.onChangeTask}
           onGoTo={handlers.onGoTo}
         />
-        {/* The tag picker takes its place here once tags exist. */}
+        {task.tagIds.length > 0 || tagsAsked ? (
+          <TagPicker
+            value={task.tagIds}
+            onChange={(tagIds) => handlers.onChangeTask({ tagIds })}
+            open={tagPickerOpen}
+            onOpenChange={setTagPickerOpen}
+            className="-ml-1 self-start"
+          />
+        ) : null}
         {showDescription ? (
           <InlineEditArea
             value={task.description}
@@ -151,6 +162,10 @@ export function TaskEditorDialog({
               },
               descriptionDisabled: Boolean(task.description),
               onToCalendar: handlers.onToCalendar,
+              onTag: () => {
+                setTagsAsked(true);
+                setTagPickerOpen(true);
+              },
               trackerDisabled: tracker,
               onTracker: () => setSubDialog({ kind: "tracker" }),
               deadlineDisabled: Boolean(task.deadlineAt),

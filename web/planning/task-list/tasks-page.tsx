@@ -3,6 +3,7 @@ import { ArrowDownWideNarrow, Plus, Users } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { useScopeFilter } from "@/areas/focus";
 import { rolesQueries } from "@/areas/roles";
+import { TagKindMark, tagsQueries } from "@/areas/tags";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
 import { ScopePicker } from "@/planning/scope-picker";
@@ -22,13 +23,15 @@ type TasksDialog = { kind: "new-task"; start: NewTaskStart } | null;
 
 const TABS: readonly TaskListTab[] = ["tasks", "repeating", "paused", "closed"];
 
-// Tags come with their own feature; until then the tag filter has nothing to offer and stays hidden.
-const NO_TAGS: readonly FilterTag[] = [];
-
 /** The "/tasks" screen: the user's tasks outside the calendar, by day, role or project, in four tabs. */
 export function TasksPage() {
   const { t } = useT();
   const roles = useQuery(rolesQueries.all());
+  const tags = useQuery(tagsQueries.all());
+  const filterTags = useMemo<FilterTag[]>(
+    () => (tags.data ?? []).map((tag) => ({ id: tag.id, name: tag.name, icon: <TagKindMark kind={tag.kind} /> })),
+    [tags.data],
+  );
   // Opens narrowed to the running focus and follows it when it changes.
   const [scope, setScope] = useScopeFilter(ALL_SCOPE);
   const [priority, setPriority] = useState<number | null>(null);
@@ -113,7 +116,7 @@ export function TasksPage() {
             <SearchBox value={search} onChange={setSearch} placeholder={t("tasks.search")} className="min-w-48 flex-1" />
             <ScopePicker value={scope} onChange={setScope} roles={roles.data ?? []} compact />
             <PriorityFilter value={priority} onChange={setPriority} />
-            <TagFilter tags={NO_TAGS} value={tagId} onChange={setTagId} />
+            <TagFilter tags={filterTags} value={tagId} onChange={setTagId} />
           </div>
           <Tabs value={tab} onValueChange={(next) => setTab(next as TaskListTab)} className="flex flex-col gap-3">
             {/* Laid out from the start: a strip wider than the screen scrolls to every tab, none cut at the left. */}
