@@ -1,6 +1,6 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, type ReactNode } from "react";
-import { useTaskWrites, type Task } from "@/planning/tasks";
+import { useTaskWrites, type CalendarBinding, type Task } from "@/planning/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps, TaskEditorHandlers } from "./types";
 
@@ -25,6 +25,8 @@ export interface TaskEditorHostOptions {
    * with the task to place. The editor is closed first.
    */
   onToCalendar: (task: Task) => void;
+  /** Told after the editor deleted its task, or one of its bindings (so that the host can offer an undo). */
+  onDeleted?: (task: Task, binding?: CalendarBinding) => void;
 }
 
 /**
@@ -34,13 +36,21 @@ export interface TaskEditorHostOptions {
  * generated occurrence materialises or hides it; repeat rules are added, changed and removed; delete,
  * "to calendar" and "go to" close the editor.
  */
-export function useTaskEditorHost({ target, findTask, settled, roles, onClose, onToCalendar }: TaskEditorHostOptions): ReactNode {
+export function useTaskEditorHost({
+  target,
+  findTask,
+  settled,
+  roles,
+  onClose,
+  onToCalendar,
+  onDeleted,
+}: TaskEditorHostOptions): ReactNode {
   const task = target ? findTask(target.taskId) : undefined;
   const gone = target !== null && !task && settled;
   useEffect(() => {
     if (gone) onClose();
   }, [gone, onClose]);
-  const handlers = useEditorHandlers({ task, onClose, onToCalendar });
+  const handlers = useEditorHandlers({ task, onClose, onToCalendar, onDeleted });
   if (!task || !target) return null;
   return <TaskEditorDialog task={task} roles={roles} selectedBindingId={target.bindingId} {...handlers} />;
 }
@@ -50,14 +60,15 @@ interface HandlerOptions {
   task: Task | undefined;
   onClose: () => void;
   onToCalendar: (task: Task) => void;
+  onDeleted?: (task: Task, binding?: CalendarBinding) => void;
 }
 
-function useEditorHandlers({ task, onClose, onToCalendar }: HandlerOptions): TaskEditorHandlers {
+function useEditorHandlers({ task, onClose, onToCalendar, onDeleted }: HandlerOptions): TaskEditorHandlers {
   const writes = useTaskWrites();
   const navigate = useNavigate();
   // The handlers are built once per set of writes and read the latest options when called.
-  const latest = useRef({ task, onClose, onToCalendar });
-  latest.current = { task, onClose, onToCalendar };
+  const latest = useRef({ task, onClose, onToCalendar, onDeleted });
+  latest.current = { task, onClose, onToCalendar, onDeleted };
 
   return useMemo<TaskEditorHandlers>(() => {
     const withTask = (act: (task: Task) => void) => {
@@ -71,6 +82,7 @@ function useEditorHandlers({ task, onClose, onToCalendar }: HandlerOptions): Tas
         withTask((task) => {
           writes.deleteTask(task);
           latest.current.onClose();
+          latest.current.onDeleted?.(task);
         }),
       onToCalendar: () =>
         withTask((task) => {
@@ -86,7 +98,11 @@ function useEditorHandlers({ task, onClose, onToCalendar }: HandlerOptions): Tas
         }
       },
       onChangeBinding: (binding, change) => withTask((task) => writes.changeBinding(task, binding, change)),
-      onDeleteBinding: (binding) => withTask((task) => writes.deleteBinding(task, binding)),
+      onDeleteBinding: (binding) =>
+        withTask((task) => {
+          writes.deleteBinding(task, binding);
+          latest.current.onDeleted?.(task, binding);
+        }),
       onAddRepeat: (rule) => withTask((task) => writes.addRepeat(task, rule)),
       onChangeRepeat: (repeatId, rule) => withTask((task) => writes.updateRepeat(task, repeatId, rule)),
       onDeleteRepeat: (repeatId) => withTask((task) => writes.removeRepeat(task, repeatId)),

@@ -62,6 +62,7 @@ export const TaskFailure = {
   createTask: "Failed to create goal",
   updateTask: "Failed to update goal",
   deleteTask: "Failed to delete goal",
+  restoreTask: "Failed to restore goal",
   addBinding: "Failed to add binding",
   updateBinding: "Failed to update binding",
   removeBinding: "Failed to remove binding",
@@ -155,6 +156,11 @@ export async function updateTask({ task, change }: UpdateTaskInput, today: strin
 /** Moves a task to the trash. */
 export async function deleteTask(taskId: string): Promise<void> {
   await collectionRequest(`/weeks/goals/${seg(taskId)}`, TaskFailure.deleteTask, { method: "DELETE" });
+}
+
+/** Brings a deleted task back from the trash (the undo of a delete). */
+export async function restoreTask(taskId: string): Promise<void> {
+  await collectionRequest(`/trash/task/${seg(taskId)}/restore`, TaskFailure.restoreTask, { method: "POST" });
 }
 
 function bindingPath(taskId: string, bindingId?: string): string {
@@ -372,6 +378,7 @@ export const taskMutations = {
       apply: updateTaskEdit(change),
     })),
   deleteTask: () => refreshingWrite(deleteTask, "taskDelete"),
+  restoreTask: () => refreshingWrite(restoreTask, "taskDelete"),
   addBinding: () =>
     optimisticWrite(
       async (input: AddBindingInput) => {
@@ -418,6 +425,7 @@ export const taskMutations = {
 export const useCreateTask = () => useMutation(taskMutations.createTask());
 export const useUpdateTask = () => useMutation(taskMutations.updateTask());
 export const useDeleteTask = () => useMutation(taskMutations.deleteTask());
+const useRestoreTask = () => useMutation(taskMutations.restoreTask());
 export const useAddBinding = () => useMutation(taskMutations.addBinding());
 export const useUpdateBinding = () => useMutation(taskMutations.updateBinding());
 export const useRemoveBinding = () => useMutation(taskMutations.removeBinding());
@@ -440,6 +448,8 @@ export interface TaskWrites {
   /** Merges a partial change (`done` included) into the task and sends the whole record. */
   changeTask(task: Task, change: TaskChange): void;
   deleteTask(task: Pick<Task, "id">): void;
+  /** Takes a deleted task back out of the trash. */
+  restoreTask(task: Pick<Task, "id">): void;
   /** The editor's change of a binding; completing an occurrence is `{ completed }`. */
   changeBinding(task: Pick<Task, "id">, binding: CalendarBinding, change: BindingChange): void;
   /** Hides a generated occurrence, removes a stored binding. */
@@ -461,6 +471,7 @@ export function useTaskWrites(): TaskWrites {
   const create = useCreateTask();
   const update = useUpdateTask();
   const remove = useDeleteTask();
+  const restore = useRestoreTask();
   const add = useAddBinding();
   const change = useUpdateBinding();
   const unbind = useRemoveBinding();
@@ -472,6 +483,7 @@ export function useTaskWrites(): TaskWrites {
   const createAsync = create.mutateAsync;
   const updateMutate = update.mutate;
   const removeMutate = remove.mutate;
+  const restoreMutate = restore.mutate;
   const addMutate = add.mutate;
   const changeMutate = change.mutate;
   const unbindMutate = unbind.mutate;
@@ -503,6 +515,7 @@ export function useTaskWrites(): TaskWrites {
       },
       changeTask: (task, taskChange) => updateMutate({ task, change: taskChange }),
       deleteTask: (task) => removeMutate(task.id),
+      restoreTask: (task) => restoreMutate(task.id),
       changeBinding: (task, binding, bindingChange) =>
         runBindingWrite(bindingChangeWrite(task.id, binding, bindingChange)),
       deleteBinding: (task, binding) => runBindingWrite(bindingDeleteWrite(task.id, binding)),
@@ -518,6 +531,7 @@ export function useTaskWrites(): TaskWrites {
       createAsync,
       updateMutate,
       removeMutate,
+      restoreMutate,
       addMutate,
       addRuleMutate,
       changeRuleMutate,

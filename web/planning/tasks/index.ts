@@ -15,6 +15,7 @@
 //                                        the input; with `place` a binding follows once the id is known
 //   changeTask(task, change)           partial change merged into the whole record; `{ done }` closes/reopens
 //   deleteTask(task)
+//   restoreTask(task)                  takes a deleted task back out of the trash (undo of a delete)
 //   changeBinding(task, binding, chg)  the editor's binding change; `{ completed }` completes an occurrence
 //   deleteBinding(task, binding)       hides a generated occurrence, removes a stored one
 //   moveEntry(task, binding|null, d)   list drag to a day (nothing when already there)

@@ -1,5 +1,18 @@
 import { useDraggable } from "@dnd-kit/core";
-import { memo, useMemo, type CSSProperties, type MouseEvent } from "react";
+import { Check } from "lucide-react";
+import {
+  createContext,
+  memo,
+  useContext,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent,
+  type SyntheticEvent,
+} from "react";
 import { roleTint } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import {
@@ -11,7 +24,34 @@ import {
   showsCompletedMark,
 } from "@/planning/tasks";
 import { cn } from "@/ui/cn";
-import { DEFAULT_DURATION, LINE_PX, type PlacedBlock, type WeekItem } from "./layout";
+import { DEFAULT_DURATION, HOUR_PX, LINE_PX, MIN_DRAWN_PX, blockLines, type PlacedBlock, type WeekItem } from "./layout";
+import { resizeBounds, resizedByDrag, resizedBySteps } from "./resize";
+
+/** What a block can do besides opening and moving: completing its occurrence and changing its length. */
+export interface BlockActions {
+  /** Flips whether the block is done (its occurrence, or its task when that is not completed per occurrence). */
+  onComplete: (item: WeekItem) => void;
+  /** Gives a timed binding a new length in minutes. */
+  onResize: (item: WeekItem, durationMinutes: number) => void;
+  /** The accessible name of a block's check target. */
+  completeLabel: (item: WeekItem) => string;
+  /** Called when a resize by pointer ends, so that the click it ends with opens nothing. */
+  onResizeEnd: () => void;
+}
+
+export const BlockActionsContext = createContext<BlockActions | null>(null);
+
+/** The stored length of a binding: its duration, or 30 minutes for a timed one of 0. */
+export function bindingLength(item: WeekItem): number {
+  return item.binding.durationMinutes > 0 ? item.binding.durationMinutes : DEFAULT_DURATION;
+}
+
+function bindingStartMinutes(item: WeekItem): number {
+  const m = /^(\d{1,2}):(\d{2})/.exec(item.binding.time ?? "");
+  return m ? Number(m[1]) * 60 + Number(m[2]) : 0;
+}
+
+const stop = (event: SyntheticEvent) => event.stopPropagation();
 
 /** What a dragged block carries. */
 export interface BlockDragData {
@@ -108,6 +148,11 @@ type DraggableParts = Pick<ReturnType<typeof useDraggable>, "setNodeRef" | "list
   attributes: Partial<ReturnType<typeof useDraggable>["attributes"]>;
 };
 
+/** A length being changed by the pointer: the length shown while the edge is held. */
+interface LiveLength {
+  duration: number;
+}
+
 /**
  * The block's button. The drag-and-drop kit re-renders every draggable whenever the target under a
  * dragged block changes; what it hands over stays the same then, so this part is skipped.
@@ -126,52 +171,164 @@ const BlockButton = memo(function BlockButton({
   listeners,
   isDragging,
 }: DraggableBlockProps & DraggableParts) {
+  const actions = useContext(BlockActionsContext);
+  const [live, setLive] = useState<LiveLength | null>(null);
   const virtual = isVirtualBinding(item.binding);
+  // While its lower edge is held the block shows the length it will get.
+  const extra = live && placed ? ((live.duration - bindingLength(item)) / 60) * HOUR_PX : 0;
+  const drawnHeight = placed ? Math.max(MIN_DRAWN_PX, placed.drawnHeight + extra) : undefined;
+  const shownLines = placed && extra !== 0 && drawnHeight !== undefined ? blockLines(drawnHeight, (duration ?? 0) + extra) : lines;
   const style: CSSProperties = {
     ...blockColors(color, virtual),
-    ...(placed
-      ? {
-          position: "absolute",
-          top: placed.drawnTop,
-          height: placed.drawnHeight,
-          left: `calc(${placed.left}% + 1px)`,
-          width: `calc(${placed.width}% - 3px)`,
-          zIndex: 10 + placed.depth,
-        }
-      : {}),
+    ...(drawnHeight !== undefined ? { height: drawnHeight } : {}),
     opacity: isDragging ? 0.4 : item.binding.pending ? 0.6 : undefined,
     // A binding cut at midnight: the cut edges are dashed, like a continuation.
     ...("continued" in item && item.continued ? { borderTopStyle: "dashed" as const } : {}),
     ...("continues" in item && item.continues ? { borderBottomStyle: "dashed" as const } : {}),
   };
+  const frame: CSSProperties | undefined = placed
+    ? {
+        position: "absolute",
+        top: placed.drawnTop,
+        height: drawnHeight,
+        left: `calc(${placed.left}% + 1px)`,
+        width: `calc(${placed.width}% - 3px)`,
+        zIndex: live ? 35 : 10 + placed.depth,
+      }
+    : undefined;
   const click = (event: MouseEvent) => {
     event.stopPropagation();
     onOpen(item);
   };
+  // Shift with the up or down arrow shortens or lengthens a timed block by a quarter hour.
+  const resizable = Boolean(placed && item.binding.time && actions);
+  const keyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
+    if (resizable && actions && event.shiftKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
+      event.preventDefault();
+      event.stopPropagation();
+      const current = bindingLength(item);
+      const next = resizedBySteps(current, event.key === "ArrowDown" ? 1 : -1, resizeBounds(bindingStartMinutes(item), current));
+      if (next !== current) actions.onResize(item, next);
+      return;
+    }
+    listeners?.onKeyDown?.(event);
+  };
+  const done = isBindingShownDone(item.binding, item.task);
+  // The rest of a binding cut at midnight is not where it is completed or resized.
+  const rest = "continued" in item && item.continued === true;
+  const endsHere = !("continues" in item && item.continues);
   return (
-    <button
-      ref={setNodeRef}
-      type="button"
-      {...attributes}
-      {...listeners}
-      aria-label={label}
-      data-block={id}
-      data-virtual={virtual || undefined}
-      data-pending={item.binding.pending || undefined}
-      onClick={click}
-      className={cn(
-        // The text starts at the block's top (a button would centre it).
-        "flex touch-manipulation flex-col items-stretch justify-start overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
-        BLOCK_FILL_CLASS,
-        !placed && "w-full",
-        placed && placed.depth > 0 && "shadow-md",
-      )}
-      style={style}
+    <div
+      data-block-frame={id}
+      className={cn("group/block", placed ? "" : "relative w-full", placed && placed.depth > 0 && "rounded-md shadow-md")}
+      style={frame}
     >
-      <BlockFace item={item} lines={lines} duration={duration} />
-    </button>
+      <button
+        ref={setNodeRef}
+        type="button"
+        {...attributes}
+        {...listeners}
+        onKeyDown={keyDown}
+        aria-label={label}
+        data-block={id}
+        data-virtual={virtual || undefined}
+        data-pending={item.binding.pending || undefined}
+        data-done={done || undefined}
+        onClick={click}
+        className={cn(
+          // The text starts at the block's top (a button would centre it).
+          "flex w-full touch-manipulation flex-col items-stretch justify-start overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
+          BLOCK_FILL_CLASS,
+        )}
+        style={style}
+      >
+        <BlockFace item={item} lines={shownLines} duration={duration} />
+      </button>
+      {actions && !rest && !isDragging ? (
+        <button
+          type="button"
+          aria-label={actions.completeLabel(item)}
+          aria-pressed={done}
+          data-complete={id}
+          onClick={(event) => {
+            event.stopPropagation();
+            actions.onComplete(item);
+          }}
+          onMouseDown={stop}
+          onTouchStart={stop}
+          onKeyDown={stop}
+          className={cn(
+            "absolute top-0.5 right-0.5 z-[1] flex size-4 items-center justify-center rounded-full border border-foreground/50 bg-background/85 text-foreground opacity-0 outline-none",
+            "group-focus-within/block:opacity-100 group-hover/block:opacity-100 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring pointer-coarse:opacity-100",
+            done && "border-green-700 bg-green-700 text-white dark:border-green-400 dark:bg-green-400 dark:text-black",
+          )}
+        >
+          {done ? <Check aria-hidden="true" className="size-3" strokeWidth={3} /> : null}
+        </button>
+      ) : null}
+      {resizable && actions && endsHere && !isDragging ? (
+        <ResizeEdge item={item} onLive={setLive} actions={actions} />
+      ) : null}
+    </div>
   );
 });
+
+/** The lower edge of a timed block: held and dragged (mouse, pen or finger), it changes the block's length. */
+function ResizeEdge({
+  item,
+  actions,
+  onLive,
+}: {
+  item: WeekItem;
+  actions: BlockActions;
+  onLive: (live: LiveLength | null) => void;
+}) {
+  const drag = useRef<{ pointer: number; y: number; duration: number; next: number } | null>(null);
+  const down = (event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    event.stopPropagation();
+    event.preventDefault();
+    event.currentTarget.setPointerCapture(event.pointerId);
+    const duration = bindingLength(item);
+    drag.current = { pointer: event.pointerId, y: event.clientY, duration, next: duration };
+    onLive({ duration });
+  };
+  const move = (event: PointerEvent<HTMLDivElement>) => {
+    const state = drag.current;
+    if (!state || state.pointer !== event.pointerId) return;
+    const next = resizedByDrag(state.duration, event.clientY - state.y, resizeBounds(bindingStartMinutes(item), state.duration));
+    if (next !== state.next) {
+      state.next = next;
+      onLive({ duration: next });
+    }
+  };
+  const up = (event: PointerEvent<HTMLDivElement>) => {
+    const state = drag.current;
+    if (!state || state.pointer !== event.pointerId) return;
+    drag.current = null;
+    onLive(null);
+    actions.onResizeEnd();
+    if (state.next !== state.duration) actions.onResize(item, state.next);
+  };
+  const cancel = () => {
+    drag.current = null;
+    onLive(null);
+  };
+  return (
+    <div
+      aria-hidden="true"
+      data-resize-edge=""
+      onPointerDown={down}
+      onPointerMove={move}
+      onPointerUp={up}
+      onPointerCancel={cancel}
+      onMouseDown={stop}
+      onTouchStart={stop}
+      onClick={stop}
+      className="absolute inset-x-0 -bottom-0.5 z-[1] h-2 cursor-ns-resize touch-none pointer-coarse:h-3"
+    />
+  );
+}
 
 /** A binding on the calendar: drawn in place, dragged to another slot or day, opened by a click. */
 export const DraggableBlock = memo(function DraggableBlock(props: DraggableBlockProps) {

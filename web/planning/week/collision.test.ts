@@ -32,6 +32,16 @@ describe("the target under a dragged block", () => {
     expect(targetsUnderBlock(block, targets)).toEqual(expected);
   });
 
+  it.each<[string, RectLike, number, string[]]>([
+    // A block 180 px wide (picked up in a double-width column) whose centre lies in the first day.
+    ["grabbed at its right side: the pointer's column, not the centre's", rect(0, 100, 180, 30), 170, ["slot-1-18"]],
+    ["grabbed at its left side: the pointer's column", rect(0, 100, 180, 30), 10, ["slot-0-18"]],
+    ["the pointer decides the column, the block's top still the slot", rect(0, 58, 180, 60), 150, ["slot-1-17"]],
+    ["a pointer over no slot's column: the centre decides", rect(-60, 100, 120, 30), -30, ["slot-0-18"]],
+  ])("%s", (_name, block, pointerX, expected) => {
+    expect(targetsUnderBlock(block, targets, null, pointerX)).toEqual(expected);
+  });
+
   it("ignores slots scrolled out of the grid's view, so the all-day row can be reached over them", () => {
     // The grid has scrolled: slots 16 and 17 now lie under the all-day row, out of the grid's view.
     const scrolled = targets.map((t) => (t.kind === "slot" ? { ...t, rect: { ...t.rect, top: t.rect.top - 60, bottom: t.rect.bottom - 60 } } : t));

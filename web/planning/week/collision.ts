@@ -2,9 +2,14 @@
 //
 // The targets are the half-hour slots of the time grid and the all-day cells. Of the targets that the
 // dragged block's rectangle intersects: when none is a slot, they are all taken as they are (the
-// all-day cells); otherwise the slots whose column holds the block's horizontal centre are kept (all
-// the intersecting slots when none does), and the one whose top is nearest to the block's top wins, the
-// first found on a tie. Slots scrolled out of the grid's view are not under the block.
+// all-day cells); otherwise the slots whose column holds the pointer are kept (the block's horizontal
+// centre when no pointer drives the drag, as from the keyboard; all the intersecting slots when no
+// column holds it), and the one whose top is nearest to the block's top wins, the first found on a tie.
+// Slots scrolled out of the grid's view are not under the block.
+//
+// The pointer decides the column because the dragged block keeps the width of the column it was picked
+// up in: a block grabbed at the right side of today's double-width column would otherwise land a day
+// to the left of the pointer.
 
 import type { ClientRect, Collision, CollisionDetection, UniqueIdentifier } from "@dnd-kit/core";
 
@@ -66,6 +71,7 @@ export function targetsUnderBlock(
   block: RectLike,
   targets: readonly DropTargetRect[],
   slotView?: RectLike | null,
+  pointerX?: number | null,
 ): UniqueIdentifier[] {
   const hit: DropTargetRect[] = [];
   for (const target of targets) {
@@ -76,7 +82,9 @@ export function targetsUnderBlock(
   if (slots.length === 0) return hit.map((target) => target.id);
 
   const centre = (block.left + block.right) / 2;
-  const inColumn = slots.filter((slot) => slot.rect.left <= centre && centre < slot.rect.right);
+  const inColumnOf = (x: number) => slots.filter((slot) => slot.rect.left <= x && x < slot.rect.right);
+  let inColumn = pointerX != null ? inColumnOf(pointerX) : [];
+  if (inColumn.length === 0) inColumn = inColumnOf(centre);
   const candidates = inColumn.length > 0 ? inColumn : slots;
   let best = candidates[0];
   for (const slot of candidates) {
@@ -132,16 +140,19 @@ function plainRect(rect: ClientRect): RectLike {
  * move); only the all-day cells are taken from the kit's measured rectangles.
  */
 export function weekCollisionDetection(grid: () => SlotGeometry | null): CollisionDetection {
-  return ({ collisionRect, droppableRects, droppableContainers }) => {
+  return ({ collisionRect, droppableRects, droppableContainers, pointerCoordinates }) => {
     const block = plainRect(collisionRect);
     const geometry = grid();
     const targets: DropTargetRect[] = geometry ? slotsUnderBlock(block, geometry) : [];
+    // A pointer outside the block's reach (the block clipped at the grid's edge) decides nothing.
+    const pointerX =
+      pointerCoordinates && pointerCoordinates.x >= block.left && pointerCoordinates.x <= block.right ? pointerCoordinates.x : null;
     for (const container of droppableContainers) {
       if (targetKindOf(container.id) !== "allday") continue;
       const rect = droppableRects.get(container.id);
       if (rect) targets.push({ id: container.id, kind: "allday", rect: plainRect(rect) });
     }
-    const ids = targetsUnderBlock(block, targets, geometry?.view);
+    const ids = targetsUnderBlock(block, targets, geometry?.view, pointerX);
     return ids.flatMap((id, index): Collision[] => {
       const droppableContainer = droppableContainers.find((container) => container.id === id);
       return droppableContainer ? [{ id, data: { droppableContainer, value: index } }] : [];

@@ -4,7 +4,8 @@ import { cn } from "@/ui/cn";
 import { slotTargetId } from "./collision";
 import { DraggableBlock } from "./binding-block";
 import { slotTarget, type TargetData } from "./drop-targets";
-import { HOURS_IN_DAY, SLOT_PX, type PlacedBlock, type WeekItem } from "./layout";
+import { HOURS_IN_DAY, SLOT_PX, type OverflowMark, type PlacedBlock, type WeekItem } from "./layout";
+import { OverflowButton } from "./overflow-mark";
 
 /** Today's column carries a diagonal stripe pattern; weekend columns a muted tint. */
 export function dayBackground(isToday: boolean, isWeekend: boolean): CSSProperties | undefined {
@@ -64,6 +65,8 @@ export interface DayColumnProps {
   date: Date;
   startHour: number;
   blocks: readonly PlacedBlock[];
+  /** The "+N" marks of busy hours whose blocks do not all fit side by side. */
+  overflows?: readonly OverflowMark[];
   widthPercent: number;
   isToday: boolean;
   isWeekend: boolean;
@@ -87,6 +90,7 @@ export const DayColumn = memo(function DayColumn({
   date,
   startHour,
   blocks,
+  overflows,
   widthPercent,
   isToday,
   isWeekend,
@@ -135,6 +139,9 @@ export const DayColumn = memo(function DayColumn({
           label={blockLabel(block.item)}
           onOpen={onOpen}
         />
+      ))}
+      {overflows?.map((mark) => (
+        <OverflowButton key={mark.id} mark={mark} startHour={startHour} blockLabel={blockLabel} onOpen={onOpen} />
       ))}
       {nowTop !== null ? (
         <div aria-hidden="true" data-now-line="" className="pointer-events-none absolute inset-x-0 z-40" style={{ top: nowTop - 1 }}>

@@ -3,7 +3,10 @@ import { readTask, type CalendarBinding, type Task } from "../tasks";
 import {
   NEUTRAL_COLOR,
   blockLines,
+  CONTAINER_STRIP_PX,
+  MORE_PX,
   layoutTimedBlocks,
+  layoutWeek,
   sortWeekBindings,
   startHourOf,
   type PlacedBlock,
@@ -153,6 +156,50 @@ describe("overlap layout", () => {
     expect(box(blocks.get("outer"))).toEqual({ left: 0, width: 90, depth: 0 });
     expect(box(blocks.get("middle"))).toEqual({ left: 10, width: 81, depth: 1 });
     expect(box(blocks.get("inner"))).toEqual({ left: 19, width: 81, depth: 2 });
+  });
+});
+
+describe("readable widths in busy hours", () => {
+  /** `count` one-hour blocks from 09:00 on Wednesday, laid out for a Wednesday column `px` wide. */
+  function busy(count: number, px: number | null) {
+    const tasks = Array.from({ length: count }, (_, i) => task(`t${i}`, [binding("2026-01-07", "09:00", 60)]));
+    const { timed } = sortWeekBindings(tasks, WEEK);
+    return layoutWeek(timed, startHourOf(timed), new Map(), px === null ? null : [150, 150, px, 150, 150, 150, 150]);
+  }
+
+  it.each<[string, number, number | null, number, number]>([
+    // name, blocks, column px, blocks drawn, hidden behind "+N"
+    ["four in a 131 px column: two readable ones and +2", 4, 131, 2, 2],
+    ["three in a 131 px column: two and +1", 3, 131, 2, 1],
+    ["two in a 131 px column fit side by side", 2, 131, 2, 0],
+    ["four in a 262 px column (today) fit side by side", 4, 262, 4, 0],
+    ["six in a 75 px column: one and +5", 6, 75, 1, 5],
+    ["widths unknown: every block drawn, as narrow as the columns make it", 4, null, 4, 0],
+  ])("%s", (_name, count, px, drawn, hidden) => {
+    const { blocks, overflows } = busy(count, px);
+    expect(blocks).toHaveLength(drawn);
+    expect(overflows.reduce((sum, mark) => sum + mark.hidden, 0)).toBe(hidden);
+    if (px !== null && hidden > 0) {
+      // No drawn block is narrower than the readable width, and the "+N" takes the band's right edge.
+      for (const block of blocks) expect((block.width / 100) * px).toBeGreaterThanOrEqual(44);
+      const [mark] = overflows;
+      expect(mark.left + mark.width).toBeCloseTo(100);
+      expect((mark.width / 100) * px).toBeCloseTo(MORE_PX);
+      expect([mark.top, mark.height]).toEqual([120, 60]);
+      // The hour's list holds every block of the busy hour, drawn or not.
+      expect(mark.blocks).toHaveLength(count);
+    }
+  });
+
+  it("leaves a container a strip wide enough to be grabbed when its column is narrow", () => {
+    const tasks = [task("outer", [binding("2026-01-07", "09:00", 120)]), task("inner", [binding("2026-01-07", "09:30", 30)])];
+    const { timed } = sortWeekBindings(tasks, WEEK);
+    const narrow = layoutWeek(timed, 7, new Map(), [150, 150, 131, 150, 150, 150, 150]).blocks;
+    const inner = narrow.find((b) => b.item.task.id === "inner");
+    expect(((inner?.left ?? 0) / 100) * 131).toBeCloseTo(CONTAINER_STRIP_PX);
+    // A wide column keeps the 10 % rule.
+    const wide = layoutWeek(timed, 7, new Map(), [150, 150, 400, 150, 150, 150, 150]).blocks;
+    expect(wide.find((b) => b.item.task.id === "inner")?.left).toBeCloseTo(10);
   });
 });
 

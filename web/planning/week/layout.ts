@@ -31,6 +31,12 @@ export const MIN_COLUMNS_WIDTH_PX = 1050;
 export const NEUTRAL_COLOR = "#cbd5e1";
 /** A timed binding of duration 0 is drawn this long. */
 export const DEFAULT_DURATION = 30;
+/** Blocks side by side are never drawn narrower than this; the ones that do not fit go behind a "+N". */
+export const MIN_READABLE_PX = 44;
+/** The width of a "+N" that stands for the blocks of a busy hour that do not fit. */
+export const MORE_PX = 28;
+/** A block with nested blocks keeps at least this much of its left edge to be clicked and grabbed by. */
+export const CONTAINER_STRIP_PX = 16;
 
 /** A binding of the week with its task and the day it falls on (0 Monday … 6 Sunday). */
 export interface WeekItem {
@@ -173,17 +179,60 @@ export interface PlacedBlock {
   color: string;
 }
 
+/** A "+N" standing for the blocks of a busy hour that are too many to be read side by side. */
+export interface OverflowMark {
+  id: string;
+  day: number;
+  /** Pixels from the grid's start hour, like a block's top and height. */
+  top: number;
+  height: number;
+  /** Percent of the day column. */
+  left: number;
+  width: number;
+  depth: number;
+  /** How many blocks it hides. */
+  hidden: number;
+  /** Every block of the busy hour, shown or not, top first: the hour's list. */
+  blocks: PlacedBlock[];
+}
+
+/** The timed blocks of a week that are drawn, and the "+N" marks for the ones that are not. */
+export interface WeekLayout {
+  blocks: PlacedBlock[];
+  overflows: OverflowMark[];
+}
+
 interface Box {
   placed: PlacedBlock;
   end: number;
   nested: Box[];
 }
 
+/** How a day is laid out: its column's width in pixels (none: percentages only) and what it collects. */
+interface DayContext {
+  day: number;
+  px: number | null;
+  hidden: Set<PlacedBlock>;
+  overflows: OverflowMark[];
+}
+
+function allBlocksOf(boxes: readonly Box[]): PlacedBlock[] {
+  const out: PlacedBlock[] = [];
+  const walk = (list: readonly Box[]) => {
+    for (const box of list) {
+      out.push(box.placed);
+      walk(box.nested);
+    }
+  };
+  walk(boxes);
+  return out;
+}
+
 function overlaps(a: Box, b: Box): boolean {
   return a.placed.top < b.end && b.placed.top < a.end;
 }
 
-function layoutBand(list: readonly Box[], left: number, width: number, depth: number): void {
+function layoutBand(list: readonly Box[], left: number, width: number, depth: number, ctx: DayContext): void {
   let start = 0;
   while (start < list.length) {
     // A cluster runs until a block starts at or below the lowest end seen so far in it.
@@ -193,12 +242,12 @@ function layoutBand(list: readonly Box[], left: number, width: number, depth: nu
       lowestEnd = Math.max(lowestEnd, list[stop].end);
       stop += 1;
     }
-    layoutCluster(list.slice(start, stop), left, width, depth);
+    layoutCluster(list.slice(start, stop), left, width, depth, ctx);
     start = stop;
   }
 }
 
-function layoutCluster(cluster: readonly Box[], left: number, width: number, depth: number): void {
+function layoutCluster(cluster: readonly Box[], left: number, width: number, depth: number, ctx: DayContext): void {
   const columns: Box[][] = [];
   const columnOf = new Map<Box, number>();
   for (const box of cluster) {
@@ -211,22 +260,61 @@ function layoutCluster(cluster: readonly Box[], left: number, width: number, dep
     columnOf.set(box, c);
   }
   const n = columns.length;
+  // With the column's width known, no column is narrower than a readable width: the columns that do not
+  // fit are hidden behind a "+N" at the band's right edge.
+  let shown = n;
+  let columnWidth = width / n;
+  let moreWidth = 0;
+  if (ctx.px !== null && n > 1) {
+    const bandPx = (width / 100) * ctx.px;
+    if (bandPx / n < MIN_READABLE_PX) {
+      moreWidth = Math.min(width / 2, (MORE_PX / ctx.px) * 100);
+      shown = Math.max(1, Math.floor((bandPx - (moreWidth / 100) * ctx.px) / MIN_READABLE_PX));
+      columnWidth = (width - moreWidth) / shown;
+    }
+  }
+  const hiddenBoxes: Box[] = [];
   for (const box of cluster) {
     const c = columnOf.get(box) ?? 0;
+    if (c >= shown) {
+      hiddenBoxes.push(box);
+      continue;
+    }
     let k = 0;
-    while (c + k + 1 < n && columns[c + k + 1].every((other) => !overlaps(box, other))) k += 1;
-    const fullLeft = left + (c / n) * width;
-    const fullWidth = ((1 + k) / n) * width;
+    while (c + k + 1 < shown && columns[c + k + 1].every((other) => !overlaps(box, other))) k += 1;
+    const fullLeft = left + c * columnWidth;
+    const fullWidth = (1 + k) * columnWidth;
     const placed = box.placed;
     placed.left = fullLeft;
     placed.width = box.nested.length > 0 ? fullWidth * 0.9 : fullWidth;
     placed.depth = depth;
     placed.hasNested = box.nested.length > 0;
-    if (box.nested.length > 0) layoutBand(box.nested, fullLeft + fullWidth * 0.1, fullWidth * 0.9, depth + 1);
+    if (box.nested.length > 0) {
+      // The container keeps a strip of its left edge free, wide enough to be clicked and grabbed.
+      let inset = fullWidth * 0.1;
+      if (ctx.px !== null) inset = Math.min(fullWidth / 2, Math.max(inset, (CONTAINER_STRIP_PX / ctx.px) * 100));
+      layoutBand(box.nested, fullLeft + inset, fullWidth - inset, depth + 1, ctx);
+    }
   }
+  if (hiddenBoxes.length === 0) return;
+  const hidden = allBlocksOf(hiddenBoxes);
+  for (const placed of hidden) ctx.hidden.add(placed);
+  const top = Math.min(...hiddenBoxes.map((box) => box.placed.top));
+  const end = Math.max(...hiddenBoxes.map((box) => box.end));
+  ctx.overflows.push({
+    id: `more-${ctx.day}-${hidden[0].id}`,
+    day: ctx.day,
+    top,
+    height: end - top,
+    left: left + width - moreWidth,
+    width: moreWidth,
+    depth,
+    hidden: hidden.length,
+    blocks: allBlocksOf(cluster).sort((a, b) => a.top - b.top || b.height - a.height),
+  });
 }
 
-function layoutDay(boxes: Box[]): void {
+function layoutDay(boxes: Box[], ctx: DayContext): void {
   if (boxes.length <= 1) return;
   // Top first; of two starting together, the taller first (stable otherwise).
   boxes.sort((a, b) => a.placed.top - b.placed.top || b.placed.height - a.placed.height);
@@ -242,7 +330,7 @@ function layoutDay(boxes: Box[]): void {
     if (container) container.nested.push(box);
     else roots.push(box);
   }
-  layoutBand(roots, 0, 100, 0);
+  layoutBand(roots, 0, 100, 0, ctx);
 }
 
 /**
@@ -254,6 +342,20 @@ export function layoutTimedBlocks(
   startHour: number,
   roleColors: ReadonlyMap<string, string>,
 ): PlacedBlock[] {
+  return layoutWeek(timed, startHour, roleColors, null).blocks;
+}
+
+/**
+ * The week's layout for columns of known widths (pixels, Monday first; null: percentages only): as
+ * `layoutTimedBlocks`, but blocks side by side stay at least `MIN_READABLE_PX` wide, the ones that do
+ * not fit being counted by a "+N" mark, and a container keeps a strip of `CONTAINER_STRIP_PX` free.
+ */
+export function layoutWeek(
+  timed: readonly TimedItem[],
+  startHour: number,
+  roleColors: ReadonlyMap<string, string>,
+  dayPx: readonly number[] | null,
+): WeekLayout {
   const days: Box[][] = [[], [], [], [], [], [], []];
   const placed: PlacedBlock[] = [];
   for (const item of timed) {
@@ -278,8 +380,13 @@ export function layoutTimedBlocks(
     placed.push(block);
     days[item.day].push({ placed: block, end: top + height, nested: [] });
   }
-  for (const boxes of days) layoutDay(boxes);
-  return placed;
+  const hidden = new Set<PlacedBlock>();
+  const overflows: OverflowMark[] = [];
+  days.forEach((boxes, day) => {
+    const px = dayPx?.[day];
+    layoutDay(boxes, { day, px: px !== undefined && px > 0 ? px : null, hidden, overflows });
+  });
+  return { blocks: hidden.size > 0 ? placed.filter((block) => !hidden.has(block)) : placed, overflows };
 }
 
 /** The local date-time of a binding's start (midnight for all day). */

@@ -65,6 +65,8 @@ export function fakeWeekService(roles: Role[], tasks: Task[], weekTasks: Task[] 
   };
 
   server.use(
+    // The week's birthdays and other dates: none here.
+    http.get(`${API_BASE_URL}/anniversaries`, () => HttpResponse.json([])),
     http.get(`${API_BASE_URL}/roles`, async ({ request }) => {
       await note(request);
       return HttpResponse.json(state.roles);

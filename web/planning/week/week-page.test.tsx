@@ -105,7 +105,7 @@ describe("week planner", { timeout: 30_000 }, () => {
 
     const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
     expect(within(screen.getByRole("group", { name: `${dayName(OTHER)}, All day` })).getByRole("button", { name: /^Gym, All day/ })).toBeInTheDocument();
-    expect(standup).toHaveStyle({ height: "58px", top: `${2 * 60 + 1}px` }); // from 07:00
+    expect(standup.parentElement).toHaveStyle({ height: "58px", top: `${2 * 60 + 1}px` }); // from 07:00
     // A completed occurrence of an open task carries the mark; a done task is struck through.
     expect(screen.getByRole("button", { name: /^Stretch/ })).toHaveTextContent("✓ Stretch");
     expect(within(screen.getByRole("button", { name: /^Closed one/ })).getByText("Closed one")).toHaveClass("line-through");
