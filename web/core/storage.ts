@@ -8,6 +8,8 @@ export const StorageKey = {
   authUsername: "auth_username",
   authOnboarded: "auth_onboarded",
   focus: "focus",
+  /** Prefix of a review text not yet saved, followed by the account and the week key. */
+  reviewDraft: "review_draft:",
   locale: "locale",
   theme: "theme",
 } as const;

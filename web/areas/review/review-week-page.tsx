@@ -1,6 +1,92 @@
-import { NotFoundPage } from "@/core/not-found-page";
+import { useQuery } from "@tanstack/react-query";
+import { Link, useParams } from "@tanstack/react-router";
+import { ArrowLeft, CalendarCheck } from "lucide-react";
+import { useMemo } from "react";
+import { rolesQueries } from "@/areas/roles";
+import { useT } from "@/core/i18n";
+import { usePageHeader } from "@/core/page-header";
+import { weekKeyOf, weekTitleLabel } from "@/planning/calendar";
+import { projectsOfRoles } from "@/planning/scope-picker";
+import { taskQueries } from "@/planning/tasks";
+import { Button } from "@/ui/button";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
+import { reviewQueries } from "./api";
+import { RoleProgress } from "./role-progress";
+import { ReviewTasks } from "./review-tasks";
+import { ReviewText } from "./review-text";
+import { roleProgress } from "./review-rules";
 
-/** Placeholder until the screen is built. */
+/** "/review/$weekKey": one week's progress per role, its tasks by project and its review text. */
 export function ReviewWeekPage() {
-  return <NotFoundPage embedded />;
+  const { weekKey } = useParams({ from: "/signed-in/review/$weekKey" });
+  const { t, locale } = useT();
+  const review = useQuery(reviewQueries.week(weekKey));
+  const tasks = useQuery(taskQueries.weekTasks(weekKey));
+  const weekRoles = useQuery(rolesQueries.activeFor(weekKey));
+  const allRoles = useQuery(rolesQueries.all());
+  const current = weekKeyOf(new Date());
+  const title = t("review.title");
+  const label = weekTitleLabel(weekKey, locale);
+
+  const header = useMemo(
+    () => (
+      <>
+        <Button asChild variant="plain" size="icon" className="size-8">
+          <Link to="/review" aria-label={t("common.back")} title={t("common.back")}>
+            <ArrowLeft aria-hidden="true" />
+          </Link>
+        </Button>
+        <h1 className="min-w-0 flex-1 truncate text-center text-base font-semibold">{label}</h1>
+        {weekKey !== current ? (
+          <Button asChild variant="plain" size="icon" className="size-8">
+            <Link to="/review/$weekKey" params={{ weekKey: current }} aria-label={t("review.thisWeek")} title={t("review.thisWeek")}>
+              <CalendarCheck aria-hidden="true" />
+            </Link>
+          </Button>
+        ) : (
+          <span className="size-8" aria-hidden="true" />
+        )}
+      </>
+    ),
+    [label, weekKey, current, t],
+  );
+  usePageHeader(header, title);
+
+  const roles = useMemo(() => weekRoles.data ?? [], [weekRoles.data]);
+  const rows = useMemo(
+    () => roleProgress(tasks.data ?? [], roles.map((role) => role.id), weekKey),
+    [tasks.data, roles, weekKey],
+  );
+  const projects = useMemo(() => projectsOfRoles(allRoles.data ?? []), [allRoles.data]);
+
+  return (
+    <main className="h-full overflow-y-auto p-4 md:p-0">
+      <div className="mx-auto flex max-w-2xl flex-col gap-4 pb-6">
+        {/* Keyed by week: the Summary tab is the one selected whenever a week opens. */}
+        <Tabs key={weekKey} defaultValue="summary" className="flex flex-col gap-4">
+          <TabsList className="self-start">
+            <TabsTrigger value="summary">{t("review.summaryTab")}</TabsTrigger>
+            <TabsTrigger value="tasks">{t("review.tasksTab")}</TabsTrigger>
+          </TabsList>
+          <TabsContent value="summary" className="flex flex-col gap-5">
+            {review.isPending ? (
+              <p className="mt-8 text-center text-sm text-muted-foreground">{t("common.loading")}</p>
+            ) : (
+              <>
+                <RoleProgress rows={rows} roles={roles} />
+                <ReviewText key={weekKey} weekKey={weekKey} saved={review.data?.text ?? ""} />
+              </>
+            )}
+          </TabsContent>
+          <TabsContent value="tasks">
+            {tasks.isPending ? (
+              <p className="mt-8 text-center text-sm text-muted-foreground">{t("common.loading")}</p>
+            ) : (
+              <ReviewTasks weekKey={weekKey} tasks={tasks.data ?? []} projects={projects} />
+            )}
+          </TabsContent>
+        </Tabs>
+      </div>
+    </main>
+  );
 }
