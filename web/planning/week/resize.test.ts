@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { resizeBounds, resizedByDrag, resizedBySteps } from "./resize";
 
 describe("changing a block's length", () => {
-  it.each<[string, number, number, number]>([
+  it.each<[string, number, number, number, number]>([
     // name, start (minutes after midnight), length, pixels dragged → new length
     ["a little movement changes nothing", 540, 60, 7, 60],
     ["8 px down is a quarter hour more", 540, 60, 8, 75],
