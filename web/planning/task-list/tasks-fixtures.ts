@@ -58,6 +58,8 @@ export function fakeTasksService(roles: Role[], lists: Partial<Record<ListName, 
       open: structuredClone(lists.open ?? []),
     } as Record<ListName, Task[]>,
     closedCount: 0,
+    /** The yearly dates the service answers with. */
+    anniversaries: [] as unknown[],
     seen: [] as SeenRequest[],
     refused: new Set<string>(),
     nextId: 1,
@@ -91,6 +93,8 @@ export function fakeTasksService(roles: Role[], lists: Partial<Record<ListName, 
   };
 
   server.use(
+    http.get(`${API_BASE_URL}/anniversaries`, () => HttpResponse.json(state.anniversaries)),
+    http.get(`${API_BASE_URL}/tags`, () => HttpResponse.json([])),
     http.get(`${API_BASE_URL}/roles`, async ({ request }) => {
       await note(request);
       return HttpResponse.json(state.roles);

@@ -61,6 +61,9 @@ function groups(): [string, string[]][] {
     ]);
 }
 
+/** A year of origin far enough back that the age is plural in English. */
+const birthYear = (date: Date) => date.getFullYear() - 26;
+
 const dayName = (key: string, word?: string) => (word ? `${listDateLabel(key, "en")} ${word}` : listDateLabel(key, "en"));
 
 function planTasks() {
@@ -265,5 +268,37 @@ describe("tasks screen", { timeout: 30_000 }, () => {
     await user.click(screen.getByRole("tab", { name: "Closed" }));
     const text = await within(list()).findByText("Filed taxes");
     expect(text).toHaveClass("line-through");
+  });
+
+  it("shows the dates to come among the days, narrowed by role and search, each opening its preview", async () => {
+    const inTwoDays = addDays(NOW, 2);
+    const service = fakeTasksService(ROLES, { plan: planTasks() });
+    const aDate = (id: string, title: string, on: Date, extra: object = {}) => ({
+      ...{ id, title, month: on.getMonth() + 1, day: on.getDate(), year: null, kind: 0, note: null },
+      ...{ sortOrder: 0, lifeRoleId: null, tasks: [], hiddenYears: [] },
+      ...extra,
+    });
+    service.state.anniversaries = [
+      aDate("anna", "Anna", inTwoDays, { year: birthYear(inTwoDays), lifeRoleId: "r1" }),
+      aDate("wedding", "Wedding", NOW, { kind: 1, lifeRoleId: "r2" }),
+      aDate("hidden", "Hidden one", NOW, { hiddenYears: [NOW.getFullYear()] }),
+      aDate("far", "Far away", addDays(NOW, 40)),
+    ];
+    const { user } = await openTasks();
+    const twoDays = await within(list()).findByRole("region", { name: dayName(dateKeyOf(inTwoDays)) });
+    const age = inTwoDays.getFullYear() - birthYear(inTwoDays);
+    expect(within(twoDays).getByRole("button", { name: new RegExp(`Anna.*${age} years`) })).toBeInTheDocument();
+    const today = within(list()).getByRole("region", { name: dayName(TODAY, "Today") });
+    // The date comes first in its day, before the day's tasks.
+    expect(within(today).getAllByRole("listitem")[0]).toHaveTextContent("Wedding");
+    expect(within(list()).queryByText("Hidden one")).toBeNull();
+    expect(within(list()).queryByText("Far away")).toBeNull();
+
+    await user.type(screen.getByPlaceholderText("Search tasks..."), "ann");
+    await waitFor(() => expect(within(list()).queryByText("Wedding")).toBeNull());
+    await user.click(within(list()).getByRole("button", { name: /Anna/ }));
+    const preview = await screen.findByRole("dialog", { name: "Anna" });
+    expect(within(preview).getByText("No reminder tasks")).toBeInTheDocument();
+    expect(within(preview).getByRole("button", { name: "Hide this year" })).toBeEnabled();
   });
 });

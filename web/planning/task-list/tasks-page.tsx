@@ -2,6 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { ArrowDownWideNarrow, Plus, Users } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { useScopeFilter } from "@/areas/focus";
+import { useListOccurrences, useOccurrencePreview, type Occurrence } from "@/areas/dates";
 import { rolesQueries } from "@/areas/roles";
 import { TagKindMark, tagsQueries } from "@/areas/tags";
 import { useT } from "@/core/i18n";
@@ -13,7 +14,7 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { ChoiceMenu } from "./choice-menu";
 import { readGrouping, storeGrouping } from "./grouping";
 import { NewTaskDialog, type NewTaskStart } from "./new-task-dialog";
-import type { Grouping } from "./plan-groups";
+import type { DateOccurrence, Grouping } from "./plan-groups";
 import { PriorityFilter } from "./priority-filter";
 import { SearchBox } from "./search-box";
 import { TagFilter, type FilterTag } from "./tag-filter";
@@ -44,6 +45,17 @@ export function TasksPage() {
   const title = t("tasks.title");
 
   const clearOpenTask = useCallback(() => setOpenTaskId(null), []);
+
+  // The dates to come (today to 30 days ahead) among the days of the plan, each opening its preview.
+  const occurrences = useListOccurrences(new Date());
+  const preview = useOccurrencePreview();
+  const openOccurrence = useCallback(
+    (shown: DateOccurrence) => {
+      const found = occurrences.find((o) => o.anniversary.id === shown.anniversary.id && o.dateKey === shown.dateKey);
+      if (found) preview.open(found as Occurrence);
+    },
+    [occurrences, preview],
+  );
 
   const chooseGrouping = useCallback((next: Grouping) => {
     setGrouping(next);
@@ -139,6 +151,8 @@ export function TasksPage() {
                 openTaskId={openTaskId}
                 onOpenedTask={clearOpenTask}
                 onAdd={openNewTask}
+                dateOccurrences={occurrences}
+                onOpenOccurrence={openOccurrence}
               />
             </TabsContent>
           </Tabs>
@@ -151,6 +165,7 @@ export function TasksPage() {
         onClose={() => setDialog(null)}
         onCreated={setOpenTaskId}
       />
+      {preview.dialog}
     </main>
   );
 }

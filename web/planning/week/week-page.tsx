@@ -18,6 +18,7 @@ import {
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
 import { AddMenu } from "./add-menu";
+import { useWeekDates } from "./all-day-row";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
 import { layoutTimedBlocks, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
@@ -101,6 +102,7 @@ export function WeekPage() {
 
   const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
   const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
+  const weekDates = useWeekDates(days);
   const todayOffset = dayOffset(monday, now);
   const todayIndex = todayOffset >= 0 && todayOffset <= 6 ? todayOffset : null;
   const focusIndex = useMemo(() => {
@@ -221,7 +223,7 @@ export function WeekPage() {
           startHour={startHour}
           blocks={blocks}
           allDay={sorted.allDay}
-          // The dates of the week (birthdays and the like) go into `dateItems` once they can be read.
+          dateItems={weekDates.dateItems}
           roleColors={roleColors}
           placing={placing !== null}
           now={now}
@@ -258,6 +260,7 @@ export function WeekPage() {
         onClose={closeDialog}
       />
       {editor}
+      {weekDates.preview}
     </main>
   );
 }
