@@ -1,0 +1,56 @@
+// The whole request path of the service in one process, for the fuzz targets: the real App (router, request kit,
+// application layer) over a SQLite store in a fresh temporary directory, with one signed-in account whose
+// records the requests can name. Requests are dispatched as the server would and the answer is awaited.
+#pragma once
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "api/app.hpp"
+#include "auth/service.hpp"
+#include "http/message.hpp"
+#include "store/store.hpp"
+
+namespace orbela::fuzz {
+
+class Service {
+ public:
+  // The one instance of this process (made on first use, removed with its directory at exit).
+  static Service& instance();
+
+  // Dispatches one request and waits for its answer.
+  http::Response handle(http::Request request);
+
+  // A request with the signed-in account's bearer token and a fixed client date.
+  http::Request signed_in(http::Verb method, std::string target, std::string body = "") const;
+
+  // Ids of the records made at start: "task", "binding", "repeat", "role", "project", "tag", "ambition",
+  // "anniversary", "note", "token".
+  const std::string& id(const std::string& name) const { return ids_.at(name); }
+  const std::string& token() const { return token_; }
+
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+  ~Service();
+
+ private:
+  Service();
+  std::string create(const std::string& target, const std::string& body);
+
+  std::filesystem::path dir_;
+  std::unique_ptr<store::Store> store_;
+  std::unique_ptr<auth::AuthService> auth_;
+  boost::asio::thread_pool workers_{2};
+  std::unique_ptr<api::App> app_;
+  std::string token_;
+  std::map<std::string, std::string> ids_;
+};
+
+// Aborts (a fuzzer finding) when an answer is a server error or hands a database message to the client.
+void check_answer(const http::Request& request, const http::Response& response);
+
+}  // namespace orbela::fuzz
