@@ -7,6 +7,11 @@
 // container's width in and is 90 % of it wide, while the container shrinks to 90 % of its own share.
 // The other blocks share their band in greedy columns, each widened over the following columns that
 // it overlaps nothing in.
+//
+// Once the columns' widths are known, busy hours stay readable: no column of a band is drawn narrower
+// than `MIN_READABLE_PX`; the columns that do not fit are hidden behind a "+N" mark at the band's right
+// edge, which lists the whole busy hour. A container keeps at least `CONTAINER_STRIP_PX` of its left
+// edge free of its nested blocks, to be clicked and grabbed by.
 
 import { bindingStart, dayOffset, mondayOf, parseDateKey } from "../calendar";
 import { roleIdsOf, type CalendarBinding, type Task } from "../tasks";

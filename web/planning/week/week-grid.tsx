@@ -16,6 +16,7 @@ import {
   useSensors,
   type Announcements,
   type DragEndEvent,
+  type DragMoveEvent,
   type DragOverEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
@@ -25,7 +26,15 @@ import { bindingTimeText, clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel
 import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
-import { BLOCK_FILL_CLASS, BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
+import {
+  BLOCK_FILL_CLASS,
+  BlockActionsContext,
+  BlockFace,
+  blockColors,
+  isBlockDragData,
+  type BlockActions,
+  type BlockDragData,
+} from "./binding-block";
 import { allDayTargetId, weekCollisionDetection, type SlotGeometry } from "./collision";
 import { DayColumn } from "./day-column";
 import { DayHeaders } from "./day-headers";
@@ -37,7 +46,10 @@ import {
   MIN_COLUMNS_WIDTH_PX,
   OPEN_AT_HOUR,
   SLOT_PX,
+  layoutWeek,
+  type OverflowMark,
   type PlacedBlock,
+  type TimedItem,
   type WeekItem,
 } from "./layout";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
@@ -72,7 +84,8 @@ export interface WeekGridProps {
   /** The day of the `date` address parameter, when it lies in the week. */
   focusIndex: number | null;
   startHour: number;
-  blocks: readonly PlacedBlock[];
+  /** The week's timed bindings, laid out here for the columns' widths. */
+  timed: readonly TimedItem[];
   allDay: readonly (readonly WeekItem[])[];
   /** Per day, the date occurrences (birthdays, anniversaries, memorials) shown first in its all-day cell. */
   dateItems?: readonly ReactNode[];
@@ -87,6 +100,27 @@ export interface WeekGridProps {
   onAllDayCell: (day: number) => void;
   onOpen: (item: WeekItem) => void;
   onDrop: (item: WeekItem, target: TargetData) => void;
+  /** The check target of a block: completes (or reopens) its occurrence, or its task. */
+  onComplete: (item: WeekItem) => void;
+  /** A timed block's lower edge dragged, or Shift with an arrow key: the binding's new length. */
+  onResize: (item: WeekItem, durationMinutes: number) => void;
+}
+
+/** Where the pointer holds a dragged block: its share of the block's width from the left. */
+function grabShare(event: DragStartEvent): number | null {
+  const rect = event.active.rect.current.initial;
+  const source = event.activatorEvent;
+  let x: number | null = null;
+  if (typeof MouseEvent !== "undefined" && source instanceof MouseEvent) x = source.clientX;
+  else if (typeof TouchEvent !== "undefined" && source instanceof TouchEvent) x = source.touches[0]?.clientX ?? null;
+  if (!rect || x === null || rect.width <= 0) return null;
+  return Math.min(1, Math.max(0, (x - rect.left) / rect.width));
+}
+
+/** The dragged copy's width and offset when it is over a column of another width than its own. */
+interface OverlayShape {
+  width: number;
+  left: number;
 }
 
 /** Column widths in percent: today's column counts twice. */
@@ -143,7 +177,7 @@ export function WeekGrid({
   todayIndex,
   focusIndex,
   startHour,
-  blocks,
+  timed,
   allDay,
   dateItems,
   roleColors,
@@ -154,6 +188,8 @@ export function WeekGrid({
   onAllDayCell,
   onOpen,
   onDrop,
+  onComplete,
+  onResize,
 }: WeekGridProps) {
   const { t, locale } = useT();
   const scrollerRef = useRef<HTMLDivElement | null>(null);
@@ -168,6 +204,10 @@ export function WeekGrid({
   const [active, setActive] = useState<BlockDragData | null>(null);
   const [over, setOver] = useState<TargetData | null>(null);
   const [tabStop, setTabStop] = useState<{ day: number; slot: number } | null>(null);
+  /** The day columns' widths in whole pixels, for the layout's readable widths. */
+  const [dayPx, setDayPx] = useState<readonly number[] | null>(null);
+  const grab = useRef<{ share: number; width: number; pointerX: number } | null>(null);
+  const [overlayShape, setOverlayShape] = useState<OverlayShape | null>(null);
 
   const widths = useMemo(() => columnWidths(todayIndex), [todayIndex]);
   const gridHeight = (HOURS_IN_DAY - startHour) * HOUR_PX;
@@ -212,6 +252,19 @@ export function WeekGrid({
       window.removeEventListener("resize", measure);
     };
   }, [scroller]);
+
+  useEffect(() => {
+    const columns = columnsRef.current;
+    if (!columns) return;
+    const measure = () => {
+      const widths = [...columns.children].map((child) => Math.round(child.getBoundingClientRect().width));
+      setDayPx((old) => (old && old.length === widths.length && old.every((w, i) => w === widths[i]) ? old : widths));
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(columns);
+    return () => observer.disconnect();
+  }, [todayIndex]);
 
   const measureGrid = useCallback(() => {
     const node = scrollerRef.current;
@@ -288,11 +341,14 @@ export function WeekGrid({
   );
 
   // ---- blocks by day ----
-  const blocksByDay = useMemo(() => {
+  const { blocksByDay, overflowsByDay } = useMemo(() => {
+    const { blocks, overflows } = layoutWeek(timed, startHour, roleColors, dayPx);
     const byDay: PlacedBlock[][] = [[], [], [], [], [], [], []];
     for (const block of blocks) byDay[block.item.day]?.push(block);
-    return byDay;
-  }, [blocks]);
+    const marks: OverflowMark[][] = [[], [], [], [], [], [], []];
+    for (const mark of overflows) marks[mark.day]?.push(mark);
+    return { blocksByDay: byDay, overflowsByDay: marks };
+  }, [timed, startHour, roleColors, dayPx]);
 
   // ---- dragging ----
   const latestActive = useRef<BlockDragData | null>(null);
@@ -324,8 +380,33 @@ export function WeekGrid({
       latestActive.current = isBlockDragData(data) ? data : null;
       setActive(latestActive.current);
       setOver(null);
+      const share = grabShare(event);
+      const initial = event.active.rect.current.initial;
+      grab.current =
+        share !== null && initial ? { share, width: initial.width, pointerX: initial.left + share * initial.width } : null;
+      setOverlayShape(null);
     },
     [measureGrid],
+  );
+  // The dragged copy takes the width of the column under the pointer, keeping the grabbed point under it.
+  const dragMove = useCallback(
+    (event: DragMoveEvent) => {
+      const held = grab.current;
+      const grid = currentGrid();
+      if (!held || !grid) return;
+      const x = held.pointerX + event.delta.x;
+      const column = grid.columns.find((c) => c.left <= x && x < c.right);
+      const own = held.width;
+      // Inside a block 1 px in from the column's left and 3 px narrower.
+      const width = column ? column.right - column.left - 3 : own;
+      const next = Math.abs(width - own) < 1 ? null : { width, left: held.share * (own - width) };
+      setOverlayShape((old) => {
+        if (old === next) return old;
+        if (old && next && Math.abs(old.width - next.width) < 1 && Math.abs(old.left - next.left) < 1) return old;
+        return next;
+      });
+    },
+    [currentGrid],
   );
   const dragOver = useCallback((event: DragOverEvent) => {
     const data = event.over?.data.current;
@@ -334,8 +415,10 @@ export function WeekGrid({
   const dragFinish = useCallback(() => {
     lastDragEnd.current = Date.now();
     latestActive.current = null;
+    grab.current = null;
     setActive(null);
     setOver(null);
+    setOverlayShape(null);
   }, []);
   const dragEnd = useCallback(
     (event: DragEndEvent) => {
@@ -371,6 +454,18 @@ export function WeekGrid({
       onDragCancel: ({ active: a }) => t("week.dragNotMoved", { name: textOf(a.data.current) }),
     };
   }, [placeLabel, t]);
+
+  const blockActions = useMemo<BlockActions>(
+    () => ({
+      onComplete,
+      onResize,
+      completeLabel: (item) => t("week.markDone", { name: item.task.text }),
+      onResizeEnd: () => {
+        lastDragEnd.current = Date.now();
+      },
+    }),
+    [onComplete, onResize, t],
+  );
 
   const openBlock = useCallback(
     (item: WeekItem) => {
@@ -452,8 +547,12 @@ export function WeekGrid({
   if (active) {
     overlay = (
       <div
+        data-drag-copy=""
         className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_FILL_CLASS)}
-        style={blockColors(active.color, isVirtualBinding(active.item.binding))}
+        style={{
+          ...blockColors(active.color, isVirtualBinding(active.item.binding)),
+          ...(overlayShape ? { position: "relative", width: overlayShape.width, left: overlayShape.left } : {}),
+        }}
       >
         <BlockFace item={active.item} lines={active.lines} duration={active.item.binding.time ? active.duration : null} />
       </div>
@@ -466,12 +565,14 @@ export function WeekGrid({
       collisionDetection={collisionDetection}
       autoScroll={AUTO_SCROLL}
       onDragStart={dragStart}
+      onDragMove={dragMove}
       onDragOver={dragOver}
       onDragEnd={dragEnd}
       onDragCancel={dragFinish}
-      accessibility={{ announcements, screenReaderInstructions: { draggable: t("week.dragHelp") } }}
+      accessibility={{ announcements, screenReaderInstructions: { draggable: `${t("week.dragHelp")} ${t("week.resizeHelp")}` } }}
     >
       <SidewaysScrollRemeasure scroller={scroller} />
+      <BlockActionsContext.Provider value={blockActions}>
       <div className="group/week flex h-full min-h-0 flex-col" data-placing={placing}>
         <div
           className="grid shrink-0 border-b border-border"
@@ -526,6 +627,7 @@ export function WeekGrid({
                   date={date}
                   startHour={startHour}
                   blocks={blocksByDay[day]}
+                  overflows={overflowsByDay[day]}
                   widthPercent={widths[day]}
                   isToday={day === todayIndex}
                   isWeekend={day >= 5}
@@ -542,6 +644,7 @@ export function WeekGrid({
           </div>
         </div>
       </div>
+      </BlockActionsContext.Provider>
       <DragOverlay dropAnimation={null} zIndex={1000}>
         {overlay}
       </DragOverlay>

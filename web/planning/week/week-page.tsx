@@ -16,17 +16,30 @@ import {
   weekKeyOfParam,
 } from "../calendar";
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
-import { createInputFromScope, useTaskWrites, useWeekCalendar, type Scope, type Task } from "@/planning/tasks";
+import {
+  createInputFromScope,
+  doneChange,
+  isPerOccurrence,
+  isVirtualBinding,
+  useTaskWrites,
+  useWeekCalendar,
+  type CalendarBinding,
+  type Scope,
+  type Task,
+} from "@/planning/tasks";
 import { AddMenu } from "./add-menu";
 import { useWeekDates } from "./all-day-row";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
-import { layoutTimedBlocks, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
+import { sortWeekBindings, startHourOf, type WeekItem } from "./layout";
 import { NewActionDialog } from "./new-action-dialog";
 import { PickDialog } from "./pick-dialog";
 import type { PickTab } from "./pick-groups";
 import { PlacingBanner } from "./placing-banner";
 import { SavingPill } from "./saving-pill";
+import { readdBindingWrite, restoreBindingWrite } from "./undo";
+import { UndoToast } from "./undo-toast";
+import { useUndo } from "./use-undo";
 import { useMinuteClock } from "./use-minute-clock";
 import { WeekGrid, type Point } from "./week-grid";
 import { WeekHeader } from "./week-header";
@@ -98,7 +111,6 @@ export function WeekPage() {
   const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
   const sorted = useMemo(() => sortWeekBindings(tasks, weekKey), [tasks, weekKey]);
   const startHour = useMemo(() => startHourOf(sorted.timed), [sorted]);
-  const blocks = useMemo(() => layoutTimedBlocks(sorted.timed, startHour, roleColors), [sorted, startHour, roleColors]);
 
   const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
   const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
@@ -158,9 +170,77 @@ export function WeekPage() {
   const onOpen = useCallback((item: WeekItem) => {
     setDialog({ kind: "editor", taskId: item.task.id, bindingId: item.binding.id });
   }, []);
-  const onDrop = useCallback(
-    (item: WeekItem, target: TargetData) => writes.dropBinding(item.task, item.binding, { date: target.date, time: target.time }),
+  // ---- changes from the blocks, each of which can be taken back for a few seconds ----
+  const { offer, offerUndo, undo, dismiss } = useUndo(dialog === null);
+  const tasksRef = useRef(tasks);
+  tasksRef.current = tasks;
+  /** Puts a binding back as it was before a change, in the task as the lists hold it by then. */
+  const putBack = useCallback(
+    (taskId: string, before: CalendarBinding) => {
+      const task = tasksRef.current.find((candidate) => candidate.id === taskId);
+      if (task) writes.runBindingWrite(restoreBindingWrite(task, before));
+    },
     [writes],
+  );
+
+  const onDrop = useCallback(
+    (item: WeekItem, target: TargetData) => {
+      const { task, binding } = item;
+      writes.dropBinding(task, binding, { date: target.date, time: target.time });
+      offerUndo({ message: t("week.undoMoved", { name: task.text }), undo: () => putBack(task.id, binding) });
+    },
+    [writes, offerUndo, putBack, t],
+  );
+  const onResize = useCallback(
+    (item: WeekItem, durationMinutes: number) => {
+      const { task, binding } = item;
+      writes.changeBinding(task, binding, { durationMinutes });
+      offerUndo({
+        message: t("week.undoResized", { name: task.text }),
+        undo: () => putBack(task.id, binding),
+        // Key by key, a length changes in steps; taking it back goes to the length before the first.
+        key: `resize ${task.id} ${binding.repeatId ?? ""} ${binding.date} ${binding.time ?? ""}`,
+      });
+    },
+    [writes, offerUndo, putBack, t],
+  );
+  const onComplete = useCallback(
+    (item: WeekItem) => {
+      const { task, binding } = item;
+      // An occurrence of a tracker or a repeating task is completed by itself; a one-off task as a whole.
+      const byOccurrence = isPerOccurrence(task) || binding.repeatId !== null || isVirtualBinding(binding);
+      if (byOccurrence || (binding.completed && !task.done)) {
+        const completed = !binding.completed;
+        writes.changeBinding(task, binding, { completed });
+        offerUndo({
+          message: t(completed ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
+          undo: () => putBack(task.id, binding),
+        });
+        return;
+      }
+      const done = !task.done;
+      writes.changeTask(task, doneChange(done));
+      offerUndo({
+        message: t(done ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
+        undo: () => {
+          const now = tasksRef.current.find((candidate) => candidate.id === task.id);
+          if (now) writes.changeTask(now, doneChange(!done));
+        },
+      });
+    },
+    [writes, offerUndo, putBack, t],
+  );
+  const onDeleted = useCallback(
+    (task: Task, binding?: CalendarBinding) => {
+      const message = t("week.undoDeleted", { name: task.text });
+      if (!binding) {
+        offerUndo({ message, undo: () => writes.restoreTask(task) });
+        return;
+      }
+      const readd = readdBindingWrite(task.id, binding);
+      if (readd) offerUndo({ message, undo: () => writes.runBindingWrite(readd) });
+    },
+    [writes, offerUndo, t],
   );
 
   // The editor gives the focus back to the block it was opened from (or another block of its task).
@@ -202,6 +282,7 @@ export function WeekPage() {
     roles,
     onClose: closeDialog,
     onToCalendar: enterPlacing,
+    onDeleted,
   });
 
   const placingText = placing
@@ -221,7 +302,7 @@ export function WeekPage() {
           todayIndex={todayIndex}
           focusIndex={focusIndex}
           startHour={startHour}
-          blocks={blocks}
+          timed={sorted.timed}
           allDay={sorted.allDay}
           dateItems={weekDates.dateItems}
           roleColors={roleColors}
@@ -232,6 +313,8 @@ export function WeekPage() {
           onAllDayCell={onAllDayCell}
           onOpen={onOpen}
           onDrop={onDrop}
+          onComplete={onComplete}
+          onResize={onResize}
         />
       ) : (
         <p className="mt-16 text-center text-sm text-muted-foreground">
@@ -239,6 +322,7 @@ export function WeekPage() {
         </p>
       )}
       <SavingPill />
+      {offer ? <UndoToast message={offer.message} onUndo={undo} onClose={dismiss} /> : null}
       {dialog?.kind === "add-menu" ? (
         <AddMenu
           point={dialog.point}
