@@ -9,6 +9,7 @@ WEB_DIST   := $(CURDIR)/web/dist
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build build-web build-native run test test-native test-web test-lint test-docs test-e2e install clean
+.PHONY: build-asan test-asan build-tsan test-tsan fuzz bench-crash
 
 all: build
 
@@ -53,3 +54,42 @@ install: build
 
 clean:
 	@rm -rf $(BUILD_DIR) web/dist
+
+# ---- Checked builds: sanitizers, fuzzing, crash safety ---------------------------------------------------------
+# The service and its tests with AddressSanitizer + UndefinedBehaviorSanitizer, built by clang so that the same
+# build makes the libFuzzer targets (the desktop window is left out; the host's parsers have fuzz targets of their own).
+ASAN_DIR     ?= build-asan
+TSAN_DIR     ?= build-tsan
+CLANG_CC     ?= clang-16
+CLANG_CXX    ?= clang++-16
+FUZZ_SECONDS ?= 60
+CHECKED_FLAGS = -DCMAKE_C_COMPILER=$(CLANG_CC) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_BUILD_TYPE=Debug \
+                -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DORBELA_BUILD_HOST=OFF
+# A sanitizer report ends the process with an error, so the test that met it fails.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+build-asan:
+	@cmake -S . -B $(ASAN_DIR) $(CHECKED_FLAGS) -DORBELA_SANITIZE=address,undefined -DORBELA_FUZZ=ON >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+
+# Unit and API tests, the crash test and the replay of every fuzz corpus, on the checked build.
+test-asan: build-asan
+	@cd $(ASAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the concurrency-heavy tests: the API tests that drive the server's I/O threads and worker
+# pool with many connections, and the crash test's concurrent writers. Not part of `make test`.
+TSAN_TESTS ?= CrashSafety|Hostile|Http|Lifecycle|Auth|Limits|Concurr|Load
+build-tsan:
+	@cmake -S . -B $(TSAN_DIR) $(CHECKED_FLAGS) -DORBELA_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target orbela-server orbela-server-api-tests orbela-server-crash-tests orbela-server-unit-tests
+
+test-tsan: build-tsan
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Runs every fuzz target for FUZZ_SECONDS on a copy of its seed corpus and prints executions and findings.
+fuzz: build-asan
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) server/fuzz/run-all.sh $(ASAN_DIR)
+
+# The long crash run: ROUNDS rounds of concurrent writes and SIGKILL; prints rounds, writes acknowledged and lost.
+bench-crash: build-native
+	@BUILD_DIR=$(BUILD_DIR) bench/crash/run.sh
