@@ -37,6 +37,8 @@ export function ProjectPage() {
   const project = projects.data?.find((p) => p.id === projectId);
   const [tab, setTab] = useState<ProjectTab>("tasks");
   const [dialog, setDialog] = useState<ProjectDialog>(null);
+  // Raised by "Add" on the notes tab: the tab creates an empty note for the project and opens it.
+  const [noteRequest, setNoteRequest] = useState(0);
 
   const openNewTask = useCallback(
     (defaults: NewTaskDefaults = {}) => setDialog({ kind: "new-task", start: { priority: defaults.priority, date: defaults.date ?? null } }),
@@ -55,8 +57,8 @@ export function ProjectPage() {
         <h1 className="min-w-0 flex-1 truncate text-base font-bold">
           {project ? <ProjectStatusLabel project={project} /> : t("roles.projects")}
         </h1>
-        {project && tab === "tasks" ? (
-          <Button size="small" onClick={() => openNewTask()}>
+        {project ? (
+          <Button size="small" onClick={() => (tab === "tasks" ? openNewTask() : setNoteRequest((n) => n + 1))}>
             <Plus aria-hidden="true" />
             {t("common.add")}
           </Button>
@@ -142,7 +144,7 @@ export function ProjectPage() {
             />
           </TabsContent>
           <TabsContent value="notes">
-            <ProjectNotes projectId={project.id} />
+            <ProjectNotes projectId={project.id} addRequest={noteRequest} />
           </TabsContent>
         </Tabs>
       </div>

@@ -4,6 +4,7 @@
 import { queryOptions, useMutation } from "@tanstack/react-query";
 import { collectionRequest, collectionWrite, requestJson } from "@/core/collection";
 import { QueryRoot, rootKey } from "@/core/query-keys";
+import { normalizeNote, type Note } from "@/areas/notes";
 import { normalizeTask, type Task } from "@/planning/tasks";
 
 export const TagKind = { other: 0, person: 1, place: 2 } as const;
@@ -22,22 +23,10 @@ export interface Tag {
   noteCount: number;
 }
 
-/** A note as a tag's items carry it. */
-export interface TaggedNote {
-  id: string;
-  text: string;
-  lifeRoleId: string | null;
-  projectId: string | null;
-  tagIds: string[];
-  createdAt: string;
-  updatedAt: string;
-  sortOrder: number;
-}
-
 /** Everything that carries one tag. */
 export interface TagItems {
   tasks: Task[];
-  notes: TaggedNote[];
+  notes: Note[];
 }
 
 export const tagKeys = {
@@ -67,20 +56,6 @@ export function normalizeTag(raw: unknown): Tag {
     kind: typeof r.kind === "number" ? r.kind : TagKind.other,
     taskCount: count(r.taskCount),
     noteCount: count(r.noteCount),
-  };
-}
-
-function normalizeNote(raw: unknown): TaggedNote {
-  const r = record(raw);
-  return {
-    id: String(r.id ?? ""),
-    text: text(r.text) ?? "",
-    lifeRoleId: text(r.lifeRoleId),
-    projectId: text(r.projectId),
-    tagIds: Array.isArray(r.tagIds) ? r.tagIds.map(String) : [],
-    createdAt: text(r.createdAt) ?? "",
-    updatedAt: text(r.updatedAt) ?? "",
-    sortOrder: count(r.sortOrder),
   };
 }
 

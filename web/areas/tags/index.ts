@@ -19,7 +19,6 @@ export {
   useUpdateTag,
   type Tag,
   type TagItems,
-  type TaggedNote,
 } from "./api";
 export { KindChooser, TagChip, TagKindMark, kindGroupKey, kindLabelKey } from "./tag-kind";
 export { TagPicker, type TagPickerProps } from "./tag-picker";

@@ -2,6 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Link, useNavigate, useParams } from "@tanstack/react-router";
 import { ArrowLeft, ChevronDown, ChevronRight, Pencil, Trash2 } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
+import { NoteBoard } from "@/areas/notes";
 import { rolesQueries } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
@@ -24,7 +25,6 @@ import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
 import { tagsQueries, useDeleteTag, useUpdateTag } from "./api";
 import { TagEditDialog } from "./tag-edit-dialog";
 import { TagKindMark } from "./tag-kind";
-import { TaggedNoteCard } from "./tagged-note-card";
 
 type TagDialog = "edit" | "delete" | null;
 
@@ -166,11 +166,7 @@ export function TagPage() {
                 {t("notes.title")}
                 <span className="text-xs text-muted-foreground tabular-nums">{notes.length}</span>
               </h2>
-              <div className="columns-1 gap-3 sm:columns-2 lg:columns-3">
-                {notes.map((note) => (
-                  <TaggedNoteCard key={note.id} note={note} />
-                ))}
-              </div>
+              <NoteBoard notes={notes} />
             </section>
           ) : null}
         </div>

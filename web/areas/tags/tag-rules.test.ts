@@ -1,9 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { filterTasks, type ListFilter } from "@/planning/task-list";
-import { aTask } from "@/planning/task-list/tasks-fixtures";
+import { normalizeTask, type Task } from "@/planning/tasks";
 import { TagKind, normalizeTag, offersCreation, tagsMatching, toggledSelection, type Tag } from "./api";
 import { splitByClosed } from "./tag-page";
 import { tagGroups } from "./tags-page";
+
+function aTask(id: string, fields: Partial<Task>): Task {
+  return normalizeTask({ id, text: id, ...fields });
+}
 
 function aTag(name: string, kind: number = TagKind.other): Tag {
   return { id: name.toLowerCase(), name, kind, taskCount: 0, noteCount: 0 };
