@@ -28,14 +28,16 @@ export function FocusBanner() {
   const { role } = focusedTarget(scope, roles.data ?? []);
   const color = role?.color;
   return (
-    <Link
-      to="/focus"
-      data-testid="focus-banner"
-      className="flex h-9 shrink-0 items-center gap-2 border-b px-4 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset"
-      style={color ? { backgroundColor: `${color}40`, borderBottomColor: color } : undefined}
-    >
-      <span className="font-medium">{t("focus.banner")}</span>
-      <FocusName scope={scope} />
-    </Link>
+    <aside aria-label={t("focus.title")} className="shrink-0">
+      <Link
+        to="/focus"
+        data-testid="focus-banner"
+        className="flex h-9 shrink-0 items-center gap-2 border-b px-4 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset"
+        style={color ? { backgroundColor: `${color}40`, borderBottomColor: color } : undefined}
+      >
+        <span className="font-medium">{t("focus.banner")}</span>
+        <FocusName scope={scope} />
+      </Link>
+    </aside>
   );
 }
