@@ -31,8 +31,8 @@ import { resizeBounds, resizedByDrag, resizedBySteps } from "./resize";
 export interface BlockActions {
   /** Flips whether the block is done (its occurrence, or its task when that is not completed per occurrence). */
   onComplete: (item: WeekItem) => void;
-  /** Gives a timed binding a new length in minutes. */
-  onResize: (item: WeekItem, durationMinutes: number) => void;
+  /** Gives a timed binding a new length in minutes, by the block's lower edge or from the keyboard. */
+  onResize: (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => void;
   /** The accessible name of a block's check target. */
   completeLabel: (item: WeekItem) => string;
   /** Called when a resize by pointer ends, so that the click it ends with opens nothing. */
@@ -208,7 +208,7 @@ const BlockButton = memo(function BlockButton({
       event.stopPropagation();
       const current = bindingLength(item);
       const next = resizedBySteps(current, event.key === "ArrowDown" ? 1 : -1, resizeBounds(bindingStartMinutes(item), current));
-      if (next !== current) actions.onResize(item, next);
+      if (next !== current) actions.onResize(item, next, "keyboard");
       return;
     }
     listeners?.onKeyDown?.(event);
@@ -308,7 +308,7 @@ function ResizeEdge({
     drag.current = null;
     onLive(null);
     actions.onResizeEnd();
-    if (state.next !== state.duration) actions.onResize(item, state.next);
+    if (state.next !== state.duration) actions.onResize(item, state.next, "pointer");
   };
   const cancel = () => {
     drag.current = null;

@@ -103,7 +103,7 @@ export interface WeekGridProps {
   /** The check target of a block: completes (or reopens) its occurrence, or its task. */
   onComplete: (item: WeekItem) => void;
   /** A timed block's lower edge dragged, or Shift with an arrow key: the binding's new length. */
-  onResize: (item: WeekItem, durationMinutes: number) => void;
+  onResize: (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => void;
 }
 
 /** Where the pointer holds a dragged block: its share of the block's width from the left. */

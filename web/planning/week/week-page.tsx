@@ -192,14 +192,14 @@ export function WeekPage() {
     [writes, offerUndo, putBack, t],
   );
   const onResize = useCallback(
-    (item: WeekItem, durationMinutes: number) => {
+    (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => {
       const { task, binding } = item;
       writes.changeBinding(task, binding, { durationMinutes });
       offerUndo({
         message: t("week.undoResized", { name: task.text }),
         undo: () => putBack(task.id, binding),
         // Key by key, a length changes in steps; taking it back goes to the length before the first.
-        key: `resize ${task.id} ${binding.repeatId ?? ""} ${binding.date} ${binding.time ?? ""}`,
+        key: by === "keyboard" ? `resize ${task.id} ${binding.repeatId ?? ""} ${binding.date} ${binding.time ?? ""}` : undefined,
       });
     },
     [writes, offerUndo, putBack, t],
