@@ -184,7 +184,7 @@ describe("week planner", () => {
 
     // Held near its bottom, the block goes wholly above the grid into the all-day cell.
     const height = (await box(block("Write report"))).height;
-    await drag(block("Write report"), allDayCell(next(5)), { grab: height - 4, atY: (b) => b.y + b.height - 6 });
+    await drag(block("Write report"), allDayCell(next(5)), { grab: height - 10, atY: (b) => b.y + b.height - 14 });
     await allDayCell(next(5)).getByRole("button", { name: "Write report, All day" }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Write report")).toEqual([
       { date: dateKey(next(5)), time: null, durationMinutes: 0, virtual: false },
@@ -344,13 +344,22 @@ describe("week planner", () => {
           method: "POST",
           body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "18:00", durationMinutes: 60, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: true },
         });
+        // A busy hour: more blocks side by side than can be read, behind a "+N".
+        for (let k = 0; k < 4; k++) await addTask(account, `Busy ${k}`, null, { date: dateKey(next(2)), time: "10:00", durationMinutes: 60 });
       },
     });
     expect(account).toBeTruthy();
     await page().locator("[data-week-grid]").waitFor();
     await block("Every day").first().waitFor();
     await block("Done 0").waitFor();
+    await page().getByRole("button", { name: /more at/ }).first().waitFor();
     await page().locator("[data-week-grid]").evaluate((el) => el.scrollTo(0, 9 * 60));
+    expect(await axeSummary(page())).toEqual([]);
+    // A block's check target shown by hovering, a completion and the toast that can take it back.
+    await block("Plain 1").hover();
+    await page().getByRole("button", { name: "Done: Plain 1" }).click();
+    await page().getByRole("status").filter({ hasText: "“Plain 1” done" }).waitFor();
+    await block("Plain 2").hover();
     expect(await axeSummary(page())).toEqual([]);
   });
 
@@ -402,5 +411,268 @@ describe("week planner", () => {
     const column = await box(page().getByRole("group", { name: dayName(later), exact: true }));
     const grid = await box(page().locator("[data-week-grid]"));
     expect(Math.abs(column.x - (grid.x + 56))).toBeLessThan(2);
+  });
+
+  // ---- what time-blockers take for granted ----
+
+  /** The frame around a block (its check target and lower edge sit in it). */
+  const frameOf = (text: string) => block(text).locator("xpath=..");
+  const edgeOf = (text: string) => frameOf(text).locator("[data-resize-edge]");
+
+  /** Drags a block's lower edge `dy` px with the mouse. */
+  async function pullEdge(text: string, dy: number) {
+    const edge = await box(edgeOf(text));
+    await page().mouse.move(edge.x + edge.width / 2, edge.y + edge.height / 2);
+    await page().mouse.down();
+    await page().mouse.move(edge.x + edge.width / 2, edge.y + edge.height / 2 + dy, { steps: 6 });
+    await page().mouse.up();
+  }
+
+  it("resizes a block by its lower edge in quarter hours; a refused change goes back; Undo takes the last one back", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Deep work", null, { date: dateKey(next(1)), time: "09:00", durationMinutes: 60 });
+    });
+    await pullEdge("Deep work", 47);
+    await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(10, 45)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Deep work")).toEqual([
+      { date: dateKey(next(1)), time: "09:00", durationMinutes: 105, virtual: false },
+    ]);
+    // The editor was not opened by the click that ends the pull.
+    expect(await page().getByRole("dialog").count()).toBe(0);
+
+    // The service refuses the next change, slowly: the saving pill shows, then the block goes back.
+    await page().route("**/api/weeks/goals/*/bindings/*", async (route) => {
+      await new Promise((r) => setTimeout(r, 900));
+      await route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ error: "down" }) });
+    });
+    await pullEdge("Deep work", -60);
+    await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(9, 45)}` }).waitFor();
+    await page().getByText("Saving…").waitFor();
+    await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(10, 45)}` }).waitFor();
+    await page().unroute("**/api/weeks/goals/*/bindings/*");
+    await page().getByRole("alert").getByRole("button", { name: "Close" }).click();
+
+    // Pulled once more, and taken back with the toast's Undo.
+    await pullEdge("Deep work", 30);
+    await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(11, 15)}` }).waitFor();
+    await page().getByRole("status").filter({ hasText: "Length of “Deep work” changed" }).getByRole("button", { name: "Undo" }).click();
+    await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(10, 45)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Deep work")).toEqual([
+      { date: dateKey(next(1)), time: "09:00", durationMinutes: 105, virtual: false },
+    ]);
+  });
+
+  it("resizes from the keyboard with Shift and the arrows, and Ctrl+Z takes the whole change back", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Read", null, { date: dateKey(next(1)), time: "20:00", durationMinutes: 30 });
+    });
+    await block("Read").focus();
+    for (let i = 0; i < 3; i++) await page().keyboard.press("Shift+ArrowDown");
+    await page().getByRole("button", { name: `Read, ${clock(20)}–${clock(21, 15)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Read")).toEqual([
+      { date: dateKey(next(1)), time: "20:00", durationMinutes: 75, virtual: false },
+    ]);
+    // The focus stays on the block, so that Ctrl+Z reaches the page; the three steps go back at once.
+    expect(await block("Read").evaluate((el) => el === document.activeElement)).toBe(true);
+    await page().keyboard.press("Control+z");
+    await page().getByRole("button", { name: `Read, ${clock(20)}–${clock(20, 30)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Read")).toEqual([
+      { date: dateKey(next(1)), time: "20:00", durationMinutes: 30, virtual: false },
+    ]);
+    // Shift with the up arrow shortens it, never below a quarter hour.
+    await block("Read").focus();
+    await page().keyboard.press("Shift+ArrowUp");
+    await page().keyboard.press("Shift+ArrowUp");
+    await page().getByRole("button", { name: `Read, ${clock(20)}–${clock(20, 15)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Read")).toEqual([
+      { date: dateKey(next(1)), time: "20:00", durationMinutes: 15, virtual: false },
+    ]);
+  });
+
+  it("resizing a generated occurrence stores it, like a move", async () => {
+    let account!: Account;
+    await signedIn(`/week?date=${dateKey(next(0))}`, async (a) => {
+      account = a;
+      const id = await addTask(account, "Stretch", null);
+      await api(account, `/weeks/goals/${id}/repeats`, {
+        method: "POST",
+        body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "07:30", durationMinutes: 30, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: false },
+      });
+    });
+    await expect.poll(() => page().locator("[data-virtual]").count()).toBe(7);
+    const wednesday = block("Stretch").nth(2);
+    await wednesday.scrollIntoViewIfNeeded();
+    const edge = await box(wednesday.locator("xpath=..").locator("[data-resize-edge]"));
+    await page().mouse.move(edge.x + edge.width / 2, edge.y + edge.height / 2);
+    await page().mouse.down();
+    await page().mouse.move(edge.x + edge.width / 2, edge.y + edge.height / 2 + 30, { steps: 5 });
+    await page().mouse.up();
+    await page().getByRole("button", { name: `Stretch, ${clock(7, 30)}–${clock(8, 30)}` }).waitFor();
+    expect(await page().locator("[data-virtual]").count()).toBe(6);
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Stretch").then((list) => list.filter((b) => !b.virtual))).toEqual([
+      { date: dateKey(next(2)), time: "07:30", durationMinutes: 60, virtual: false },
+    ]);
+  });
+
+  it("completes a block from its check target, shown on hover and focus, without opening the editor; Ctrl+Z reopens it", async () => {
+    let account!: Account;
+    await signedIn(`/week?date=${dateKey(next(1))}`, async (a) => {
+      account = a;
+      await addTask(account, "Call mom", null, { date: dateKey(next(1)), time: "11:00", durationMinutes: 30 });
+      const id = await addTask(account, "Run", null);
+      await api(account, `/weeks/goals/${id}/repeats`, {
+        method: "POST",
+        body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "06:30", durationMinutes: 30, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: false },
+      });
+    });
+    const check = page().getByRole("button", { name: "Done: Call mom" });
+    const opacity = () => check.evaluate((el) => getComputedStyle(el).opacity);
+    expect(await opacity()).toBe("0");
+    await block("Call mom").hover();
+    await expect.poll(opacity).toBe("1");
+    await check.click();
+    await page().getByRole("button", { name: new RegExp(`^Call mom, .*, done$`) }).waitFor();
+    expect(await page().getByRole("dialog").count()).toBe(0);
+    expect(await check.getAttribute("aria-pressed")).toBe("true");
+    await expect.poll(async () => (await calendar(account, NEXT_MONDAY)).find((t) => t.text === "Call mom")).toMatchObject({ done: true });
+
+    // A repeating task's occurrence is completed by itself; reached by Tab from its block.
+    await page().mouse.move(0, 0);
+    const tuesdayRun = block("Run").nth(1);
+    await tuesdayRun.focus();
+    await page().keyboard.press("Tab");
+    const runCheck = page().getByRole("button", { name: "Done: Run" }).nth(1);
+    expect(await runCheck.evaluate((el) => el === document.activeElement)).toBe(true);
+    await expect.poll(() => runCheck.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    await page().keyboard.press("Enter");
+    await page().getByRole("status").filter({ hasText: "“Run” done" }).waitFor();
+    const stored = () =>
+      calendar(account, NEXT_MONDAY).then((list) =>
+        (list.find((t) => t.text === "Run")?.calendarBindings ?? []).filter((b) => !b.isVirtual).map((b) => ({ date: b.date, completed: (b as { completed?: boolean }).completed })),
+      );
+    await expect.poll(stored).toEqual([{ date: dateKey(next(1)), completed: true }]);
+    await page().keyboard.press("Control+z");
+    await expect.poll(stored).toEqual([{ date: dateKey(next(1)), completed: false }]);
+  });
+
+  it("a block dragged out of today's double-width column lands under the pointer, and takes the width of the column it is over", async () => {
+    const today = new Date();
+    const todayIndex = (today.getDay() + 6) % 7;
+    // The neighbour away from the week's edge, and the block's side nearer to it.
+    const step = todayIndex === 6 ? -1 : 1;
+    const neighbour = plusDays(today, step);
+    const account = await signedIn("/week", async (account) => {
+      await addTask(account, "Focus block", null, { date: TODAY, time: "10:00", durationMinutes: 60 });
+    });
+    const from = await box(block("Focus block"));
+    const target = await box(slot(neighbour, 15));
+    // Grabbed below the check target in its corner.
+    const grabX = step > 0 ? from.x + from.width - 8 : from.x + 8;
+    await page().mouse.move(grabX, from.y + 26);
+    await page().mouse.down();
+    await page().mouse.move(grabX, from.y + 40, { steps: 3 });
+    await page().mouse.move(target.x + target.width / 2, target.y + 26, { steps: 12 });
+    await page().mouse.move(target.x + target.width / 2, target.y + 26, { steps: 2 });
+    // The dragged copy is as wide as the neighbour's column (1 px in, 3 px narrower), under the pointer.
+    const copy = await box(page().locator("[data-drag-copy]"));
+    expect(Math.abs(copy.width - (target.width - 3))).toBeLessThanOrEqual(2);
+    expect(copy.x).toBeLessThanOrEqual(target.x + target.width / 2);
+    expect(copy.x + copy.width).toBeGreaterThanOrEqual(target.x + target.width / 2);
+    await page().mouse.up();
+    await page().getByRole("button", { name: `Focus block, ${clock(15)}–${clock(16)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, THIS_MONDAY, "Focus block")).toEqual([
+      { date: dateKey(neighbour), time: "15:00", durationMinutes: 60, virtual: false },
+    ]);
+    // Undo puts it back on today.
+    await page().getByRole("status").filter({ hasText: "“Focus block” moved" }).getByRole("button", { name: "Undo" }).click();
+    await expect.poll(() => bindingsOf(account, THIS_MONDAY, "Focus block")).toEqual([
+      { date: TODAY, time: "10:00", durationMinutes: 60, virtual: false },
+    ]);
+  });
+
+  it("a busy hour stays readable: a +N opens the hour's list, and a container keeps a strip to be grabbed by", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(3))}`, async (account) => {
+      for (const name of ["Meet A", "Meet B", "Meet C", "Meet D"]) {
+        await addTask(account, name, null, { date: dateKey(next(3)), time: "09:00", durationMinutes: 60 });
+      }
+      await addTask(account, "Workshop", null, { date: dateKey(next(4)), time: "13:00", durationMinutes: 120 });
+      await addTask(account, "Coffee", null, { date: dateKey(next(4)), time: "13:30", durationMinutes: 30 });
+    });
+    const more = page().getByRole("button", { name: new RegExp(`^\\d more at ${clock(9)}$`) });
+    await more.waitFor();
+    // Every block drawn is readable; the ones not drawn are counted by the "+N".
+    const hidden = Number((await more.textContent())?.replace("+", ""));
+    const shown = page().getByRole("button", { name: /^Meet [A-D], / });
+    expect(hidden).toBeGreaterThan(0);
+    expect((await shown.count()) + hidden).toBe(4);
+    for (const drawn of await shown.all()) expect((await box(drawn)).width).toBeGreaterThanOrEqual(44);
+    await more.click();
+    const list = page().getByRole("dialog");
+    for (const name of ["Meet A", "Meet B", "Meet C", "Meet D"]) await list.getByRole("button", { name: new RegExp(`^${name}, `) }).waitFor();
+    await list.getByRole("button", { name: /^Meet D, / }).click();
+    await page().getByRole("dialog").getByText("Meet D").first().waitFor();
+    await page().keyboard.press("Escape");
+    await page().getByRole("dialog").waitFor({ state: "detached" });
+
+    // The workshop's strip, left of the nested coffee, opens the workshop and drags it.
+    const workshop = await box(block("Workshop"));
+    const coffee = await box(block("Coffee"));
+    expect(coffee.x - workshop.x).toBeGreaterThanOrEqual(14);
+    await page().mouse.click(workshop.x + 6, coffee.y + coffee.height / 2);
+    await page().getByRole("dialog").getByText("Workshop").first().waitFor();
+    await page().keyboard.press("Escape");
+    await page().getByRole("dialog").waitFor({ state: "detached" });
+    const target = await box(slot(next(5), 10));
+    await page().mouse.move(workshop.x + 6, coffee.y + 4);
+    await page().mouse.down();
+    await page().mouse.move(workshop.x + 6, coffee.y + 20, { steps: 3 });
+    await page().mouse.move(target.x + 6, target.y + (coffee.y - workshop.y) + 4, { steps: 12 });
+    await page().mouse.up();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Workshop")).toEqual([
+      { date: dateKey(next(5)), time: "10:00", durationMinutes: 120, virtual: false },
+    ]);
+  });
+
+  it("on a touch screen: the lower edge resizes under a finger and the check target completes", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Piano", null, { date: dateKey(next(1)), time: "17:00", durationMinutes: 60 });
+    });
+    const cdp = await context().newCDPSession(page());
+    const touch = (type: "touchStart" | "touchMove" | "touchEnd", x = 0, y = 0) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+    const edge = await box(edgeOf("Piano"));
+    const x = edge.x + edge.width / 2;
+    const y = edge.y + edge.height / 2;
+    await touch("touchStart", x, y);
+    for (let i = 1; i <= 6; i++) await touch("touchMove", x, y + i * 5);
+    await touch("touchEnd");
+    await page().getByRole("button", { name: `Piano, ${clock(17)}–${clock(18, 30)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Piano")).toEqual([
+      { date: dateKey(next(1)), time: "17:00", durationMinutes: 90, virtual: false },
+    ]);
+    expect(await page().getByRole("dialog").count()).toBe(0);
+
+    const check = await box(page().getByRole("button", { name: "Done: Piano" }));
+    await touch("touchStart", check.x + check.width / 2, check.y + check.height / 2);
+    await touch("touchEnd");
+    await page().getByRole("button", { name: /^Piano, .*, done$/ }).waitFor();
+    expect(await page().getByRole("dialog").count()).toBe(0);
+  });
+
+  it("a task deleted in the editor comes back with Undo", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Dentist", null, { date: dateKey(next(1)), time: "08:30", durationMinutes: 60 });
+    });
+    await block("Dentist").click();
+    const editor = page().getByRole("dialog");
+    await editor.getByRole("button", { name: "More" }).first().click();
+    await page().getByRole("menuitem", { name: "Delete" }).click();
+    await block("Dentist").waitFor({ state: "detached" });
+    await expect.poll(async () => (await calendar(account, NEXT_MONDAY)).some((t) => t.text === "Dentist")).toBe(false);
+    await page().getByRole("status").filter({ hasText: "“Dentist” deleted" }).getByRole("button", { name: "Undo" }).click();
+    await block("Dentist").waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Dentist")).toEqual([
+      { date: dateKey(next(1)), time: "08:30", durationMinutes: 60, virtual: false },
+    ]);
   });
 });
