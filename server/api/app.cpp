@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "api/conditional.hpp"
 #include "api/routes.hpp"
+#include "http/compression.hpp"
 #include "domain/date.hpp"
 #include "store/clock.hpp"
 
@@ -68,15 +70,35 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
 
 Response App::finish(const http::Request& req, Response res, bool api) const {
   cors_.decorate(req, res);
-  if (api && !res.count(bhttp::field::cache_control)) res.set(bhttp::field::cache_control, "no-store");
+  if (api) {
+    if (!res.count(bhttp::field::cache_control)) res.set(bhttp::field::cache_control, "no-store");
+    http::compress_answer(req, res);
+  }
   return res;
+}
+
+std::optional<std::int64_t> App::account_version(std::int64_t user_id) const {
+  auto version = services_.store.data_version(user_id);
+  if (version) return *version;
+  if (version.error().kind != store::StoreError::Kind::not_found) {
+    throw std::runtime_error("reading the data version: " + version.error().message);
+  }
+  return std::nullopt;
 }
 
 void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respond respond) {
   auto req = std::make_shared<http::Request>(std::move(request));
   if (http::Cors::is_preflight(*req)) return respond(cors_.preflight(*req));
   std::string_view path = http::target_path(req->target());
-  if (path == "/api" || path.starts_with("/api/")) return dispatch_api(std::move(req), peer, std::move(respond));
+  if (path == "/api" || path.starts_with("/api/")) {
+    try {
+      return dispatch_api(std::move(req), peer, std::move(respond));
+    } catch (const std::exception& e) {
+      // Only the dispatcher's own reads get here (the version read); handlers' failures are answered by run_handler.
+      std::fprintf(stderr, "orbela-server: %s\n", e.what());
+      return respond(finish(*req, http::error_response(Status::internal_server_error, "Internal error."), true));
+    }
+  }
   if (!static_) return respond(finish(*req, http::error_response(Status::not_found, "Not found."), false));
   boost::asio::post(workers_, [this, req, respond = std::move(respond)] {
     Response res;
@@ -92,9 +114,15 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
 
 void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond) {
   auto match = router_.match(req->method(), http::target_path(req->target()));
+  // The account of a correctly signed token and its data version, read once: the token of an account that is gone
+  // opens nothing.
+  std::optional<std::int64_t> version;
   auto signed_in_user = [&]() -> std::optional<std::int64_t> {
     auto token = bearer_token(*req);
-    return token ? services_.auth.authenticate(*token) : std::nullopt;
+    auto user = token ? services_.auth.authenticate(*token) : std::nullopt;
+    if (!user) return std::nullopt;
+    version = account_version(*user);
+    return version ? user : std::nullopt;
   };
 
   if (!match.route) {
@@ -127,9 +155,23 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
   }
   ctx->today = *today;
 
+  // Reads of the signed-in account carry validators. The version was read before the handler reads the data, so a
+  // write in between leaves an older tag on newer data (one extra full read later), never the reverse. A repeat
+  // read whose tag still holds answers 304 here, without running the handler.
+  std::string tag;
+  if (version && req->method() == bhttp::verb::get) {
+    tag = entity_tag(ctx->user_id, *version, req->target(), ctx->today);
+    auto if_none_match = (*req)[bhttp::field::if_none_match];
+    if (!if_none_match.empty() && none_match_hits(if_none_match, tag)) {
+      return respond(finish(*req, not_modified(tag), true));
+    }
+  }
+
   const http::Route* route = match.route;
-  auto run = [this, req, ctx, route, respond = std::move(respond)] {
-    respond(finish(*req, run_handler(*route, *ctx), true));
+  auto run = [this, req, ctx, route, tag = std::move(tag), respond = std::move(respond)] {
+    Response res = run_handler(*route, *ctx);
+    if (!tag.empty() && res.result() == Status::ok) set_validators(res, tag);
+    respond(finish(*req, std::move(res), true));
   };
   if (route->options.blocking) {
     boost::asio::post(workers_, std::move(run));

@@ -41,6 +41,8 @@ class App {
  private:
   void dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond);
   http::Response finish(const http::Request& req, http::Response res, bool api) const;
+  // The data version of a signed-in account; nullopt when the account does not exist (throws on a store failure).
+  std::optional<std::int64_t> account_version(std::int64_t user_id) const;
 
   Services services_;
   boost::asio::thread_pool& workers_;

@@ -1,10 +1,12 @@
 #include "http/cors.hpp"
 
+#include "http/compression.hpp"
+
 namespace orbela::http {
 
 namespace {
 constexpr const char* kMethods = "GET, POST, PUT, PATCH, DELETE";
-constexpr const char* kHeaders = "Content-Type, Authorization, X-Client-Date";
+constexpr const char* kHeaders = "Content-Type, Authorization, X-Client-Date, If-None-Match";
 }  // namespace
 
 Cors::Cors(const std::vector<std::string>& origins) : origins_(origins.begin(), origins.end()) {}
@@ -32,8 +34,8 @@ void Cors::decorate(const Request& req, Response& res) const {
   auto origin = req[bhttp::field::origin];
   if (!allowed(origin)) return;
   res.set(bhttp::field::access_control_allow_origin, origin);
-  res.set(bhttp::field::access_control_expose_headers, "Retry-After");
-  res.set(bhttp::field::vary, "Origin");
+  res.set(bhttp::field::access_control_expose_headers, "Retry-After, ETag");
+  add_vary(res, "Origin");
 }
 
 }  // namespace orbela::http

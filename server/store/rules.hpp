@@ -24,3 +24,20 @@ inline std::string closing_after(std::string_view closed_on, std::string_view to
 }
 
 }  // namespace orbela::store::rules
+
+namespace orbela::store::rules {
+
+// Accounts: `data_version` is the column of the account's data version. Every write transaction that changes
+// what any of the account's answers hold runs this statement before it commits (the account's id bound to
+// `account`), so the version moves together with the data or not at all; validators of answers are built on it.
+// Writes that change no answer (sessions, sign-in handshakes) leave it alone.
+inline std::string advance_data_version(std::string_view account) {
+  return "UPDATE accounts SET data_version = data_version + 1 WHERE id = " + std::string(account);
+}
+
+// The account's data version; no row when there is no such account.
+inline std::string read_data_version(std::string_view account) {
+  return "SELECT data_version FROM accounts WHERE id = " + std::string(account);
+}
+
+}  // namespace orbela::store::rules

@@ -96,6 +96,10 @@ class Store {
   virtual Result<Account> create_account(const NewAccount& account) = 0;
   virtual Result<Account> find_account(std::int64_t user_id) = 0;
   virtual Result<Account> find_account_by_key(const std::string& username_key) = 0;
+  // The account's data version (store/rules.hpp: advance_data_version): it changes in the same transaction as any
+  // write that changes what one of the account's answers holds, and never otherwise goes back. not_found when there
+  // is no such account. One indexed read: the request pipeline calls it on every signed-in request.
+  virtual Result<std::int64_t> data_version(std::int64_t user_id) = 0;
   // The account of a Google subject: the one already bound to it, else the account with that (verified) address,
   // which gets bound to it, else a new account. One atomic step.
   virtual Result<Account> google_account(const std::string& google_sub, const std::string& username,

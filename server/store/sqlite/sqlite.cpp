@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "store/rules.hpp"
+
 #include <atomic>
 
 namespace orbela::store {
@@ -165,6 +167,8 @@ Transaction::Transaction(Database& db, Kind kind)
   open_ = true;
 }
 
+Transaction::Transaction(Database& db, std::int64_t account) : Transaction(db, Kind::write) { account_ = account; }
+
 Transaction::~Transaction() {
   if (open_) {
     try {
@@ -176,6 +180,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+  if (account_) {
+    static const std::string advance = rules::advance_data_version("?");
+    conn_.prepare(advance).bind(1, *account_).run();
+  }
   conn_.exec("COMMIT");
   open_ = false;
 }

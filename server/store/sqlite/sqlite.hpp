@@ -130,18 +130,24 @@ class Transaction {
  public:
   enum class Kind { read, write };
   Transaction(Database& db, Kind kind);
+  // A write transaction on the data of `account`: commit() advances the account's data version first
+  // (rules::advance_data_version), so the version moves with the data or not at all.
+  Transaction(Database& db, std::int64_t account);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
 
   Connection& connection() { return conn_; }
   Statement prepare(std::string_view sql) { return conn_.prepare(sql); }
+  // Makes commit() advance the data version of `account` (a write transaction that learns its account on the way).
+  void changes_account(std::int64_t account) { account_ = account; }
   void commit();
 
  private:
   std::unique_lock<std::mutex> lock_;
   Connection& conn_;
   bool open_ = false;
+  std::optional<std::int64_t> account_;
 };
 
 }  // namespace orbela::store

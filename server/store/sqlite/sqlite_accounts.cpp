@@ -1,4 +1,5 @@
 #include "store/clock.hpp"
+#include "store/rules.hpp"
 #include "store/sqlite/sqlite_store.hpp"
 
 namespace orbela::store {
@@ -48,6 +49,16 @@ Result<Account> SqliteStore::find_account(std::int64_t user_id) {
 
 Result<Account> SqliteStore::find_account_by_key(const std::string& username_key) {
   return guarded([&] { return select_one(db_.connection(), "WHERE username_key = ?", username_key); });
+}
+
+Result<std::int64_t> SqliteStore::data_version(std::int64_t user_id) {
+  return guarded([&]() -> Result<std::int64_t> {
+    static const std::string sql = rules::read_data_version("?");
+    auto st = db_.connection().prepare(sql);
+    st.bind(1, user_id);
+    if (!st.step()) return std::unexpected(StoreError::not_found("no such account"));
+    return st.int64(0);
+  });
 }
 
 Result<Account> SqliteStore::google_account(const std::string& google_sub, const std::string& username,

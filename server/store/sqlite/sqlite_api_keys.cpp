@@ -29,7 +29,7 @@ class SqliteApiKeyRepository final : public ApiKeyRepository {
   Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
                                 const std::string& key_hash) override {
     return guarded([&]() -> Result<ApiKey> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       const std::string now = domain::utcTimestamp(now_seconds());
       tx.prepare("INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at) VALUES (?, ?, ?, ?, ?)")
           .bind_all(user_id, name, prefix, key_hash, now)
@@ -42,7 +42,7 @@ class SqliteApiKeyRepository final : public ApiKeyRepository {
 
   Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       tx.prepare("DELETE FROM api_keys WHERE id = ? AND user_id = ?").bind_all(id, user_id).run();
       if (tx.connection().changes() == 0) return std::unexpected(StoreError::not_found());
       tx.commit();
@@ -61,6 +61,7 @@ class SqliteApiKeyRepository final : public ApiKeyRepository {
         use.key_id = domain::recordIdText(st.int64(0));
         use.user_id = st.int64(1);
       }
+      tx.changes_account(use.user_id);  // the key list shows when each key was last used
       tx.prepare("UPDATE api_keys SET last_used_at = ? WHERE key_hash = ?")
           .bind_all(domain::utcTimestamp(now_seconds()), key_hash)
           .run();

@@ -200,7 +200,7 @@ Result<Role> SqliteAreaRepository::find_role(std::int64_t user_id, const std::st
 Result<Role> SqliteAreaRepository::create_role(std::int64_t user_id, const domain::CheckedRole& role,
                                                const std::string& created_on) {
   return guarded([&]() -> Result<Role> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (name_taken(conn, "roles", user_id, role.name.key, std::nullopt)) return name_conflict();
     const std::string now = domain::utcTimestamp(now_seconds());
@@ -222,7 +222,7 @@ Result<Role> SqliteAreaRepository::update_role(std::int64_t user_id, const std::
   return guarded([&]() -> Result<Role> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     {
       auto st = conn.prepare("SELECT 1 FROM roles WHERE id = ? AND user_id = ? AND trash_id IS NULL");
@@ -246,7 +246,7 @@ Result<void> SqliteAreaRepository::delete_role(std::int64_t user_id, const std::
   return guarded([&]() -> Result<void> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     const auto name = live_name(conn, "roles", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());

@@ -60,7 +60,7 @@ Result<Ambition> SqliteAreaRepository::find_ambition(std::int64_t user_id, const
 Result<Ambition> SqliteAreaRepository::create_ambition(std::int64_t user_id,
                                                                 const domain::AmbitionFields& f) {
   return guarded([&]() -> Result<Ambition> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (auto role = check_role_id(conn, user_id, f.lifeRoleId, "lifeRoleId"); !role) {
       return std::unexpected(role.error());
@@ -85,7 +85,7 @@ Result<Ambition> SqliteAreaRepository::update_ambition(std::int64_t user_id, con
   return guarded([&]() -> Result<Ambition> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     int old_stage = 0;
     std::optional<std::string> old_completed;
@@ -118,7 +118,7 @@ Result<void> SqliteAreaRepository::delete_ambition(std::int64_t user_id, const s
   return guarded([&]() -> Result<void> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     std::string title;
     {
@@ -160,7 +160,7 @@ Result<std::optional<Review>> SqliteAreaRepository::find_review(std::int64_t use
 
 Result<Review> SqliteAreaRepository::save_review(std::int64_t user_id, const Review& review) {
   return guarded([&]() -> Result<Review> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     tx.prepare(
           "INSERT INTO reviews (user_id, week_key, text, role_ratings, updated_at) VALUES (?, ?, ?, ?, ?) "
           "ON CONFLICT (user_id, week_key) DO UPDATE SET text = excluded.text, role_ratings = excluded.role_ratings, "

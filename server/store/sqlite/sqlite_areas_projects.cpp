@@ -63,7 +63,7 @@ Result<Project> SqliteAreaRepository::find_project(std::int64_t user_id, const s
 Result<Project> SqliteAreaRepository::create_project(std::int64_t user_id,
                                                               const domain::CheckedProject& project) {
   return guarded([&]() -> Result<Project> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (auto roles = check_role_ids(conn, user_id, project.roleIds, "roleIds"); !roles) {
       return std::unexpected(roles.error());
@@ -97,7 +97,7 @@ Result<Project> SqliteAreaRepository::update_project(std::int64_t user_id, const
   return guarded([&]() -> Result<Project> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (!live_project(conn, user_id, *key)) return std::unexpected(StoreError::not_found());
     if (auto roles = check_role_ids(conn, user_id, project.roleIds, "roleIds"); !roles) {
@@ -121,7 +121,7 @@ Result<Project> SqliteAreaRepository::update_project(std::int64_t user_id, const
 
 Result<void> SqliteAreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) {
   return guarded([&]() -> Result<void> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     std::vector<std::pair<std::string, double>> current;
     {
@@ -146,7 +146,7 @@ Result<void> SqliteAreaRepository::delete_project(std::int64_t user_id, const st
   return guarded([&]() -> Result<void> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     const auto name = live_name(conn, "projects", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());

@@ -57,7 +57,7 @@ Result<Tag> SqliteAreaRepository::find_tag(std::int64_t user_id, const std::stri
 
 Result<Tag> SqliteAreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag) {
   return guarded([&]() -> Result<Tag> {
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (name_taken(conn, "tags", user_id, tag.name.key, std::nullopt)) return name_conflict();
     const std::string now = domain::utcTimestamp(now_seconds());
@@ -74,7 +74,7 @@ Result<Tag> SqliteAreaRepository::update_tag(std::int64_t user_id, const std::st
   return guarded([&]() -> Result<Tag> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     if (auto found = one_tag(conn, user_id, *key); !found) return std::unexpected(found.error());
     if (name_taken(conn, "tags", user_id, tag.name.key, *key)) return name_conflict();
@@ -91,7 +91,7 @@ Result<void> SqliteAreaRepository::delete_tag(std::int64_t user_id, const std::s
   return guarded([&]() -> Result<void> {
     auto key = parseRecordId(id);
     if (!key) return std::unexpected(StoreError::not_found());
-    Transaction tx(db_, Transaction::Kind::write);
+    Transaction tx(db_, user_id);
     auto& conn = tx.connection();
     const auto name = live_name(conn, "tags", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());

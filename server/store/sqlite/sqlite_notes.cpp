@@ -225,7 +225,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
     return guarded([&]() -> Result<NoteCreated> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       {
         auto st = conn.prepare("SELECT trash_id FROM notes WHERE user_id = ? AND id = ?");
@@ -253,7 +253,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
     return guarded([&]() -> Result<Note> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       std::optional<std::int64_t> role, project;
       {
@@ -280,7 +280,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<void> delete_note(std::int64_t user_id, const std::string& id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       std::string text;
       {
@@ -305,7 +305,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a) override {
     return guarded([&]() -> Result<domain::Anniversary> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (a.lifeRoleId && !owns(conn, "roles", user_id, *a.lifeRoleId))
         return std::unexpected(StoreError::invalid("lifeRoleId", "lifeRoleId names no role of yours."));
@@ -327,7 +327,7 @@ class SqliteNoteRepository final : public NoteRepository {
   Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id,
                                                  const domain::Anniversary& a) override {
     return guarded([&]() -> Result<domain::Anniversary> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       std::optional<std::int64_t> stored_role;
       {
@@ -375,7 +375,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       std::string title;
       {
@@ -395,7 +395,7 @@ class SqliteNoteRepository final : public NoteRepository {
 
   Result<void> set_year_hidden(std::int64_t user_id, std::int64_t id, int year, bool hidden) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!live_anniversary(conn, user_id, id)) return std::unexpected(StoreError::not_found());
       if (hidden) {

@@ -15,7 +15,7 @@ class SqliteOnboardingRepository final : public OnboardingRepository {
   Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today,
                                  int seconds_of_day) override {
     return guarded([&]() -> Result<OnboardingDone> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto existing_role = [&](std::string_view key) -> std::optional<std::string> {
         auto st = conn.prepare("SELECT id FROM roles WHERE user_id = ? AND name_key = ? AND trash_id IS NULL");

@@ -35,6 +35,7 @@ class SqliteStore final : public Store {
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
   Result<Account> find_account_by_key(const std::string& username_key) override;
+  Result<std::int64_t> data_version(std::int64_t user_id) override;
   Result<Account> google_account(const std::string& google_sub, const std::string& username,
                                  const std::string& username_key) override;
 

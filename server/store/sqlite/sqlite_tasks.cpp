@@ -272,7 +272,7 @@ class SqliteTaskRepository final : public TaskRepository {
 
   Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task) override {
     return guarded([&]() -> Result<domain::Task> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto roles = live_records(conn, user_id, Kind::role, task.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
@@ -303,7 +303,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<domain::Task> update_task(std::int64_t user_id, std::int64_t task_id, const domain::TaskFields& f,
                                    const std::string& updated_at) override {
     return guarded([&]() -> Result<domain::Task> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto before = task_rows::load_task(conn, user_id, task_id);
       if (!before) return std::unexpected(before.error());
@@ -364,7 +364,7 @@ class SqliteTaskRepository final : public TaskRepository {
 
   Result<void> delete_task(std::int64_t user_id, std::int64_t task_id, const std::string& deleted_at) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto st = conn.prepare("SELECT text FROM tasks WHERE id = ? AND user_id = ? AND trash_id IS NULL");
       st.bind_all(task_id, user_id);
@@ -384,7 +384,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<domain::CalendarBinding> add_binding(std::int64_t user_id, std::int64_t task_id,
                                               const domain::CalendarBinding& b, const std::string& now) override {
     return guarded([&]() -> Result<domain::CalendarBinding> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       std::optional<std::int64_t> repeat_id;
@@ -429,7 +429,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<domain::CalendarBinding> update_binding(std::int64_t user_id, std::int64_t task_id, std::int64_t binding_id,
                                                  const domain::BindingPatch& patch, const std::string& now) override {
     return guarded([&]() -> Result<domain::CalendarBinding> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(conn, user_id, task_id, binding_id);
@@ -451,7 +451,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<void> remove_binding(std::int64_t user_id, std::int64_t task_id, std::int64_t binding_id,
                               const std::string& now) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(conn, user_id, task_id, binding_id);
@@ -469,7 +469,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<domain::BindingRepeat> add_repeat(std::int64_t user_id, std::int64_t task_id, const domain::BindingRepeat& r,
                                            const std::string& now) override {
     return guarded([&]() -> Result<domain::BindingRepeat> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       conn.prepare("INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
@@ -490,7 +490,7 @@ class SqliteTaskRepository final : public TaskRepository {
   Result<domain::BindingRepeat> update_repeat(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id,
                                               const domain::BindingRepeat& r, const std::string& now) override {
     return guarded([&]() -> Result<domain::BindingRepeat> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       if (!task_is_live(conn, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto before = find_repeat(conn, user_id, task_id, repeat_id);
@@ -513,7 +513,7 @@ class SqliteTaskRepository final : public TaskRepository {
 
   Result<void> remove_repeat(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto task = task_rows::load_task(conn, user_id, task_id);
       if (!task) return std::unexpected(task.error());

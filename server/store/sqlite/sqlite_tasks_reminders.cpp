@@ -84,7 +84,7 @@ Result<void> ensure_reminders(Database& db, std::int64_t user_id, const std::str
     if (dates.empty() || !anything_missing(tx.connection(), dates, *today)) return {};
   }
 
-  Transaction tx(db, Transaction::Kind::write);
+  Transaction tx(db, user_id);
   auto& conn = tx.connection();
   const std::int64_t now = now_seconds();
   const std::string stamp = domain::utcTimestamp(now);

@@ -54,7 +54,7 @@ class SqliteTrashRepository final : public TrashRepository {
 
   Result<void> restore(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto trash_id = find_trash(conn, user_id, kind, id);
       if (!trash_id) return std::unexpected(StoreError::not_found());
@@ -89,7 +89,7 @@ class SqliteTrashRepository final : public TrashRepository {
 
   Result<void> purge(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       auto& conn = tx.connection();
       auto trash_id = find_trash(conn, user_id, kind, id);
       if (!trash_id) return std::unexpected(StoreError::not_found());
@@ -102,7 +102,7 @@ class SqliteTrashRepository final : public TrashRepository {
 
   Result<void> empty_trash(std::int64_t user_id) override {
     return guarded([&]() -> Result<void> {
-      Transaction tx(db_, Transaction::Kind::write);
+      Transaction tx(db_, user_id);
       tx.prepare("DELETE FROM trash WHERE user_id = ?").bind(1, user_id).run();
       tx.commit();
       return {};

@@ -94,7 +94,7 @@ TEST(Http, CorsAnswersOnlyTheAllowedOrigins) {
     EXPECT_EQ(res.status, 204) << origin;
     EXPECT_EQ(res.header("access-control-allow-origin"), origin);
     EXPECT_EQ(res.header("access-control-allow-methods"), "GET, POST, PUT, PATCH, DELETE");
-    EXPECT_EQ(res.header("access-control-allow-headers"), "Content-Type, Authorization, X-Client-Date");
+    EXPECT_EQ(res.header("access-control-allow-headers"), "Content-Type, Authorization, X-Client-Date, If-None-Match");
   }
   auto foreign = preflight("https://evil.example");
   EXPECT_NE(foreign.status / 100, 2);
@@ -103,6 +103,7 @@ TEST(Http, CorsAnswersOnlyTheAllowedOrigins) {
   auto simple = c.get("/api/ping", {{"Origin", "app://orbela"}});
   EXPECT_EQ(simple.header("access-control-allow-origin"), "app://orbela");
   EXPECT_EQ(simple.header("vary"), "Origin");
+  EXPECT_EQ(simple.header("access-control-expose-headers"), "Retry-After, ETag") << "the page can read validators";
   EXPECT_FALSE(c.get("/api/ping", {{"Origin", "https://evil.example"}}).has_header("access-control-allow-origin"));
   // Error answers carry the headers too, so the page can read the message.
   EXPECT_EQ(c.get("/api/me", {{"Origin", "app://orbela"}}).header("access-control-allow-origin"), "app://orbela");
