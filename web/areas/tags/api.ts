@@ -4,7 +4,8 @@
 import { queryOptions, useMutation } from "@tanstack/react-query";
 import { collectionRequest, collectionWrite, requestJson } from "@/core/collection";
 import { QueryRoot, rootKey } from "@/core/query-keys";
-import { normalizeNote, type Note } from "@/areas/notes";
+// Only the note's type: the notes feature shows tags, so reading its modules here would be a cycle.
+import type { Note } from "@/areas/notes";
 import { normalizeTask, type Task } from "@/planning/tasks";
 
 export const TagKind = { other: 0, person: 1, place: 2 } as const;
@@ -56,6 +57,23 @@ export function normalizeTag(raw: unknown): Tag {
     kind: typeof r.kind === "number" ? r.kind : TagKind.other,
     taskCount: count(r.taskCount),
     noteCount: count(r.noteCount),
+  };
+}
+
+/** A note of a tag's items, with missing or odd fields read as empty. */
+function normalizeNote(raw: unknown): Note {
+  const r = record(raw);
+  const id = (value: unknown): string | null =>
+    typeof value === "string" && value !== "" ? value : typeof value === "number" ? String(value) : null;
+  return {
+    id: id(r.id) ?? "",
+    text: text(r.text) ?? "",
+    lifeRoleId: id(r.lifeRoleId),
+    projectId: id(r.projectId),
+    sortOrder: count(r.sortOrder),
+    createdAt: text(r.createdAt) ?? "",
+    updatedAt: text(r.updatedAt) ?? "",
+    tagIds: Array.isArray(r.tagIds) ? r.tagIds.map(String) : [],
   };
 }
 
