@@ -528,6 +528,8 @@ export const en = {
   "dates.roleLabel": "Role",
   "dates.taskText": "Reminder task",
   "dates.removeTask": "Remove task",
+  // notes screen: its search field
+  "notes.search": "Search notes...",
 } as const;
 
 export type MessageKey = keyof typeof en;

@@ -530,4 +530,6 @@ export const it: Record<MessageKey, string> = {
   "dates.roleLabel": "Ruolo",
   "dates.taskText": "Promemoria",
   "dates.removeTask": "Rimuovi promemoria",
+  // notes screen: its search field
+  "notes.search": "Cerca note...",
 };

@@ -530,4 +530,6 @@ export const ru: Record<MessageKey, string> = {
   "dates.roleLabel": "Роль",
   "dates.taskText": "Задача-напоминание",
   "dates.removeTask": "Удалить задачу",
+  // notes screen: its search field
+  "notes.search": "Поиск заметок...",
 };

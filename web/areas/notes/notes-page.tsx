@@ -23,14 +23,14 @@ function OfflineMark() {
   const { t } = useT();
   return (
     <Tooltip content={t("notes.offlineHint")}>
-      <span
-        tabIndex={0}
+      <button
+        type="button"
         className="flex items-center gap-1 rounded-sm text-xs text-muted-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring"
         aria-label={`${t("notes.offline")}: ${t("notes.offlineHint")}`}
       >
         <CloudOff className="size-4" aria-hidden="true" />
         <span aria-hidden="true">{t("notes.offline")}</span>
-      </span>
+      </button>
     </Tooltip>
   );
 }
@@ -96,7 +96,7 @@ export function NotesPage() {
       ) : (
         <div className="mx-auto flex max-w-6xl flex-col gap-3">
           <div className="flex flex-wrap items-center gap-2">
-            <SearchBox value={search} onChange={setSearch} placeholder={t("tasks.search")} className="min-w-48 flex-1" />
+            <SearchBox value={search} onChange={setSearch} placeholder={t("notes.search")} className="min-w-48 flex-1" />
             <ScopePicker value={scope} onChange={chooseScope} roles={lookups.roles} projects={lookups.projects} compact />
             <TagFilter tags={filterTags} value={tagId} onChange={setTagId} />
           </div>
