@@ -19,7 +19,7 @@ export function ReviewTasks({ weekKey, tasks, projects }: { weekKey: string; tas
         const key = group.key.kind === "project" ? group.key.projectId : "none";
         return (
           <section key={key} className="flex flex-col gap-1">
-            <h3 className="flex items-center gap-2 text-sm font-semibold">
+            <h2 className="flex items-center gap-2 text-sm font-semibold">
               {project ? (
                 <ProjectStatusName project={project} className="min-w-0 flex-1" />
               ) : (
@@ -31,7 +31,7 @@ export function ReviewTasks({ weekKey, tasks, projects }: { weekKey: string; tas
               <span className="tabular-nums font-normal text-muted-foreground">
                 {achieved}/{group.tasks.length}
               </span>
-            </h3>
+            </h2>
             <table className="w-full text-sm">
               <tbody>
                 {group.tasks.map((task) => {

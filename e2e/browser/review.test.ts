@@ -1,0 +1,118 @@
+import { describe, expect, it } from "vitest";
+import { apiJson, type ApiRequest } from "./support/api";
+import { axeSummary } from "./support/browser";
+import { useBrowserSession } from "./support/browser-session";
+import { dateKey, daysFromNow, mondayKey, plusDays } from "./support/dates";
+import type { Account } from "./support/service";
+
+const { page, service, openAsNewAccount } = useBrowserSession();
+
+const TODAY = dateKey(new Date());
+const THIS_WEEK = mondayKey(new Date());
+const LAST_WEEK = mondayKey(daysFromNow(-7));
+const LAST_WEDNESDAY = dateKey(plusDays(new Date(`${LAST_WEEK}T12:00:00`), 2));
+
+function api<T>(account: Account, path: string, request: ApiRequest = {}): Promise<T> {
+  return apiJson<T>(service().api, account, path, { clientDate: TODAY, ...request });
+}
+
+/** A role made last week, so it counts among last week's roles. */
+async function addRole(account: Account, name: string, color: string): Promise<string> {
+  const role = await api<{ id: string }>(account, "/roles", {
+    method: "POST",
+    clientDate: LAST_WEDNESDAY,
+    body: { name, iconName: "house", color, description: null, projects: [] },
+  });
+  return role.id;
+}
+
+/** A task of last week in one role, closed on last week's Wednesday when `done`. */
+async function addLastWeekTask(account: Account, text: string, roleId: string, done = false): Promise<void> {
+  const task = await api<Record<string, unknown> & { id: string }>(account, `/weeks/${LAST_WEEK}/goals`, {
+    method: "POST",
+    clientDate: LAST_WEDNESDAY,
+    body: { roleIds: [roleId], lifeRoleId: roleId, projectId: null, text, priority: 0 },
+  });
+  if (done) {
+    await api(account, `/weeks/goals/${task.id}`, { method: "PUT", clientDate: LAST_WEDNESDAY, body: { ...task, closedAt: LAST_WEDNESDAY } });
+  }
+}
+
+async function storedText(account: Account, weekKey: string): Promise<string> {
+  return (await api<{ text: string }>(account, `/reviews/${weekKey}`)).text;
+}
+
+/** Two roles and last week's three tasks: Work 1 of 2 achieved, Home 0 of 1. */
+async function seedLastWeek(account: Account): Promise<void> {
+  const work = await addRole(account, "Work", "#bfdbfe");
+  const home = await addRole(account, "Home", "#fecaca");
+  await addLastWeekTask(account, "Ship the report", work, true);
+  await addLastWeekTask(account, "Plan the sprint", work);
+  await addLastWeekTask(account, "Fix the sink", home);
+}
+
+const main = () => page().getByRole("main");
+/** A page that loads its screen on a loaded machine may take more than the default second. */
+const SLOW = { timeout: 20_000 };
+const progressRows = () =>
+  main()
+    .getByTestId("role-progress")
+    .locator("li")
+    .evaluateAll((rows) => rows.map((row) => row.textContent?.trim()));
+
+describe("weekly review", () => {
+  it("last week's review is written, kept by the service, and listed with the week's progress per role", async () => {
+    const account = await openAsNewAccount(`/review/${LAST_WEEK}`, { prefix: "review", seed: seedLastWeek });
+    await expect.poll(progressRows, SLOW).toEqual(["Work1/2", "Home0/1"]);
+    // A week without text opens ready for writing.
+    const box = main().getByRole("textbox", { name: "How was your week?" });
+    await box.waitFor();
+    await box.pressSequentially("Shipped it, the sink waits");
+    await main().getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => storedText(account, LAST_WEEK), SLOW).toBe("Shipped it, the sink waits");
+
+    await page().reload();
+    await main().getByText("Shipped it, the sink waits").waitFor();
+    await expect.poll(progressRows, SLOW).toEqual(["Work1/2", "Home0/1"]);
+    await main().getByRole("tab", { name: "Tasks" }).click();
+    await main().getByRole("heading", { name: /No project\s*1\/3/ }).waitFor();
+
+    await page().getByRole("banner").getByRole("link", { name: "Back" }).click();
+    await page().waitForURL(/\/review\/?$/);
+    const card = main().getByRole("link").filter({ hasText: "Shipped it, the sink waits" });
+    await card.waitFor();
+    // The list starts at this week, which has no text yet, and ends at the earliest review.
+    expect(await main().getByRole("link").count()).toBe(2);
+    await expect.poll(() => main().getByRole("link").first().textContent(), SLOW).toContain("Write it down →");
+    await card.press("Enter");
+    await page().waitForURL(new RegExp(`/review/${LAST_WEEK}$`));
+  });
+
+  it("text typed and left without saving reaches the service", async () => {
+    const account = await openAsNewAccount(`/review/${THIS_WEEK}`, { prefix: "review" });
+    const box = main().getByRole("textbox", { name: "How was your week?" });
+    await box.waitFor();
+    // The current week's page has no button to the current week.
+    expect(await page().getByRole("banner").getByRole("link", { name: "This week" }).count()).toBe(0);
+    await box.pressSequentially("Half a thought");
+    await page().getByRole("banner").getByRole("link", { name: "Back" }).click();
+    await expect.poll(() => storedText(account, THIS_WEEK), SLOW).toBe("Half a thought");
+    await main().getByText("Half a thought").waitFor();
+  });
+
+  it.each(["light", "dark"])("the review list and a review week in the %s theme have no accessibility violations", async (theme) => {
+    const account = await openAsNewAccount(`/review/${LAST_WEEK}`, { prefix: "review", storage: { theme }, seed: seedLastWeek });
+    await api(account, `/reviews/${LAST_WEEK}`, { method: "PUT", body: { text: "- [x] shipped\n- [ ] **sink**", roleRatings: [] } });
+    await page().reload();
+    await main().getByTestId("role-progress").waitFor();
+    await main().getByRole("checkbox", { name: "shipped" }).waitFor();
+    expect(await axeSummary(page())).toEqual([]);
+    await main().getByRole("tab", { name: "Tasks" }).click();
+    await main().getByText("Fix the sink").waitFor();
+    expect(await axeSummary(page())).toEqual([]);
+
+    await page().goto(`${service().origin}/review`);
+    await main().getByText("sink").waitFor();
+    expect(await axeSummary(page())).toEqual([]);
+  });
+});
