@@ -50,9 +50,18 @@ Service::Service() : dir_(fresh_directory()) {
   app_ = std::make_unique<api::App>(api::Services{*store_, *auth_}, workers_,
                                     std::vector<std::string>{"http://127.0.0.1:8080"}, std::nullopt);
 
-  auto session = auth_->register_account("fuzz@example.com", "long enough password");
-  if (!session) fail("cannot sign up: " + session.error().message);
-  token_ = session->token;
+  http::Request signup{http::Verb::post, "/api/auth/register", 11};
+  signup.set(bhttp::field::host, "127.0.0.1:8080");
+  signup.set(bhttp::field::content_type, "application/json");
+  signup.body() = R"({"username":"fuzz@example.com","password":"long enough password"})";
+  signup.prepare_payload();
+  auto signed_up = handle(std::move(signup));
+  boost::system::error_code ec;
+  auto session = boost::json::parse(signed_up.body(), ec);
+  if (ec || signed_up.result_int() != 201 || !session.is_object() || !session.as_object().contains("token")) {
+    fail("cannot sign up: " + signed_up.body());
+  }
+  token_ = std::string(session.at("token").as_string());
 
   ids_["role"] = create("/api/roles", R"({"name":"Runner","iconName":"bike","color":"#ff0000"})");
   ids_["project"] = create("/api/projects", R"({"name":"House","startedAt":"2026-03-01","roleIds":[")" + ids_["role"] + R"("]})");
