@@ -1,9 +1,9 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { MarkdownView, type MarkdownTreePlugins } from "@/areas/markdown";
+import { ProjectStatusLabel } from "@/areas/projects";
 import { RoleBadge } from "@/areas/roles";
 import { TagChip } from "@/areas/tags";
 import { useT } from "@/core/i18n";
-import { ProjectStatusName } from "@/planning/scope-picker";
 import type { Note } from "./note";
 import { noteDayText } from "./note-day";
 import { searchHits } from "./note-filters";
@@ -112,7 +112,7 @@ export function NoteCard({ note, search = "", lookups, onOpen }: NoteCardProps) 
         <div id={footerId} className="flex flex-wrap items-center gap-x-1.5 gap-y-1 text-xs text-muted-foreground">
           {project ? (
             <>
-              <ProjectStatusName project={project} />
+              <ProjectStatusLabel project={project} className="min-w-0 truncate" />
               <span aria-hidden="true">·</span>
             </>
           ) : role ? (

@@ -24,6 +24,9 @@ for (const proto of [Range.prototype, Element.prototype, Text.prototype] as obje
 document.elementFromPoint ??= () => null;
 
 const ROLES = [{ id: "r1", name: "Family", iconName: "house", color: "#fecaca", description: null, projects: [] }];
+const PROJECTS = [
+  { id: "p1", name: "Garden", description: null, roleIds: ["r1"], isPaused: true, startedAt: "2026-01-05", completedAt: null, sortOrder: 0 },
+];
 const TAGS = [{ id: "t1", name: "Anna", kind: 1, taskCount: 0, noteCount: 1 }];
 
 async function openNotes(storage: Record<string, string> = {}) {
@@ -36,6 +39,7 @@ async function openNotes(storage: Record<string, string> = {}) {
   server.use(
     http.get(`${API_BASE_URL}/roles`, () => HttpResponse.json(ROLES)),
     http.get(`${API_BASE_URL}/tags`, () => HttpResponse.json(TAGS)),
+    http.get(`${API_BASE_URL}/projects`, () => HttpResponse.json(PROJECTS)),
   );
   const queryClient = createQueryClient();
   registerWriteDefaults(queryClient, [registerNoteWrites]);
@@ -98,7 +102,7 @@ describe("the notes screen", { timeout: 90_000 }, () => {
   it("narrows by the remembered scope, marks search hits, and shows the offline mark while the service is away", async () => {
     fakeNotesService([
       aNote("a", { text: "Mum said: ask mum", lifeRoleId: "r1" }),
-      aNote("b", { text: "Quote of the day" }),
+      aNote("b", { text: "Quote of the day", projectId: "p1" }),
       aNote("c", { text: "A quote: **less is more**\n\n- [ ] ask about it", lifeRoleId: "r1", tagIds: ["t1"] }),
     ]);
     await openNotes({ notes_filter_scope: JSON.stringify({ type: "role", roleId: "r1" }) });

@@ -1,15 +1,16 @@
 import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
+import { projectsQueries, sortProjects, type Project } from "@/areas/projects";
 import { rolesQueries, type Role } from "@/areas/roles";
 import { tagsQueries, type Tag } from "@/areas/tags";
-import { projectsOfRoles, type ScopeProject } from "@/planning/scope-picker";
 
 export interface NoteLookups {
   roles: readonly Role[];
-  projects: readonly ScopeProject[];
+  /** In project order. */
+  projects: readonly Project[];
   tags: readonly Tag[];
   roleById: ReadonlyMap<string, Role>;
-  projectById: ReadonlyMap<string, ScopeProject>;
+  projectById: ReadonlyMap<string, Project>;
   tagById: ReadonlyMap<string, Tag>;
   pending: boolean;
 }
@@ -17,10 +18,11 @@ export interface NoteLookups {
 /** The roles, projects and tags that notes show by name. */
 export function useNoteLookups(): NoteLookups {
   const roles = useQuery(rolesQueries.all());
+  const projectList = useQuery(projectsQueries.all());
   const tags = useQuery(tagsQueries.all());
   return useMemo(() => {
     const roleList = roles.data ?? [];
-    const projects = projectsOfRoles(roleList);
+    const projects = sortProjects(projectList.data ?? []);
     const tagList = tags.data ?? [];
     return {
       roles: roleList,
@@ -31,5 +33,5 @@ export function useNoteLookups(): NoteLookups {
       tagById: new Map(tagList.map((t) => [t.id, t])),
       pending: roles.isPending,
     };
-  }, [roles.data, roles.isPending, tags.data]);
+  }, [roles.data, roles.isPending, projectList.data, tags.data]);
 }
