@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
 
   asio::io_context io(static_cast<int>(settings.io_threads));
   asio::thread_pool workers(settings.worker_threads);
+  http::BoundedPool password_work(settings.hash_threads, settings.hash_queue);
 
   asio::ip::tcp::endpoint endpoint;
   try {
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     auto origins = settings.allowed_origins.empty()
                        ? api::default_origins(bound.address().to_string(), bound.port())
                        : settings.allowed_origins;
-    app = std::make_unique<api::App>(api::Services{**store, auth_service}, workers, origins, settings.web_root);
+    app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work}, workers, origins, settings.web_root);
   } catch (const std::exception& e) {
     return start_error(std::string("cannot start: ") + e.what());
   }
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   io.run();
   for (auto& t : io_threads) t.join();
   workers.join();
+  password_work.join();
   std::printf("orbela-server stopped\n");
   return 0;
 }

@@ -168,12 +168,20 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
   }
 
   const http::Route* route = match.route;
-  auto run = [this, req, ctx, route, tag = std::move(tag), respond = std::move(respond)] {
+  auto run = [this, req, ctx, route, tag = std::move(tag), respond] {
     Response res = run_handler(*route, *ctx);
     if (!tag.empty() && res.result() == Status::ok) set_validators(res, tag);
     respond(finish(*req, std::move(res), true));
   };
-  if (route->options.blocking) {
+  if (route->options.hashes_password && services_.password_work) {
+    // Password work has its own bounded pool: past its bound the request is refused at once, so a burst of it
+    // neither starves the other requests nor queues without end.
+    if (!services_.password_work->try_post(std::move(run))) {
+      Response busy = http::error_response(Status::service_unavailable, "The service is busy. Try again shortly.");
+      busy.set(bhttp::field::retry_after, "1");
+      respond(finish(*req, std::move(busy), true));
+    }
+  } else if (route->options.blocking) {
     boost::asio::post(workers_, std::move(run));
   } else {
     run();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auth/service.hpp"
+#include "http/bounded_pool.hpp"
 #include "http/cors.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
@@ -24,6 +25,8 @@ struct Services {
   store::Store& store;
   auth::AuthService& auth;
   const http::Cors* cors = nullptr;  // the allowed browser origins, set by App
+  // Where password hashing runs, apart from the workers; without it, on the workers.
+  http::BoundedPool* password_work = nullptr;
 };
 
 // The token of an "Authorization: Bearer <token>" header.

@@ -12,6 +12,7 @@ using http::Status;
 namespace out = json_out;
 
 constexpr http::RouteOptions kPublic{.access = http::Access::anyone, .blocking = true};
+constexpr http::RouteOptions kPassword{.access = http::Access::anyone, .blocking = true, .hashes_password = true};
 
 }  // namespace
 
@@ -22,15 +23,15 @@ void register_auth_routes(http::Router& router, Services& services) {
     auto body = ctx.body();
     auto username = body.string("username");
     auto password = body.string("password");
-    return answer(Status::created, out::session(unwrap(sessions.register_account(username, password))));
-  }, kPublic);
+    return answer(Status::created, out::session(unwrap(sessions.register_account(username, password, ctx.client_address))));
+  }, kPassword);
 
   router.post("/api/auth/login", [sessions](http::RequestContext& ctx) {
     auto body = ctx.body();
     auto username = body.string("username");
     auto password = body.string("password");
     return answer(Status::ok, out::session(unwrap(sessions.login(username, password, ctx.client_address))));
-  }, kPublic);
+  }, kPassword);
 
   // Anything this endpoint does not accept, a malformed body included, is a refused renewal (401).
   router.post("/api/auth/refresh", [sessions](http::RequestContext& ctx) {

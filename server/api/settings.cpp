@@ -115,6 +115,10 @@ const std::vector<Option>& options() {
        number<int>("failed sign-ins per client", 1, 1000000, &auth::AuthSettings::login_failures_per_client)},
       {"--login-window", "ORBELA_LOGIN_WINDOW",
        number<std::int64_t>("the sign-in attempt window (seconds)", 1, 86400, &auth::AuthSettings::login_window)},
+      {"--signup-attempts", "ORBELA_SIGNUP_ATTEMPTS",
+       number<int>("sign-ups per client", 1, 1000000, &auth::AuthSettings::signups_per_client)},
+      {"--signup-window", "ORBELA_SIGNUP_WINDOW",
+       number<std::int64_t>("the sign-up window (seconds)", 1, 86400, &auth::AuthSettings::signup_window)},
       {"--body-limit", "ORBELA_BODY_LIMIT",
        [](std::string_view v, Settings& s) -> R {
          auto n = parse_number<std::size_t>(v, 1024, std::size_t(1) << 30);
@@ -129,6 +133,34 @@ const std::vector<Option>& options() {
          s.worker_threads = *n;
          return {};
        }},
+      {"--hash-threads", "ORBELA_HASH_THREADS",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<unsigned>(v, 1, 256);
+         if (!n) return std::unexpected("hash threads must be a number from 1 to 256");
+         s.hash_threads = *n;
+         return {};
+       }},
+      {"--hash-queue", "ORBELA_HASH_QUEUE",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<unsigned>(v, 1, 100000);
+         if (!n) return std::unexpected("the hash queue must be a number from 1 to 100000");
+         s.hash_queue = *n;
+         return {};
+       }},
+      {"--max-connections", "ORBELA_MAX_CONNECTIONS",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<std::size_t>(v, 1, 1000000);
+         if (!n) return std::unexpected("the connection limit must be a number from 1 to 1000000");
+         s.limits.max_connections = *n;
+         return {};
+       }},
+      {"--max-connections-per-address", "ORBELA_MAX_CONNECTIONS_PER_ADDRESS",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<std::size_t>(v, 1, 1000000);
+         if (!n) return std::unexpected("the per-address connection limit must be a number from 1 to 1000000");
+         s.limits.max_connections_per_address = *n;
+         return {};
+       }},
   };
   return list;
 }
@@ -138,6 +170,7 @@ const std::vector<Option>& options() {
 std::expected<Settings, std::string> parse_settings(std::span<const char* const> args, const Getenv& getenv) {
   Settings s;
   s.worker_threads = std::max(2u, std::thread::hardware_concurrency());
+  s.hash_threads = std::max(1u, std::thread::hardware_concurrency() / 2);
   const auto& opts = options();
 
   // Flags first, remembered; the environment fills in what no flag gave.
@@ -224,8 +257,17 @@ Every option can also be given as the environment variable shown (the option win
   --login-attempts N          ORBELA_LOGIN_ATTEMPTS        failed sign-ins per address before a pause (5)
   --login-client-attempts N   ORBELA_LOGIN_CLIENT_ATTEMPTS failed sign-ins per client address before a pause (20)
   --login-window SECONDS      ORBELA_LOGIN_WINDOW          the window those attempts are counted in (900)
+  --signup-attempts N         ORBELA_SIGNUP_ATTEMPTS       sign-ups per client address in the sign-up window (20)
+  --signup-window SECONDS     ORBELA_SIGNUP_WINDOW         the window sign-ups are counted in (3600)
   --body-limit BYTES          ORBELA_BODY_LIMIT            largest request body (1048576)
-  --workers N                 ORBELA_WORKERS               threads for hashing and database work
+  --workers N                 ORBELA_WORKERS               threads for database work (the number of cores, at least 2)
+  --hash-threads N            ORBELA_HASH_THREADS          threads for password hashing (half the cores, at least 1)
+  --hash-queue N              ORBELA_HASH_QUEUE            password checks running and waiting before more are
+                                                           answered 503 (16)
+  --max-connections N         ORBELA_MAX_CONNECTIONS       open connections in all (4096)
+  --max-connections-per-address N
+                              ORBELA_MAX_CONNECTIONS_PER_ADDRESS
+                                                           open connections from one client address (256)
                               ORBELA_TOKEN_SECRET          access-token signing secret, at least 32 characters; when
                                                            unset one is generated into DIR/token-secret (mode 0600)
 )";

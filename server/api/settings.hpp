@@ -30,6 +30,8 @@ struct Settings {
   http::ServerLimits limits;
   unsigned io_threads = 1;
   unsigned worker_threads = 2;
+  unsigned hash_threads = 1;                      // password hashing runs on its own threads
+  unsigned hash_queue = 16;                       // hashes running and waiting before new ones are refused (503)
   bool show_help = false;
 };
 

@@ -51,7 +51,8 @@ AuthService::AuthService(store::Store& store, std::string_view token_secret, Aut
       settings_(settings),
       google_(std::move(google)),
       per_address_(settings.login_failures_per_address, settings.login_window),
-      per_client_(settings.login_failures_per_client, settings.login_window) {}
+      per_client_(settings.login_failures_per_client, settings.login_window),
+      signups_(settings.signups_per_client, settings.signup_window) {}
 
 const std::string& AuthService::dummy_hash() {
   std::call_once(dummy_once_, [&] { dummy_hash_ = hash_password(random_bytes(16), settings_.password_cost); });
@@ -67,7 +68,14 @@ AuthResult<Session> AuthService::start_session(const store::Account& account) {
   return Session{signer_.sign(account.id, now, now + settings_.access_token_ttl), std::move(refresh), account};
 }
 
-AuthResult<Session> AuthService::register_account(std::string_view username, std::string_view password) {
+AuthResult<Session> AuthService::register_account(std::string_view username, std::string_view password,
+                                                  const std::string& client) {
+  std::int64_t now = store::now_seconds();
+  if (std::int64_t wait = signups_.blocked_for(client, now); wait > 0) {
+    return std::unexpected(AuthError{Kind::rate_limited, "Too many sign-ups from this address. Try again later.", "",
+                                     wait});
+  }
+  signups_.record_failure(client, now);
   std::string name = trim(username);
   if (!is_valid_email(name)) return std::unexpected(AuthError{Kind::invalid_field, "Enter a valid email address.", "username"});
   if (utf16_length(password) < kMinPasswordLength) {

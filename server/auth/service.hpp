@@ -24,6 +24,8 @@ struct AuthSettings {
   int login_failures_per_address = 5;             // failed sign-ins per address within the window
   int login_failures_per_client = 20;             // failed sign-ins per client address within the window
   std::int64_t login_window = 900;                // seconds
+  int signups_per_client = 20;                    // sign-up attempts per client address within the sign-up window
+  std::int64_t signup_window = 3600;              // seconds
   std::int64_t app_signin_ttl = 600;              // how long a desktop sign-in waits to be redeemed
   PasswordCost password_cost = PasswordCost::interactive();
 };
@@ -64,7 +66,9 @@ class AuthService {
   AuthService(store::Store& store, std::string_view token_secret, AuthSettings settings,
               std::unique_ptr<GoogleVerifier> google);
 
-  AuthResult<Session> register_account(std::string_view username, std::string_view password);
+  // `client` is the caller's address: sign-ups are limited per client, failed sign-ins per address and client.
+  AuthResult<Session> register_account(std::string_view username, std::string_view password,
+                                       const std::string& client);
   AuthResult<Session> login(std::string_view username, std::string_view password, const std::string& client);
   AuthResult<Session> refresh(std::string_view refresh_token);
   AuthResult<Session> google_sign_in(std::string_view credential);
@@ -87,6 +91,7 @@ class AuthService {
   std::unique_ptr<GoogleVerifier> google_;
   AttemptLimiter per_address_;
   AttemptLimiter per_client_;
+  AttemptLimiter signups_;  // every sign-up attempt, by client address
   std::once_flag dummy_once_;
   std::string dummy_hash_;
 };

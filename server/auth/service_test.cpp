@@ -61,21 +61,21 @@ TEST_F(AuthServiceTest, RegisterValidatesTheFieldsAndNamesThem) {
       {"ann@example.com", "", "password", "Password must be at least 8 characters."},
   };
   for (const auto& c : cases) {
-    auto r = auth.register_account(c.username, c.password);
+    auto r = auth.register_account(c.username, c.password, "client");
     ASSERT_FALSE(r) << c.username;
     EXPECT_EQ(r.error().kind, Kind::invalid_field);
     EXPECT_EQ(r.error().field, c.field);
     EXPECT_EQ(r.error().message, c.message);
   }
-  EXPECT_TRUE(auth.register_account("ann@example.com", "12345678"));
+  EXPECT_TRUE(auth.register_account("ann@example.com", "12345678", "client"));
 }
 
 TEST_F(AuthServiceTest, TakenAddressIsComparedTrimmedAndCaseInsensitively) {
   auto& auth = service();
-  auto first = auth.register_account("  Ann@Example.com ", "long enough");
+  auto first = auth.register_account("  Ann@Example.com ", "long enough", "client");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->account.username, "Ann@Example.com");
-  auto again = auth.register_account("ann@EXAMPLE.com", "other password");
+  auto again = auth.register_account("ann@EXAMPLE.com", "other password", "client");
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().kind, Kind::taken);
   // And the sign-in finds it the same way.
@@ -84,7 +84,7 @@ TEST_F(AuthServiceTest, TakenAddressIsComparedTrimmedAndCaseInsensitively) {
 
 TEST_F(AuthServiceTest, RefreshRotatesAndReuseRevokesTheWholeChain) {
   auto& auth = service();
-  auto s0 = auth.register_account("ann@example.com", "long enough");
+  auto s0 = auth.register_account("ann@example.com", "long enough", "client");
   ASSERT_TRUE(s0);
   auto s1 = auth.refresh(s0->refresh_token);
   ASSERT_TRUE(s1);
@@ -103,7 +103,7 @@ TEST_F(AuthServiceTest, RefreshRotatesAndReuseRevokesTheWholeChain) {
 
 TEST_F(AuthServiceTest, ReuseRevokesOnlyItsOwnChain) {
   auto& auth = service();
-  auto laptop = auth.register_account("ann@example.com", "long enough");
+  auto laptop = auth.register_account("ann@example.com", "long enough", "client");
   auto phone = auth.login("ann@example.com", "long enough", "c");
   ASSERT_TRUE(laptop && phone);
   auto laptop2 = auth.refresh(laptop->refresh_token);
@@ -120,7 +120,7 @@ TEST_F(AuthServiceTest, RefreshRefusesUnknownAndExpiredTokens) {
   EXPECT_FALSE(auth.refresh("not-a-token-we-issued"));
   EXPECT_FALSE(auth.refresh(std::string(10'000, 'x')));
 
-  auto s = auth.register_account("ann@example.com", "long enough");
+  auto s = auth.register_account("ann@example.com", "long enough", "client");
   ASSERT_TRUE(s);
   // The store decides expiry against the time it is given: rotate as if two minutes had passed.
   auto rotation = store_->rotate_refresh_token(to_hex(sha256(s->refresh_token)),
@@ -134,8 +134,8 @@ TEST_F(AuthServiceTest, LoginIsGenericAndLimitedPerAddressAndPerClient) {
   settings.login_failures_per_address = 3;
   settings.login_failures_per_client = 5;
   auto& auth = service(settings);
-  ASSERT_TRUE(auth.register_account("ann@example.com", "long enough"));
-  ASSERT_TRUE(auth.register_account("bob@example.com", "long enough"));
+  ASSERT_TRUE(auth.register_account("ann@example.com", "long enough", "client"));
+  ASSERT_TRUE(auth.register_account("bob@example.com", "long enough", "client"));
 
   auto unknown = auth.login("nobody@example.com", "long enough", "client-a");
   auto wrong = auth.login("ann@example.com", "wrong password", "client-a");
@@ -163,7 +163,7 @@ TEST_F(AuthServiceTest, SuccessfulLoginClearsTheAddressCount) {
   AuthSettings settings;
   settings.login_failures_per_address = 2;
   auto& auth = service(settings);
-  ASSERT_TRUE(auth.register_account("ann@example.com", "long enough"));
+  ASSERT_TRUE(auth.register_account("ann@example.com", "long enough", "client"));
   EXPECT_FALSE(auth.login("ann@example.com", "typo", "c"));
   EXPECT_TRUE(auth.login("ann@example.com", "long enough", "c"));
   EXPECT_FALSE(auth.login("ann@example.com", "typo", "c"));
@@ -198,7 +198,7 @@ TEST_F(GoogleSignInTest, CreatesTheAccountOnceAndLinksAnExistingAddress) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->account.id, first->account.id);
 
-  ASSERT_TRUE(auth.register_account("Paul@Example.com", "long enough"));
+  ASSERT_TRUE(auth.register_account("Paul@Example.com", "long enough", "client"));
   auto linked = auth.google_sign_in(credential("sub-2", "paul@example.com"));
   ASSERT_TRUE(linked);
   EXPECT_EQ(linked->account.username, "Paul@Example.com");

@@ -27,6 +27,12 @@ std::optional<std::int64_t> as_integer(const json::value& v) {
   return std::nullopt;
 }
 
+// Text as stored: the NUL character ends texts in the database and in C strings, so it is refused, never cut.
+std::string text_of(json::string_view text, const std::string& name) {
+  if (text.find('\0') != json::string_view::npos) refuse(name, "must not contain the NUL character.");
+  return std::string(text);
+}
+
 std::string element(const std::string& array_name, std::size_t i) { return array_name + "[" + std::to_string(i) + "]"; }
 
 std::string id_of(const json::value& v, const std::string& name) {
@@ -64,14 +70,14 @@ const json::value& JsonFields::required(std::string_view field) const {
 std::string JsonFields::string(std::string_view field) const {
   const auto& v = required(field);
   if (!v.is_string()) refuse(name(field), "must be a string.");
-  return std::string(v.as_string());
+  return text_of(v.as_string(), name(field));
 }
 
 std::optional<std::string> JsonFields::optional_string(std::string_view field) const {
   auto* v = present(field);
   if (!v) return std::nullopt;
   if (!v->is_string()) refuse(name(field), "must be a string.");
-  return std::string(v->as_string());
+  return text_of(v->as_string(), name(field));
 }
 
 std::int64_t JsonFields::integer(std::string_view field) const {
@@ -157,7 +163,7 @@ std::optional<std::vector<std::string>> JsonFields::optional_strings(std::string
   out.reserve(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!a[i].is_string()) refuse(element(name(field), i), "must be a string.");
-    out.emplace_back(a[i].as_string());
+    out.push_back(text_of(a[i].as_string(), element(name(field), i)));
   }
   return out;
 }

@@ -42,6 +42,13 @@ TEST(JsonBody, EveryRefusalBeginsWithThePathOfTheField) {
       {R"({"roleIds": ["1", {}]})", [](const JsonBody& b) { b.ids("roleIds"); }, "roleIds[1] must be an id."},
       {R"({"tags": ["a", 2]})", [](const JsonBody& b) { b.optional_strings("tags"); }, "tags[1] must be a string."},
       {R"({"ids": null})", [](const JsonBody& b) { b.strings("ids"); }, "ids is required."},
+      {R"({"name": "\u0000abc"})", [](const JsonBody& b) { b.string("name"); },
+       "name must not contain the NUL character."},
+      {R"({"note": "a\u0000"})", [](const JsonBody& b) { b.optional_string("note"); },
+       "note must not contain the NUL character."},
+      {R"({"tags": ["a", "\u0000"]})", [](const JsonBody& b) { b.optional_strings("tags"); },
+       "tags[1] must not contain the NUL character."},
+      {"{\"name\": \"\xff\"}", [](const JsonBody& b) { b.string("name"); }, "The request body is not valid JSON."},
       {R"({"tasks": [{}, {"leadDays": "x"}]})",
        [](const JsonBody& b) {
          for (const auto& t : b.objects("tasks")) t.optional_integer("leadDays");

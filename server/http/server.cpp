@@ -18,11 +18,10 @@ using tcp = asio::ip::tcp;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, const ServerLimits& limits, const Dispatch& dispatch)
-      : stream_(std::move(socket)), limits_(limits), dispatch_(dispatch) {
-    boost::system::error_code ec;
-    auto ep = stream_.socket().remote_endpoint(ec);
-    if (!ec) peer_.address = ep.address().to_string();
+  Session(tcp::socket&& socket, std::string address, ConnectionCounts::Ticket ticket, const ServerLimits& limits,
+          const Dispatch& dispatch)
+      : stream_(std::move(socket)), limits_(limits), dispatch_(dispatch), ticket_(std::move(ticket)) {
+    peer_.address = std::move(address);
   }
 
   void start() {
@@ -71,6 +70,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (ec) return fail(Status::bad_request, "The request could not be read.");
     auto& req = parser_->get();
+    // A body framed by any coding but chunked cannot be delimited: its bytes would be read as the next request.
+    if (req.find(bhttp::field::transfer_encoding) != req.end() && !parser_->chunked()) {
+      return fail(Status::bad_request, "Transfer-Encoding other than chunked is not supported.");
+    }
     if (auto len = parser_->content_length(); len && *len > limits_.body_limit) {
       return fail(Status::payload_too_large, "The request body is too large.");
     }
@@ -184,7 +187,27 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned version_ = 11;
   bool stopping_ = false;
   bool linger_ = false;
+  ConnectionCounts::Ticket ticket_;
 };
+
+ConnectionCounts::Ticket ConnectionCounts::admit(const std::string& address, const ServerLimits& limits) {
+  std::lock_guard lock(mutex_);
+  auto& mine = per_address_[address];
+  if (total_ >= limits.max_connections || mine >= limits.max_connections_per_address) {
+    if (mine == 0) per_address_.erase(address);
+    return nullptr;
+  }
+  ++total_;
+  ++mine;
+  // The ticket keeps this object alive: a connection may outlive the server that accepted it.
+  return Ticket(static_cast<void*>(this), [self = shared_from_this(), address](void*) { self->release(address); });
+}
+
+void ConnectionCounts::release(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  --total_;
+  if (auto it = per_address_.find(address); it != per_address_.end() && --it->second == 0) per_address_.erase(it);
+}
 
 Server::Server(asio::io_context& io, const tcp::endpoint& endpoint, ServerLimits limits, Dispatch dispatch)
     : io_(io), acceptor_(asio::make_strand(io)), retry_(acceptor_.get_executor()), limits_(limits),
@@ -213,7 +236,16 @@ void Server::accept() {
       return;
     }
     {
-      auto session = std::make_shared<Session>(std::move(socket), limits_, dispatch_);
+      boost::system::error_code addr_ec;
+      auto peer = socket.remote_endpoint(addr_ec);
+      std::string address = addr_ec ? std::string() : peer.address().to_string();
+      auto ticket = counts_->admit(address, limits_);
+      if (!ticket) {
+        // Over a connection limit: closed at once, before any byte is read.
+        socket.close(addr_ec);
+        return accept();
+      }
+      auto session = std::make_shared<Session>(std::move(socket), std::move(address), std::move(ticket), limits_, dispatch_);
       {
         std::lock_guard lock(sessions_mutex_);
         if (stopping_) return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "http/message.hpp"
@@ -25,6 +26,8 @@ struct ServerLimits {
   std::chrono::seconds header_timeout{10};  // from the first byte of a request to the end of its headers
   std::chrono::seconds body_timeout{30};
   std::chrono::seconds write_timeout{30};
+  std::size_t max_connections = 4096;              // open connections in all; more are closed at once
+  std::size_t max_connections_per_address = 256;  // open connections from one client address
 };
 
 struct Peer {
@@ -37,6 +40,21 @@ using Respond = std::function<void(Response)>;
 using Dispatch = std::function<void(Request&&, const Peer&, Respond)>;
 
 class Session;
+
+// Open connections in all and per client address, counted as connections open and close.
+class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
+ public:
+  // A counted connection; the count drops when the last copy goes.
+  using Ticket = std::shared_ptr<void>;
+  // A ticket, or none when either limit is reached.
+  Ticket admit(const std::string& address, const ServerLimits& limits);
+
+ private:
+  void release(const std::string& address);
+  std::mutex mutex_;
+  std::size_t total_ = 0;
+  std::unordered_map<std::string, std::size_t> per_address_;
+};
 
 class Server {
  public:
@@ -62,6 +80,7 @@ class Server {
   Dispatch dispatch_;
   std::mutex sessions_mutex_;
   std::vector<std::weak_ptr<Session>> sessions_;
+  std::shared_ptr<ConnectionCounts> counts_ = std::make_shared<ConnectionCounts>();
   bool stopping_ = false;
 };
 

@@ -14,6 +14,8 @@ export function serverBinary(): string {
 function serviceEnv(): NodeJS.ProcessEnv {
   const env = { ...process.env };
   for (const name of Object.keys(env)) if (name.startsWith("ORBELA_") && name !== "ORBELA_SERVER_BIN") delete env[name];
+  // Every suite signs up its accounts from this one address: lift the per-address sign-up limit.
+  env.ORBELA_SIGNUP_ATTEMPTS = "100000";
   return env;
 }
 

@@ -38,8 +38,9 @@ Error from_auth(const auth::AuthError& e) {
   return Error::internal(e.message);
 }
 
-Result<auth::Session> SessionOperations::register_account(std::string_view username, std::string_view password) const {
-  return lift_auth(auth_.register_account(username, password));
+Result<auth::Session> SessionOperations::register_account(std::string_view username, std::string_view password,
+                                                          const std::string& client) const {
+  return lift_auth(auth_.register_account(username, password, client));
 }
 
 Result<auth::Session> SessionOperations::login(std::string_view username, std::string_view password,

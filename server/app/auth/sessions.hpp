@@ -18,8 +18,9 @@ class SessionOperations {
  public:
   explicit SessionOperations(auth::AuthService& auth) : auth_(auth) {}
 
-  Result<auth::Session> register_account(std::string_view username, std::string_view password) const;
-  // `client` is the caller's address, which attempt limits count by.
+  // `client` is the caller's address, which sign-up and sign-in attempt limits count by.
+  Result<auth::Session> register_account(std::string_view username, std::string_view password,
+                                         const std::string& client) const;
   Result<auth::Session> login(std::string_view username, std::string_view password, const std::string& client) const;
   Result<auth::Session> refresh(std::string_view refresh_token) const;
   Result<auth::Session> google_sign_in(std::string_view credential) const;

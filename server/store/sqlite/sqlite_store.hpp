@@ -2,6 +2,7 @@
 // calling thread's connection, and writes go through Transaction(Kind::write), which holds the one writer lock.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,14 +59,16 @@ class SqliteStore final : public Store {
   std::unique_ptr<FeedbackRepository> feedback_;
 };
 
-// Runs `body`, turning SQLite failures into internal store errors (constraint failures into conflicts).
+// Runs `body`, turning SQLite failures into internal store errors and constraint failures (a race that the
+// checks before the write lost) into conflicts. The database's own message is logged, never answered.
 template <typename F>
 auto guarded(F&& body) -> decltype(body()) {
   try {
     return body();
   } catch (const SqliteError& e) {
-    if (e.is_constraint()) return std::unexpected(StoreError::conflict(e.what()));
-    return std::unexpected(StoreError::internal(e.what()));
+    if (!e.is_constraint()) return std::unexpected(StoreError::internal(e.what()));
+    std::fprintf(stderr, "orbela-server: constraint failed: %s\n", e.what());
+    return std::unexpected(StoreError::conflict("The change conflicts with what is already stored."));
   }
 }
 

@@ -204,6 +204,8 @@ ServerProcess::ServerProcess(ServerOptions options) {
   stderr_file_ = fs::temp_directory_path() / ("orbela-api-stderr-" + std::to_string(::getpid()) + "-" +
                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   std::vector<std::string> args = {server_binary(), "--listen", "127.0.0.1:0", "--data", data_dir_.string()};
+  // Tests sign up many accounts from one address; the sign-up limit has its own tests (a flag wins over this).
+  options.env.try_emplace("ORBELA_SIGNUP_ATTEMPTS", "100000");
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   int fds[2];
