@@ -106,15 +106,12 @@ export interface WeekGridProps {
   onResize: (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => void;
 }
 
-/** Where the pointer holds a dragged block: its share of the block's width from the left. */
-function grabShare(event: DragStartEvent): number | null {
-  const rect = event.active.rect.current.initial;
+/** Where the pointer was when a drag began (none from the keyboard). */
+function pointerXOf(event: DragStartEvent): number | null {
   const source = event.activatorEvent;
-  let x: number | null = null;
-  if (typeof MouseEvent !== "undefined" && source instanceof MouseEvent) x = source.clientX;
-  else if (typeof TouchEvent !== "undefined" && source instanceof TouchEvent) x = source.touches[0]?.clientX ?? null;
-  if (!rect || x === null || rect.width <= 0) return null;
-  return Math.min(1, Math.max(0, (x - rect.left) / rect.width));
+  if (typeof MouseEvent !== "undefined" && source instanceof MouseEvent) return source.clientX;
+  if (typeof TouchEvent !== "undefined" && source instanceof TouchEvent) return source.touches[0]?.clientX ?? null;
+  return null;
 }
 
 /** The dragged copy's width and offset when it is over a column of another width than its own. */
@@ -206,7 +203,7 @@ export function WeekGrid({
   const [tabStop, setTabStop] = useState<{ day: number; slot: number } | null>(null);
   /** The day columns' widths in whole pixels, for the layout's readable widths. */
   const [dayPx, setDayPx] = useState<readonly number[] | null>(null);
-  const grab = useRef<{ share: number; width: number; pointerX: number } | null>(null);
+  const grab = useRef<{ pointerX: number } | null>(null);
   const [overlayShape, setOverlayShape] = useState<OverlayShape | null>(null);
 
   const widths = useMemo(() => columnWidths(todayIndex), [todayIndex]);
@@ -380,10 +377,8 @@ export function WeekGrid({
       latestActive.current = isBlockDragData(data) ? data : null;
       setActive(latestActive.current);
       setOver(null);
-      const share = grabShare(event);
-      const initial = event.active.rect.current.initial;
-      grab.current =
-        share !== null && initial ? { share, width: initial.width, pointerX: initial.left + share * initial.width } : null;
+      const pointerX = pointerXOf(event);
+      grab.current = pointerX === null ? null : { pointerX };
       setOverlayShape(null);
     },
     [measureGrid],
@@ -393,13 +388,16 @@ export function WeekGrid({
     (event: DragMoveEvent) => {
       const held = grab.current;
       const grid = currentGrid();
-      if (!held || !grid) return;
+      // The block as it was picked up (measured once the drag has begun).
+      const initial = event.active.rect.current.initial;
+      if (!held || !grid || !initial || initial.width <= 0) return;
+      const share = Math.min(1, Math.max(0, (held.pointerX - initial.left) / initial.width));
       const x = held.pointerX + event.delta.x;
       const column = grid.columns.find((c) => c.left <= x && x < c.right);
-      const own = held.width;
+      const own = initial.width;
       // Inside a block 1 px in from the column's left and 3 px narrower.
       const width = column ? column.right - column.left - 3 : own;
-      const next = Math.abs(width - own) < 1 ? null : { width, left: held.share * (own - width) };
+      const next = Math.abs(width - own) < 1 ? null : { width, left: share * (own - width) };
       setOverlayShape((old) => {
         if (old === next) return old;
         if (old && next && Math.abs(old.width - next.width) < 1 && Math.abs(old.left - next.left) < 1) return old;
