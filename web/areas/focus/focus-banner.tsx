@@ -1,8 +1,8 @@
 import { useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
+import { ProjectStatusLabel, projectsQueries } from "@/areas/projects";
 import { RoleBadge, rolesQueries } from "@/areas/roles";
 import { useT } from "@/core/i18n";
-import { ProjectStatusName } from "@/planning/scope-picker";
 import { useFocusScope } from "./focus-provider";
 import type { FocusScope } from "./focus-state";
 import { focusedTarget } from "./focused-target";
@@ -10,11 +10,12 @@ import { focusedTarget } from "./focused-target";
 /** The focus's role badge and name: the project with its status, else the role's name, "…" until known. */
 export function FocusName({ scope, badge = "xs" }: { scope: FocusScope; badge?: "xs" | "lg" | false }) {
   const roles = useQuery(rolesQueries.all());
-  const { role, project } = focusedTarget(scope, roles.data ?? []);
+  const projects = useQuery(projectsQueries.all());
+  const { role, project } = focusedTarget(scope, roles.data ?? [], projects.data);
   return (
     <>
       {role && badge ? <RoleBadge iconName={role.iconName} color={role.color} size={badge} /> : null}
-      {project ? <ProjectStatusName project={project} className="min-w-0" /> : <span className="truncate">{role?.name ?? "…"}</span>}
+      {project ? <ProjectStatusLabel project={project} className="min-w-0 truncate" /> : <span className="truncate">{role?.name ?? "…"}</span>}
     </>
   );
 }
@@ -24,8 +25,9 @@ export function FocusBanner() {
   const { t } = useT();
   const scope = useFocusScope();
   const roles = useQuery({ ...rolesQueries.all(), enabled: scope !== null });
+  const projects = useQuery({ ...projectsQueries.all(), enabled: scope?.type === "project" });
   if (!scope) return null;
-  const { role } = focusedTarget(scope, roles.data ?? []);
+  const { role } = focusedTarget(scope, roles.data ?? [], projects.data);
   const color = role?.color;
   return (
     <aside aria-label={t("focus.title")} className="shrink-0">

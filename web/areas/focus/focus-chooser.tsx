@@ -1,6 +1,6 @@
 import { ProjectRoleOptions, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
-import { projectsOfRoles, scopeOfProject } from "@/planning/scope-picker";
+import { projectsOfRoles, scopeOfProject, type ScopeProject } from "@/planning/scope-picker";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/ui/dialog";
 import type { FocusScope } from "./focus-state";
 
@@ -8,12 +8,14 @@ export interface FocusChooserProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   roles: readonly Role[];
+  /** The projects list; the roles' projects until it has loaded. */
+  projects?: readonly ScopeProject[];
   current: FocusScope | null;
   onChoose: (scope: FocusScope) => void;
 }
 
 /** "Focus on": the projects and the roles in two columns, the running focus highlighted. */
-export function FocusChooser({ open, onOpenChange, roles, current, onChoose }: FocusChooserProps) {
+export function FocusChooser({ open, onOpenChange, roles, projects, current, onChoose }: FocusChooserProps) {
   const { t } = useT();
   const choose = (scope: FocusScope) => {
     onChoose(scope);
@@ -28,7 +30,7 @@ export function FocusChooser({ open, onOpenChange, roles, current, onChoose }: F
         </DialogHeader>
         <ProjectRoleOptions
           twoColumns
-          projects={projectsOfRoles(roles)}
+          projects={projects ?? projectsOfRoles(roles)}
           roles={roles}
           selectedProjectId={current?.type === "project" ? current.projectId : null}
           selectedRoleId={current?.type === "role" ? current.roleId : null}

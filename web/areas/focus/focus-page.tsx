@@ -1,10 +1,10 @@
 import { useQuery } from "@tanstack/react-query";
 import { Crosshair, Square } from "lucide-react";
 import { useMemo, useState } from "react";
+import { ProjectStatusLabel, projectsQueries } from "@/areas/projects";
 import { RoleBadge, roleColorOrDefault, rolesQueries } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
-import { ProjectStatusName } from "@/planning/scope-picker";
 import { Button } from "@/ui/button";
 import { FocusChooser } from "./focus-chooser";
 import { useFocus, useMinuteTick } from "./focus-provider";
@@ -16,13 +16,14 @@ export function FocusPage() {
   const { t } = useT();
   const { state, start, stop } = useFocus();
   const roles = useQuery(rolesQueries.all());
+  const projects = useQuery(projectsQueries.all());
   const [choosing, setChoosing] = useState(false);
   const now = useMinuteTick();
   const title = t("focus.title");
   const header = useMemo(() => <h1 className="min-w-0 flex-1 truncate text-base font-semibold">{title}</h1>, [title]);
   usePageHeader(header, title);
 
-  const target = state ? focusedTarget(state.scope, roles.data ?? []) : null;
+  const target = state ? focusedTarget(state.scope, roles.data ?? [], projects.data) : null;
   const role = target?.role ?? null;
 
   return (
@@ -50,7 +51,7 @@ export function FocusPage() {
                 <Crosshair className="size-9 text-muted-foreground" aria-hidden="true" />
               )}
               <p className="max-w-full text-lg font-semibold" data-testid="focus-name">
-                {target?.project ? <ProjectStatusName project={target.project} /> : (role?.name ?? "…")}
+                {target?.project ? <ProjectStatusLabel project={target.project} /> : (role?.name ?? "…")}
               </p>
               <p className="text-sm text-muted-foreground">
                 {t("focus.since")} <span className="tabular-nums text-foreground">{elapsedText(elapsedMinutes(state.startedAt, now))}</span>
@@ -68,7 +69,7 @@ export function FocusPage() {
           </>
         )}
       </div>
-      <FocusChooser open={choosing} onOpenChange={setChoosing} roles={roles.data ?? []} current={state?.scope ?? null} onChoose={start} />
+      <FocusChooser open={choosing} onOpenChange={setChoosing} roles={roles.data ?? []} projects={projects.data} current={state?.scope ?? null} onChoose={start} />
     </main>
   );
 }

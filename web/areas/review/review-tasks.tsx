@@ -1,6 +1,7 @@
 import { CheckCircle2, Circle, Target } from "lucide-react";
 import { useT } from "@/core/i18n";
-import { ProjectStatusName, type ScopeProject } from "@/planning/scope-picker";
+import { ProjectStatusLabel } from "@/areas/projects";
+import type { ScopeProject } from "@/planning/scope-picker";
 import { TaskFlag, hasFlag, trackerDone, type Task } from "@/planning/tasks";
 import { parseDateKey } from "@/planning/calendar";
 import { cn } from "@/ui/cn";
@@ -21,7 +22,7 @@ export function ReviewTasks({ weekKey, tasks, projects }: { weekKey: string; tas
           <section key={key} className="flex flex-col gap-1">
             <h2 className="flex items-center gap-2 text-sm font-semibold">
               {project ? (
-                <ProjectStatusName project={project} className="min-w-0 flex-1" />
+                <ProjectStatusLabel project={project} className="min-w-0 flex-1 truncate" />
               ) : (
                 <>
                   <span className="size-3 shrink-0 rounded-full border-2 border-muted-foreground/60" aria-hidden="true" />

@@ -2,6 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Link, useParams } from "@tanstack/react-router";
 import { ArrowLeft, CalendarCheck } from "lucide-react";
 import { useMemo } from "react";
+import { projectsQueries } from "@/areas/projects";
 import { rolesQueries } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
@@ -57,7 +58,8 @@ export function ReviewWeekPage() {
     () => roleProgress(tasks.data ?? [], roles.map((role) => role.id), weekKey),
     [tasks.data, roles, weekKey],
   );
-  const projects = useMemo(() => projectsOfRoles(allRoles.data ?? []), [allRoles.data]);
+  const projectList = useQuery(projectsQueries.all());
+  const projects = useMemo(() => projectList.data ?? projectsOfRoles(allRoles.data ?? []), [projectList.data, allRoles.data]);
 
   return (
     <main className="h-full overflow-y-auto p-4 md:p-0">
