@@ -1,6 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { Dialog as DialogPrimitive } from "radix-ui";
-import { useRef } from "react";
+import { useEffect, useRef } from "react";
 import { InlineEditArea } from "@/areas/markdown";
 import { TagPicker } from "@/areas/tags";
 import { useT } from "@/core/i18n";
@@ -31,6 +31,11 @@ export function NoteDialog({ note, lookups, onSave, onDelete, onClose }: NoteDia
   const { t, locale } = useT();
   // The editor's latest text that no commit or cancel has settled yet.
   const unsaved = useRef<string | null>(null);
+  const noteId = note?.id ?? null;
+  // Text typed into one note never follows the dialog to another (a note deleted while typing, say).
+  useEffect(() => {
+    unsaved.current = null;
+  }, [noteId]);
 
   const close = () => {
     const typed = unsaved.current;
