@@ -1,6 +1,6 @@
 #include "api/conditional.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 #include "http/compression.hpp"
 
@@ -38,10 +38,16 @@ std::string entity_tag(std::int64_t account, std::int64_t version, std::string_v
   if (auto hash = target.find('#'); hash != std::string_view::npos) target = target.substr(0, hash);
   d.add(target);
   d.add(today.key());
-  char text[96];
-  std::snprintf(text, sizeof text, "W/\"%lld.%lld.%016llx\"", static_cast<long long>(account),
-                static_cast<long long>(version), static_cast<unsigned long long>(d.value));
-  return text;
+  char text[80] = "W/\"";
+  char* p = text + 3;
+  p = std::to_chars(p, text + sizeof text, account).ptr;
+  *p++ = '.';
+  p = std::to_chars(p, text + sizeof text, version).ptr;
+  *p++ = '.';
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int shift = 60; shift >= 0; shift -= 4) *p++ = kHex[(d.value >> shift) & 0xf];
+  *p++ = '"';
+  return std::string(text, p);
 }
 
 bool none_match_hits(std::string_view header, std::string_view tag) {

@@ -1,6 +1,7 @@
 // Routes of tasks, their calendar bindings and repeat rules, the week and role lists.
 #include "api/app.hpp"
 #include "api/handlers.hpp"
+#include "api/list_writer.hpp"
 #include "api/routes.hpp"
 #include "app/tasks/tasks.hpp"
 
@@ -90,7 +91,9 @@ void register_task_routes(http::Router& router, Services& services) {
   auto week_list = [tasks](store::WeekList which) {
     return [tasks, which](http::RequestContext& ctx) {
       const auto monday = ctx.path_week("weekKey");
-      return answer(Status::ok, out::listed_tasks(unwrap(tasks.week_list(caller(ctx), monday, which)).listed));
+      std::string json;
+      list_writer::listed_tasks(json, unwrap(tasks.week_list(caller(ctx), monday, which)).listed);
+      return list_writer::answer(std::move(json));
     };
   };
   router.get("/api/weeks/{weekKey}/calendar", week_list(store::WeekList::calendar));
@@ -101,8 +104,7 @@ void register_task_routes(http::Router& router, Services& services) {
       const auto role = one_role ? std::optional(ctx.path_id("roleId", "No such role.")) : std::nullopt;
       const auto kind = http::checked(domain::parseRoleListQuery(ctx.query("closed"), ctx.query("tab")));
       const auto list = unwrap(tasks.role_list(caller(ctx), role, kind));
-      return answer(Status::ok, boost::json::object{{"goals", out::listed_tasks(list.goals.listed)},
-                                                    {"closedCount", list.closed_count}});
+      return list_writer::answer(list_writer::role_list(list.goals.listed, list.closed_count));
     };
   };
   router.get("/api/roles/goals", role_list(false));

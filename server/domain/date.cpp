@@ -87,9 +87,19 @@ int Date::isoWeekday() const {
   return (r + 3) % 7 + 1;
 }
 
+// Writes v as `width` digits at out[pos] (lists write thousands of keys per answer: no formatting calls).
+static void put_digits(std::string& out, std::size_t pos, int v, int width) {
+  for (int i = width - 1; i >= 0; --i, v /= 10) out[pos + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+}
+
 std::string Date::key() const {
   const Civil c = civilFromDays(n_);
-  return pad(c.y, 4) + "-" + pad(c.m, 2) + "-" + pad(c.d, 2);
+  if (c.y < 0 || c.y > 9999) return pad(c.y, 4) + "-" + pad(c.m, 2) + "-" + pad(c.d, 2);
+  std::string out = "0000-00-00";
+  put_digits(out, 0, c.y, 4);
+  put_digits(out, 5, c.m, 2);
+  put_digits(out, 8, c.d, 2);
+  return out;
 }
 
 std::optional<Date> parseDateKey(std::string_view text) {
@@ -161,7 +171,13 @@ Result<int> requireTimeKey(std::string_view text, std::string_view field) {
   return fail(std::string(field), "must be a time written HH:MM");
 }
 
-std::string formatTimeKey(int minutes) { return pad(minutes / 60, 2) + ":" + pad(minutes % 60, 2); }
+std::string formatTimeKey(int minutes) {
+  if (minutes < 0 || minutes >= 100 * 60) return pad(minutes / 60, 2) + ":" + pad(minutes % 60, 2);
+  std::string out = "00:00";
+  put_digits(out, 0, minutes / 60, 2);
+  put_digits(out, 3, minutes % 60, 2);
+  return out;
+}
 
 Date mondayOf(Date d) { return d.plusDays(1 - d.isoWeekday()); }
 
