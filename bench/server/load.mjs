@@ -3,15 +3,23 @@
 // grows (closed history spread over past weeks) and the same endpoints are measured again to show how the cost
 // grows with the size of the account.
 //
+// For each endpoint: the first read (no validator, plain JSON), the repeat read with a matching validator (304)
+// beside nginx answering the same conditional request for the same bytes, and the answer's size on the wire
+// with Brotli and gzip. With LOAD_BASELINE_BIN (an earlier build of the service) the first read is also measured
+// on that build, on a copy of the same database, so one run shows the speed-up; the summary prints the goals'
+// figures: 304 rate against nginx's, first-read speed-up, compressed size against plain.
+//
 //   node bench/server/load.mjs        (needs wrk and nginx: apt-get install wrk nginx-light)
 //
-// Settings (environment): ORBELA_SERVER_BIN (default build/server/orbela-server), LOAD_SIZES (default
-// "300,1000,10000,100000"), LOAD_DURATION seconds per wrk run (10), LOAD_CONNECTIONS (16), LOAD_THREADS (2),
-// LOAD_KEEP_DATA=1 keeps the seeded data directory (its path is printed) for a look with sqlite3.
-// Nothing here asserts a time: it prints what it measured.
+// Settings (environment): ORBELA_SERVER_BIN (default build/server/orbela-server), LOAD_BASELINE_BIN (none),
+// LOAD_SIZES (default "300,1000,10000,100000"), LOAD_DURATION seconds per wrk run (10), LOAD_CONNECTIONS (16),
+// LOAD_THREADS (2), LOAD_KEEP_DATA=1 keeps the seeded data directory (its path is printed) for a look with sqlite3,
+// LOAD_PROFILE=<dir> records the first reads of the calendar and the plan with `perf` (both builds) and prints
+// where the time goes. Nothing here asserts a time: it prints what it measured.
 
 import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { request as httpRequest } from "node:http";
 import { freePort } from "../ports.mjs";
 import { cpus, loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -24,6 +32,8 @@ const SIZES = (process.env.LOAD_SIZES ?? "300,1000,10000,100000").split(",").map
 const DURATION = Number(process.env.LOAD_DURATION ?? 10);
 const CONNECTIONS = Number(process.env.LOAD_CONNECTIONS ?? 16);
 const THREADS = Number(process.env.LOAD_THREADS ?? 2);
+const baselineBin = process.env.LOAD_BASELINE_BIN ?? "";
+const PROFILE_DIR = process.env.LOAD_PROFILE ?? "";
 const BASE_TASKS = 300;
 const RULE_TASKS = 60;
 
@@ -207,30 +217,87 @@ http {
 
 const fmt = (x, digits = 0) => (Number.isFinite(x) ? x.toFixed(digits) : "-");
 
+// One GET with its raw answer bytes as they come over the wire (node:http leaves codings alone).
+function rawGet(url, headers) {
+  return new Promise((res, rej) => {
+    const req = httpRequest(url, { headers }, (r) => {
+      const chunks = [];
+      r.on("data", (c) => chunks.push(c));
+      r.on("end", () => res({ status: r.statusCode, headers: r.headers, bytes: Buffer.concat(chunks).length }));
+    });
+    req.on("error", rej);
+    req.end();
+  });
+}
+
+// Runs `run` (a wrk measurement) under `perf record` on the process `pid` when LOAD_PROFILE is set, and prints
+// the functions that took the most samples.
+async function profiled(pid, name, run) {
+  if (!PROFILE_DIR || !pid) return run();
+  mkdirSync(PROFILE_DIR, { recursive: true });
+  const file = join(PROFILE_DIR, `${name}.perf.data`);
+  const perf = spawn("perf", ["record", "-F", "499", "-g", "-p", String(pid), "-o", file], { stdio: "ignore" });
+  await new Promise((r) => setTimeout(r, 500));
+  const result = run();
+  const done = new Promise((r) => perf.once("exit", r));
+  perf.kill("SIGINT");
+  await done;
+  const report = execFileSync("perf", ["report", "-i", file, "--stdio", "--no-children", "-g", "none", "--sort", "dso,symbol", "--percent-limit", "1.5"], {
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "ignore"],
+    maxBuffer: 64 << 20,
+  });
+  writeFileSync(join(PROFILE_DIR, `${name}.txt`), report);
+  const top = report.split("\n").filter((l) => /^\s+[\d.]+%/.test(l)).slice(0, 14);
+  console.log(`      profile ${name} (self time, top symbols):\n` + top.map((l) => `        ${l.trim().replace(/\s+/g, " ")}`).join("\n"));
+  return result;
+}
+
+function startServer(bin, dataDir, port) {
+  return spawn(bin, ["--listen", `127.0.0.1:${port}`, "--data", dataDir, "--access-token-ttl", "86400"], {
+    stdio: ["ignore", "ignore", "inherit"],
+    env: { ...process.env },
+  });
+}
+
+async function stopServer(proc) {
+  if (!proc || proc.exitCode !== null) return;
+  const done = new Promise((r) => proc.once("exit", r));
+  proc.kill("SIGTERM");
+  await done;
+}
+
 async function main() {
   if (!existsSync(serverBin)) throw new Error(`orbela-server not found at ${serverBin}; set ORBELA_SERVER_BIN or BUILD_DIR`);
+  if (baselineBin && !existsSync(baselineBin)) throw new Error(`LOAD_BASELINE_BIN ${baselineBin} does not exist`);
   for (const tool of ["wrk", "nginx"]) {
     if (!which(tool) && !existsSync(`/usr/sbin/${tool}`)) throw new Error(`${tool} is missing: apt-get install wrk nginx-light`);
   }
   const scratch = mkdtempSync(join(tmpdir(), "orbela-load-"));
   chmodSync(scratch, 0o755); // nginx workers run as another user
   mkdirSync(join(scratch, "static"), { mode: 0o755 });
-  const [port, nginxPort] = [await freePort(), await freePort()];
+  const [port, nginxPort, basePort] = [await freePort(), await freePort(), await freePort()];
   const api = `http://127.0.0.1:${port}/api`;
-  const server = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data", join(scratch, "data"), "--access-token-ttl", "86400"], {
-    stdio: ["ignore", "ignore", "inherit"],
-    env: { ...process.env },
-  });
+  const baseApi = `http://127.0.0.1:${basePort}/api`;
+  // With a baseline the account is seeded through the baseline build (whose database the newer build can open,
+  // never the reverse); before each measurement the newer build gets a copy of that database.
+  const seedDir = join(scratch, "data");
+  const copyDir = join(scratch, "data-copy");
+  const seedBin = baselineBin || serverBin;
+  let seeder = startServer(seedBin, seedDir, baselineBin ? basePort : port);
+  let measured = null;
   const nginx = startNginx(scratch, nginxPort);
   const stop = () => {
-    server.kill("SIGTERM");
+    seeder?.kill("SIGTERM");
+    measured?.kill("SIGTERM");
     nginx.kill("SIGQUIT");
   };
   process.on("exit", stop);
   try {
-    await waitFor(`${api}/ping`);
+    const seedApi = baselineBin ? baseApi : api;
+    await waitFor(`${seedApi}/ping`);
     await waitFor(`http://127.0.0.1:${nginxPort}/none`);
-    const client = new Client(api);
+    const client = new Client(seedApi);
     const session = (await client.call("POST", "/auth/register", { username: "load@example.com", password: "load-bench-password" })).json;
     client.token = session.token;
     const roleIds = [];
@@ -239,7 +306,9 @@ async function main() {
     }
 
     console.log(`Load benchmark — wrk ${THREADS} threads, ${CONNECTIONS} connections, ${DURATION} s per run; ${cpus().length} cores; load average at start ${loadavg()[0].toFixed(2)}`);
-    console.log(`today ${todayKey}, week ${weekKey}; the account: ${BASE_TASKS} tasks (${RULE_TASKS} with weekly rules) around this week, then closed history over past weeks\n`);
+    console.log(`today ${todayKey}, week ${weekKey}; the account: ${BASE_TASKS} tasks (${RULE_TASKS} with weekly rules) around this week, then closed history over past weeks`);
+    console.log(baselineBin ? `baseline build: ${baselineBin}\n` : "no baseline build (LOAD_BASELINE_BIN unset)\n");
+    console.log("first read: no validator, plain JSON; 304: repeat read with the validator of the last answer; sizes: plain / br / gzip on the wire\n");
 
     const endpoints = [
       { name: "calendar", path: `/weeks/${weekKey}/calendar`, file: "calendar.json" },
@@ -260,38 +329,84 @@ async function main() {
         seeded = size;
       }
       const seedSeconds = (Date.now() - t0) / 1000;
+      if (baselineBin) {
+        // A stopped baseline leaves a checkpointed database to copy; then both builds serve the same data.
+        await stopServer(seeder);
+        rmSync(copyDir, { recursive: true, force: true });
+        cpSync(seedDir, copyDir, { recursive: true });
+        seeder = startServer(baselineBin, seedDir, basePort);
+        measured = startServer(serverBin, copyDir, port);
+        await waitFor(`${baseApi}/ping`);
+        await waitFor(`${api}/ping`);
+      }
+      const orbela = new Client(api);
+      orbela.token = client.token;
       for (const ep of endpoints) {
-        const answer = await client.call("GET", ep.path);
+        const answer = await orbela.call("GET", ep.path);
         writeFileSync(join(scratch, "static", ep.file), answer.text, { mode: 0o644 });
         const tasks = answer.json.length ?? answer.json.goals?.length ?? "?";
-        const orbela = wrk(api + ep.path, headers);
-        const nginxRun = wrk(`http://127.0.0.1:${nginxPort}/${ep.file}`, headers);
-        rows.push({ size, endpoint: ep.name, bytes: Buffer.byteLength(answer.text), tasks, orbela, nginx: nginxRun, load: loadavg()[0] });
+        const url = api + ep.path;
+        const nginxUrl = `http://127.0.0.1:${nginxPort}/${ep.file}`;
+        const plain = await rawGet(url, headers);
+        const br = await rawGet(url, { ...headers, "Accept-Encoding": "br" });
+        const gz = await rawGet(url, { ...headers, "Accept-Encoding": "gzip" });
+        const nginxTag = (await rawGet(nginxUrl, {})).headers.etag;
+
+        const profile = ep.name !== "role plan";
+        const tag = `${size}-${ep.name.replace(/\W/g, "")}`;
+        const first = profile ? await profiled((measured ?? seeder).pid, `${tag}-orbela`, () => wrk(url, headers)) : wrk(url, headers);
+        const base = !baselineBin ? null : profile ? await profiled(seeder.pid, `${tag}-baseline`, () => wrk(baseApi + ep.path, headers)) : wrk(baseApi + ep.path, headers);
+        const nginxRun = wrk(nginxUrl, headers);
+        const repeat = wrk(url, { ...headers, "If-None-Match": plain.headers.etag });
+        const nginxRepeat = wrk(nginxUrl, { ...headers, "If-None-Match": nginxTag });
+        rows.push({ size, endpoint: ep.name, bytes: plain.bytes, br: br.bytes, gzip: gz.bytes, tasks, first, base, nginx: nginxRun, repeat, nginxRepeat });
         const r = rows.at(-1);
+        const non2xx = [first, base, nginxRun, repeat, nginxRepeat].filter(Boolean).map((x) => x.non2xx);
         console.log(
-          `${String(size).padStart(6)} tasks  ${ep.name.padEnd(10)} answer ${String(r.bytes).padStart(7)} B (${tasks} tasks)  ` +
-            `orbela ${fmt(orbela.rps).padStart(6)} req/s p50 ${fmt(orbela.p50, 2)} ms p99 ${fmt(orbela.p99, 2)} ms  ` +
-            `nginx ${fmt(nginxRun.rps).padStart(6)} req/s  nginx/orbela ${fmt(nginxRun.rps / orbela.rps, 1)}×` +
-            (orbela.non2xx || nginxRun.non2xx ? `  NON-2XX ${orbela.non2xx}/${nginxRun.non2xx}` : "") +
+          `${String(size).padStart(6)} tasks  ${ep.name.padEnd(10)} ${String(r.bytes).padStart(7)} B / br ${String(r.br).padStart(6)} B / gzip ${String(r.gzip).padStart(6)} B (${tasks} tasks)\n` +
+            `      first read: orbela ${fmt(first.rps).padStart(6)} req/s p50 ${fmt(first.p50, 2)} ms p99 ${fmt(first.p99, 2)} ms` +
+            (base ? `  baseline ${fmt(base.rps).padStart(6)} req/s (${fmt(first.rps / base.rps, 2)}×)` : "") +
+            `  nginx ${fmt(nginxRun.rps).padStart(6)} req/s  nginx/orbela ${fmt(nginxRun.rps / first.rps, 1)}×\n` +
+            `      304:        orbela ${fmt(repeat.rps).padStart(6)} req/s p50 ${fmt(repeat.p50, 2)} ms  nginx ${fmt(nginxRepeat.rps).padStart(6)} req/s  orbela/nginx ${fmt(repeat.rps / nginxRepeat.rps, 2)}` +
+            (non2xx.some((n) => n) ? `  NON-2XX ${non2xx.join("/")}` : "") +
             (ep === endpoints[0] && seedSeconds > 1 ? `  (seeded in ${seedSeconds.toFixed(0)} s)` : ""),
         );
       }
+      if (baselineBin) {
+        await stopServer(measured);
+        measured = null;
+      }
     }
 
-    console.log("\nGrowth against the 300-task account (orbela req/s at 300 ÷ req/s at the size):");
+    console.log("\nGrowth against the first account size (orbela first-read req/s at that size ÷ req/s at the size):");
     for (const ep of endpoints) {
-      const base = rows.find((r) => r.size === SIZES[0] && r.endpoint === ep.name);
+      const baseRow = rows.find((r) => r.size === SIZES[0] && r.endpoint === ep.name);
       const line = rows
         .filter((r) => r.endpoint === ep.name)
-        .map((r) => `${r.size}: ${fmt(base.orbela.rps / r.orbela.rps, 2)}×`)
+        .map((r) => `${r.size}: ${fmt(baseRow.first.rps / r.first.rps, 2)}×`)
         .join("  ");
       console.log(`  ${ep.name.padEnd(10)} ${line}`);
+    }
+
+    console.log("\nGoals (calendar and tab=plan):");
+    const goalRows = rows.filter((r) => r.endpoint === "calendar" || r.endpoint === "tab=plan");
+    console.log("  repeat read (304) at least 0.5× nginx's conditional-request rate:");
+    for (const r of goalRows) {
+      console.log(`    ${String(r.size).padStart(6)} ${r.endpoint.padEnd(9)} ${fmt(r.repeat.rps / r.nginxRepeat.rps, 2)}× (${fmt(r.repeat.rps)} vs ${fmt(r.nginxRepeat.rps)} req/s)`);
+    }
+    console.log("  first read at least 2× the baseline build's req/s at 1 000 and 100 000 tasks:");
+    for (const r of goalRows.filter((r) => r.size === 1000 || r.size === 100000 || !SIZES.includes(1000))) {
+      console.log(`    ${String(r.size).padStart(6)} ${r.endpoint.padEnd(9)} ` + (r.base ? `${fmt(r.first.rps / r.base.rps, 2)}× (${fmt(r.first.rps)} vs ${fmt(r.base.rps)} req/s)` : "no baseline: set LOAD_BASELINE_BIN"));
+    }
+    console.log("  on the wire at most 0.15× the plain size:");
+    for (const r of goalRows) {
+      console.log(`    ${String(r.size).padStart(6)} ${r.endpoint.padEnd(9)} br ${fmt(r.br / r.bytes, 3)}×  gzip ${fmt(r.gzip / r.bytes, 3)}×  (${r.bytes} B plain)`);
     }
     console.log(`load average at the end ${loadavg()[0].toFixed(2)}`);
   } finally {
     stop();
     await new Promise((r) => setTimeout(r, 300));
-    if (process.env.LOAD_KEEP_DATA) console.log(`data kept in ${join(scratch, "data")}`);
+    if (process.env.LOAD_KEEP_DATA) console.log(`data kept in ${seedDir}`);
     else rmSync(scratch, { recursive: true, force: true });
   }
 }
