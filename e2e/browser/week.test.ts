@@ -574,8 +574,8 @@ describe("week planner", () => {
     await page().mouse.move(target.x + target.width / 2, target.y + 26, { steps: 12 });
     await page().mouse.move(target.x + target.width / 2, target.y + 26, { steps: 2 });
     // The dragged copy is as wide as the neighbour's column (1 px in, 3 px narrower), under the pointer.
+    await expect.poll(async () => Math.abs((await box(page().locator("[data-drag-copy]"))).width - (target.width - 3))).toBeLessThanOrEqual(2);
     const copy = await box(page().locator("[data-drag-copy]"));
-    expect(Math.abs(copy.width - (target.width - 3))).toBeLessThanOrEqual(2);
     expect(copy.x).toBeLessThanOrEqual(target.x + target.width / 2);
     expect(copy.x + copy.width).toBeGreaterThanOrEqual(target.x + target.width / 2);
     await page().mouse.up();
