@@ -411,6 +411,10 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesSigkillAndNothingHalfWrittenIsVi
         writers.emplace_back([&, c, s = rng()] { Writer(client, tokens[c], ledgers[c], figures, s).run(); });
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<long>(50, max_ms)(rng)));
+      // A checked build's report (sanitizers) ends the service early: that is a fault, not the planned kill.
+      const std::string errors = server->error_output();
+      EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+      EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
       server.reset();  // SIGKILL, in the middle of whatever the writers are doing
       for (auto& w : writers) w.join();
     }
