@@ -157,5 +157,27 @@ TEST(Hostile, ConnectionsPastTheLimitsAreClosedAndSlowClientsHoldOnlyTheirOwn) {
   EXPECT_TRUE(served);
 }
 
+TEST(Hostile, TextsThatLookLikeSqlOrPathsAreStoredVerbatimAndOddBodiesAre400) {
+  ServerProcess server;
+  auto c = server.client();
+  auto token = token_of(c.register_account("ann@example.com", "long enough"));
+  auto headers = bearer(token);
+  headers.emplace_back("Content-Type", "application/json");
+  for (const std::string name : {"'); DROP TABLE roles;--", "../../etc/passwd", "%2e%2e%2f\\x", "Ünïcødé ✓ 🎉"}) {
+    auto created = c.request("POST", "/api/roles", json::serialize(json::object{{"name", name}}), headers);
+    ASSERT_EQ(created.status, 201) << name << " " << created.body;
+    EXPECT_EQ(created.json().at("name").as_string(), name);
+  }
+  EXPECT_EQ(c.get("/api/roles", bearer(token)).json().as_array().size(), 4u);
+
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  for (const std::string body : {R"({"name": )" + deep + "}", std::string(R"({"name": 1e999})"),
+                                 std::string(R"({"name": "a", "name": 99999999999999999999999})"),
+                                 std::string("{\"name\": \"\xc3\x28\"}")}) {
+    auto res = c.request("POST", "/api/roles", body, headers);
+    EXPECT_EQ(res.status, 400) << body.substr(0, 60);
+  }
+}
+
 }  // namespace
 }  // namespace orbela::apitest
