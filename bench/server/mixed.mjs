@@ -1,0 +1,223 @@
+// Mixed load: many accounts reading and writing at once, with password sign-ins mixed in, on the real service.
+//
+// Starts the service on a fresh data directory, signs up ACCOUNTS accounts (each with two roles and a few tasks),
+// measures the reads alone for a few seconds (the idle figures), then runs CONNECTIONS clients for DURATION seconds:
+// each loops over a weighted mix of the calendar, the plan, the roles, the notes, task creation, task changes, note
+// creation and — for a small share — a password sign-in. It prints per endpoint: requests, req/s, p50 and p99,
+// non-2xx and 5xx; the read p99 while sign-ins run beside the idle one; and afterwards checks that every write the
+// service acknowledged is stored. Errors (failed connections) and 5xx must be 0, and so must lost writes.
+//
+// Settings (environment): ORBELA_SERVER_BIN (default build/server/orbela-server), MIXED_CONNECTIONS (256),
+// MIXED_DURATION (60 seconds), MIXED_ACCOUNTS (32), MIXED_SIGNIN_SHARE (0.01).
+// Run: node bench/server/mixed.mjs
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), "../..");
+const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
+const CONNECTIONS = Number(process.env.MIXED_CONNECTIONS ?? 256);
+const DURATION = Number(process.env.MIXED_DURATION ?? 60);
+const ACCOUNTS = Number(process.env.MIXED_ACCOUNTS ?? 32);
+const SIGNIN_SHARE = Number(process.env.MIXED_SIGNIN_SHARE ?? 0.01);
+const PASSWORD = "a long enough password";
+
+const pad = (n) => String(n).padStart(2, "0");
+const dateKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+const today = new Date();
+const monday = new Date(today);
+monday.setDate(today.getDate() - ((today.getDay() + 6) % 7));
+const todayKey = dateKey(today);
+const weekKey = dateKey(monday);
+
+function newId() {
+  return crypto.randomUUID();
+}
+
+async function call(api, method, path, { token, body } = {}) {
+  const started = performance.now();
+  let status = 0;
+  let json = null;
+  try {
+    const r = await fetch(api + path, {
+      method,
+      headers: {
+        "Content-Type": "application/json",
+        "X-Client-Date": todayKey,
+        ...(token ? { Authorization: `Bearer ${token}` } : {}),
+      },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    status = r.status;
+    const text = await r.text();
+    if (r.ok && text) json = JSON.parse(text);
+  } catch {
+    status = -1; // the connection failed
+  }
+  return { status, json, ms: performance.now() - started };
+}
+
+async function startServer(dataDir, port) {
+  const proc = spawn(
+    serverBin,
+    ["--listen", `127.0.0.1:${port}`, "--data", dataDir, "--access-token-ttl", "86400", "--max-connections-per-address", String(CONNECTIONS * 2),
+     "--signup-attempts", "1000000", "--login-client-attempts", "1000000"],
+    { stdio: ["ignore", "pipe", "inherit"] },
+  );
+  const line = await new Promise((resolve, reject) => {
+    let out = "";
+    proc.stdout.on("data", (d) => {
+      out += d;
+      const m = /listening on (http:\/\/[^\s]+)/.exec(out);
+      if (m) resolve(m[1]);
+    });
+    proc.on("exit", (code) => reject(new Error(`orbela-server exited with ${code}`)));
+  });
+  return { proc, api: `${line}/api` };
+}
+
+class Stats {
+  constructor() {
+    this.byName = new Map();
+  }
+  add(name, res) {
+    let s = this.byName.get(name);
+    if (!s) this.byName.set(name, (s = { times: [], non2xx: 0, fivexx: 0, failed: 0 }));
+    s.times.push(res.ms);
+    if (res.status === -1) s.failed++;
+    else if (res.status >= 500) s.fivexx++;
+    if (res.status < 200 || res.status >= 300) s.non2xx++;
+  }
+}
+
+const percentile = (sorted, p) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN);
+
+async function main() {
+  const dataDir = mkdtempSync(join(tmpdir(), "orbela-mixed-"));
+  const { proc, api } = await startServer(dataDir, 0);
+  try {
+    // Accounts, each with two roles and twenty tasks in this week.
+    const accounts = [];
+    for (let i = 0; i < ACCOUNTS; i++) {
+      const username = `load${i}@example.com`;
+      const signed = await call(api, "POST", "/auth/register", { body: { username, password: PASSWORD } });
+      if (signed.status !== 201) throw new Error(`sign-up failed: ${signed.status}`);
+      const token = signed.json.token;
+      const roles = [];
+      for (const name of ["Work", "Home"]) roles.push((await call(api, "POST", "/roles", { token, body: { name } })).json.id);
+      const tasks = [];
+      for (let t = 0; t < 20; t++) {
+        const created = await call(api, "POST", `/weeks/${weekKey}/goals`, { token, body: { text: `Seed ${t}`, roleIds: [roles[t % 2]] } });
+        tasks.push(created.json.id);
+      }
+      accounts.push({ username, token, roles, tasks, created: [], notes: [] });
+    }
+
+    const reads = [
+      ["calendar", () => `/weeks/${weekKey}/calendar`],
+      ["tab=plan", () => "/roles/goals?tab=plan"],
+      ["roles", () => "/roles"],
+      ["notes", () => "/notes"],
+    ];
+
+    // Idle: reads alone, a quarter of the connections, five seconds.
+    const idle = new Stats();
+    const idleEnd = performance.now() + 5000;
+    await Promise.all(
+      Array.from({ length: Math.max(1, CONNECTIONS / 4) }, async (_, c) => {
+        const a = accounts[c % accounts.length];
+        for (let k = 0; performance.now() < idleEnd; k++) {
+          const [name, path] = reads[k % reads.length];
+          idle.add(name, await call(api, "GET", path(), { token: a.token }));
+        }
+      }),
+    );
+
+    // The mixed run.
+    const stats = new Stats();
+    const readTimesDuringSignins = [];
+    let signinsInFlight = 0;
+    const end = performance.now() + DURATION * 1000;
+    const started = performance.now();
+    await Promise.all(
+      Array.from({ length: CONNECTIONS }, async (_, c) => {
+        const a = accounts[c % accounts.length];
+        while (performance.now() < end) {
+          const roll = Math.random();
+          if (roll < SIGNIN_SHARE) {
+            signinsInFlight++;
+            const res = await call(api, "POST", "/auth/login", { body: { username: a.username, password: PASSWORD } });
+            signinsInFlight--;
+            stats.add("sign-in", res);
+          } else if (roll < 0.1) {
+            const res = await call(api, "POST", `/weeks/${weekKey}/goals`, { token: a.token, body: { text: `Load ${c}`, roleIds: [a.roles[c % 2]] } });
+            stats.add("create task", res);
+            if (res.status === 201 || res.status === 200) a.created.push(res.json.id);
+          } else if (roll < 0.15) {
+            const id = a.tasks[Math.floor(Math.random() * a.tasks.length)];
+            stats.add("change task", await call(api, "PUT", `/weeks/goals/${id}`, { token: a.token, body: { text: `Changed by ${c}` } }));
+          } else if (roll < 0.2) {
+            const id = newId();
+            const res = await call(api, "POST", "/notes", { token: a.token, body: { id, text: `Note from ${c}`, lifeRoleId: null, projectId: null, sortOrder: 0 } });
+            stats.add("create note", res);
+            if (res.status === 201 || res.status === 200) a.notes.push(id);
+          } else {
+            const [name, path] = reads[Math.floor(Math.random() * reads.length)];
+            const busy = signinsInFlight > 0;
+            const res = await call(api, "GET", path(), { token: a.token });
+            stats.add(name, res);
+            if (busy) readTimesDuringSignins.push(res.ms);
+          }
+        }
+      }),
+    );
+    const seconds = (performance.now() - started) / 1000;
+
+    // Every acknowledged write is stored.
+    let acknowledged = 0;
+    let lost = 0;
+    for (const a of accounts) {
+      const plan = await call(api, "GET", `/weeks/${weekKey}/tasks`, { token: a.token });
+      const taskIds = new Set((plan.json ?? []).map((t) => String(t.id)));
+      const notes = await call(api, "GET", "/notes", { token: a.token });
+      const noteIds = new Set((notes.json ?? []).map((n) => String(n.id)));
+      for (const id of a.created) {
+        acknowledged++;
+        if (!taskIds.has(String(id))) lost++;
+      }
+      for (const id of a.notes) {
+        acknowledged++;
+        if (!noteIds.has(id)) lost++;
+      }
+    }
+
+    console.log(`Mixed load: ${CONNECTIONS} connections for ${DURATION} s, ${ACCOUNTS} accounts, sign-ins ${(SIGNIN_SHARE * 100).toFixed(1)} % of requests`);
+    console.log("endpoint        requests    req/s   p50 ms   p99 ms  non-2xx   5xx  failed");
+    let total = 0;
+    let fivexx = 0;
+    let failed = 0;
+    for (const [name, s] of [...stats.byName].sort()) {
+      const sorted = s.times.slice().sort((x, y) => x - y);
+      total += sorted.length;
+      fivexx += s.fivexx;
+      failed += s.failed;
+      console.log(
+        `${name.padEnd(14)} ${String(sorted.length).padStart(9)} ${(sorted.length / seconds).toFixed(0).padStart(8)} ${percentile(sorted, 50).toFixed(1).padStart(8)} ${percentile(sorted, 99).toFixed(1).padStart(8)} ${String(s.non2xx).padStart(8)} ${String(s.fivexx).padStart(5)} ${String(s.failed).padStart(7)}`,
+      );
+    }
+    const idleReads = [...idle.byName.values()].flatMap((s) => s.times).sort((x, y) => x - y);
+    const busyReads = readTimesDuringSignins.sort((x, y) => x - y);
+    console.log(`total           ${String(total).padStart(9)} ${(total / seconds).toFixed(0).padStart(8)}`);
+    console.log(`reads p99: idle ${percentile(idleReads, 99).toFixed(1)} ms (a quarter of the connections), while sign-ins run ${percentile(busyReads, 99).toFixed(1)} ms (${busyReads.length} reads)`);
+    console.log(`errors (failed connections): ${failed}   5xx: ${fivexx}   writes acknowledged: ${acknowledged}   writes lost: ${lost}`);
+    if (failed || fivexx || lost) process.exitCode = 1;
+  } finally {
+    proc.kill("SIGTERM");
+    await new Promise((r) => proc.on("exit", r));
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+await main();
