@@ -3,16 +3,7 @@ import { useState, type FormEvent } from "react";
 import { RoleBadge, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { PRIORITY_MENU_ORDER, PriorityMark, priorityLabelKey } from "@/planning/tasks";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
 import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
@@ -288,18 +279,15 @@ export function DateDialog({ editing, roles, onClose }: DateDialogProps) {
             </DialogFooter>
           </form>
         ) : null}
-        <AlertDialog open={confirming} onOpenChange={setConfirming}>
-          <AlertDialogContent>
-            <AlertDialogHeader>
-              <AlertDialogTitle>{t("dates.deleteTitle")}</AlertDialogTitle>
-              <AlertDialogDescription>{t("dates.deleteDescription", { name: current?.title.trim() ?? "" })}</AlertDialogDescription>
-            </AlertDialogHeader>
-            <AlertDialogFooter>
-              <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-              <AlertDialogAction destructive onClick={confirmDelete}>{t("common.delete")}</AlertDialogAction>
-            </AlertDialogFooter>
-          </AlertDialogContent>
-        </AlertDialog>
+        <ConfirmDialog
+          open={confirming}
+          onOpenChange={setConfirming}
+          title={t("dates.deleteTitle")}
+          description={t("dates.deleteDescription", { name: current?.title.trim() ?? "" })}
+          cancelLabel={t("common.cancel")}
+          confirmLabel={t("common.delete")}
+          onConfirm={confirmDelete}
+        />
       </DialogContent>
     </Dialog>
   );

@@ -1,14 +1,5 @@
 import { useT } from "@/core/i18n";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 import { Stage, type Ambition } from "./api";
 
 export interface DeleteAmbitionDialogProps {
@@ -24,21 +15,14 @@ export function DeleteAmbitionDialog({ ambition, onCancel, onConfirm }: DeleteAm
   const dream = ambition?.stage === Stage.dream;
   const name = ambition?.title ?? "";
   return (
-    <AlertDialog open={ambition !== null} onOpenChange={(open) => (open ? undefined : onCancel())}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{dream ? t("dreams.deleteTitle") : t("goals.deleteTitle")}</AlertDialogTitle>
-          <AlertDialogDescription>
-            {dream ? t("dreams.deleteDescription", { name }) : t("goals.deleteDescription", { name })}
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-          <AlertDialogAction destructive onClick={() => ambition && onConfirm(ambition)}>
-            {t("common.delete")}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={ambition !== null}
+      onOpenChange={(open) => (open ? undefined : onCancel())}
+      title={dream ? t("dreams.deleteTitle") : t("goals.deleteTitle")}
+      description={dream ? t("dreams.deleteDescription", { name }) : t("goals.deleteDescription", { name })}
+      cancelLabel={t("common.cancel")}
+      confirmLabel={t("common.delete")}
+      onConfirm={() => ambition && onConfirm(ambition)}
+    />
   );
 }

@@ -1,16 +1,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useState, type ReactNode } from "react";
 import { useT } from "@/core/i18n";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 import { noteKeys, useNoteWrites } from "./api";
 import { updatedFields, type Note, type NoteFields } from "./note";
 import { NoteDialog } from "./note-dialog";
@@ -81,20 +72,15 @@ export function useNoteDialogs(lookups: Pick<NoteLookups, "roles" | "projects">)
   const element = (
     <>
       <NoteDialog note={shown} lookups={lookups} onSave={save} onDelete={askDelete} onClose={() => setOpened(null)} />
-      <AlertDialog open={deleting !== null} onOpenChange={(open) => (open ? undefined : setDeleting(null))}>
-        <AlertDialogContent>
-          <AlertDialogHeader>
-            <AlertDialogTitle>{t("common.delete")}</AlertDialogTitle>
-            <AlertDialogDescription>{t("notes.deleteConfirm")}</AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-            <AlertDialogAction destructive onClick={confirmDelete}>
-              {t("common.delete")}
-            </AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => (open ? undefined : setDeleting(null))}
+        title={t("common.delete")}
+        description={t("notes.deleteConfirm")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.delete")}
+        onConfirm={confirmDelete}
+      />
     </>
   );
 

@@ -1,14 +1,5 @@
 import { useT } from "@/core/i18n";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 
 export interface DeleteRoleDialogProps {
   open: boolean;
@@ -21,19 +12,14 @@ export interface DeleteRoleDialogProps {
 export function DeleteRoleDialog({ open, onOpenChange, roleName, onConfirm }: DeleteRoleDialogProps) {
   const { t } = useT();
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{t("roles.deleteTitle")}</AlertDialogTitle>
-          <AlertDialogDescription>{t("roles.deleteConfirm", { name: roleName })}</AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-          <AlertDialogAction destructive onClick={onConfirm}>
-            {t("common.delete")}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={t("roles.deleteTitle")}
+      description={t("roles.deleteConfirm", { name: roleName })}
+      cancelLabel={t("common.cancel")}
+      confirmLabel={t("common.delete")}
+      onConfirm={onConfirm}
+    />
   );
 }

@@ -1,14 +1,5 @@
 import { useT } from "@/core/i18n";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 
 export interface RevokeKeyDialogProps {
   open: boolean;
@@ -22,19 +13,14 @@ export interface RevokeKeyDialogProps {
 export function RevokeKeyDialog({ open, onOpenChange, keyName, onConfirm }: RevokeKeyDialogProps) {
   const { t } = useT();
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{t("mcp.revoke")}</AlertDialogTitle>
-          <AlertDialogDescription>{t("mcp.revokeConfirm", { name: keyName })}</AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-          <AlertDialogAction destructive onClick={onConfirm}>
-            {t("mcp.revoke")}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={t("mcp.revoke")}
+      description={t("mcp.revokeConfirm", { name: keyName })}
+      cancelLabel={t("common.cancel")}
+      confirmLabel={t("mcp.revoke")}
+      onConfirm={onConfirm}
+    />
   );
 }

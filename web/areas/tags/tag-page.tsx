@@ -10,15 +10,7 @@ import { todayKey } from "@/planning/calendar";
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import { TaskRow, projectsInOrder, scopeTextOf, type ListEntry } from "@/planning/task-list";
 import { isClosedByToday, type Task } from "@/planning/tasks";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem } from "@/ui/dropdown-menu";
 import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
@@ -185,18 +177,15 @@ export function TagPage() {
             onClose={() => setDialog(null)}
             onSave={(fields) => update.mutate({ id: tag.id, ...fields })}
           />
-          <AlertDialog open={dialog === "delete"} onOpenChange={(next) => setDialog(next ? "delete" : null)}>
-            <AlertDialogContent>
-              <AlertDialogTitle>{t("common.delete")}</AlertDialogTitle>
-              <AlertDialogDescription>{t("tags.deleteConfirm", { name: tag.name })}</AlertDialogDescription>
-              <AlertDialogFooter>
-                <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-                <AlertDialogAction destructive onClick={confirmDelete}>
-                  {t("common.delete")}
-                </AlertDialogAction>
-              </AlertDialogFooter>
-            </AlertDialogContent>
-          </AlertDialog>
+          <ConfirmDialog
+            open={dialog === "delete"}
+            onOpenChange={(next) => setDialog(next ? "delete" : null)}
+            title={t("common.delete")}
+            description={t("tags.deleteConfirm", { name: tag.name })}
+            cancelLabel={t("common.cancel")}
+            confirmLabel={t("common.delete")}
+            onConfirm={confirmDelete}
+          />
         </>
       ) : null}
     </main>

@@ -3,16 +3,7 @@ import { useMemo, useState } from "react";
 import { EmptyState } from "@/core/empty-state";
 import { useT, type MessageKey } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/ui/alert-dialog";
+import { ConfirmDialog } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
 import {
   groupTrash,
@@ -110,34 +101,24 @@ export function TrashPage() {
   return (
     <main className="h-full overflow-y-auto p-4 md:p-0">
       {body}
-      <AlertDialog open={dialog?.kind === "purge"} onOpenChange={closeDialog}>
-        <AlertDialogContent>
-          <AlertDialogHeader>
-            <AlertDialogTitle>{t("trash.purgeTitle")}</AlertDialogTitle>
-            <AlertDialogDescription>{t("trash.purgeConfirm")}</AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-            <AlertDialogAction destructive onClick={() => dialog?.kind === "purge" && purge.mutate(dialog.item)}>
-              {t("common.delete")}
-            </AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
-      <AlertDialog open={dialog?.kind === "empty"} onOpenChange={closeDialog}>
-        <AlertDialogContent>
-          <AlertDialogHeader>
-            <AlertDialogTitle>{t("trash.emptyActionTitle")}</AlertDialogTitle>
-            <AlertDialogDescription>{t("trash.emptyActionConfirm")}</AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>{t("common.cancel")}</AlertDialogCancel>
-            <AlertDialogAction destructive onClick={() => empty.mutate()}>
-              {t("common.delete")}
-            </AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <ConfirmDialog
+        open={dialog?.kind === "purge"}
+        onOpenChange={closeDialog}
+        title={t("trash.purgeTitle")}
+        description={t("trash.purgeConfirm")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.delete")}
+        onConfirm={() => dialog?.kind === "purge" && purge.mutate(dialog.item)}
+      />
+      <ConfirmDialog
+        open={dialog?.kind === "empty"}
+        onOpenChange={closeDialog}
+        title={t("trash.emptyActionTitle")}
+        description={t("trash.emptyActionConfirm")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.delete")}
+        onConfirm={() => empty.mutate()}
+      />
     </main>
   );
 }
