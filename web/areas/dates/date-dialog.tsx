@@ -2,14 +2,13 @@ import { Check, Plus, Trash2, UserRound, X } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { RoleBadge, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
-import { PRIORITY_MENU_ORDER, PriorityMark, priorityLabelKey } from "@/planning/tasks";
+import { PRIORITY_MENU_ORDER, PrioritySelect, priorityLabelKey } from "@/planning/tasks";
 import { ConfirmDialog } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
 import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/ui/dialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/ui/dropdown-menu";
 import { Input } from "@/ui/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { Textarea } from "@/ui/textarea";
 import {
   ANNIVERSARY_KINDS,
@@ -71,21 +70,12 @@ function ReminderRow({
         aria-label={t("dates.taskText")}
         onChange={(event) => onChange({ ...task, text: event.target.value })}
       />
-      <Select value={String(priority)} onValueChange={(value) => onChange({ ...task, priority: Number(value) })}>
-        <SelectTrigger className="w-auto shrink-0" aria-label={`${t("common.priority")}: ${t(priorityLabelKey(priority))}`}>
-          <SelectValue />
-        </SelectTrigger>
-        <SelectContent>
-          {SHOWN_PRIORITIES.map((p) => (
-            <SelectItem key={p} value={String(p)}>
-              <span className="flex items-center gap-2">
-                <PriorityMark priority={p} />
-                {t(priorityLabelKey(p))}
-              </span>
-            </SelectItem>
-          ))}
-        </SelectContent>
-      </Select>
+      <PrioritySelect
+        value={priority}
+        onChange={(next) => onChange({ ...task, priority: next })}
+        className="w-auto shrink-0"
+        label={`${t("common.priority")}: ${t(priorityLabelKey(priority))}`}
+      />
       <Button variant="plain" size="icon" className="size-8 shrink-0" aria-label={t("dates.removeTask")} onClick={onRemove}>
         <X aria-hidden="true" />
       </Button>

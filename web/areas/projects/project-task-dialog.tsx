@@ -2,16 +2,13 @@ import { useEffect, useState, type FormEvent } from "react";
 import { useT } from "@/core/i18n";
 import { DateField } from "@/planning/task-list";
 import {
-  PRIORITY_MENU_ORDER,
   Priority,
-  PriorityMark,
+  PrioritySelect,
   createInputFromScope,
-  priorityLabelKey,
   useTaskWrites,
 } from "@/planning/tasks";
 import { Dialog, DialogContent, DialogFormActions, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import type { Project } from "./api";
 
 /** What the dialog starts with each time it opens. */
@@ -80,21 +77,7 @@ export function ProjectTaskDialog({ open, project, start, onClose }: ProjectTask
             aria-label={t("week.goalPlaceholder")}
           />
           <div className="flex flex-wrap items-center gap-2">
-            <Select value={String(priority)} onValueChange={(value) => setPriority(Number(value))}>
-              <SelectTrigger className="w-auto min-w-36" aria-label={t(priorityLabelKey(priority))}>
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {PRIORITY_MENU_ORDER.map((p) => (
-                  <SelectItem key={p} value={String(p)}>
-                    <span className="flex items-center gap-2">
-                      <PriorityMark priority={p} />
-                      {t(priorityLabelKey(p))}
-                    </span>
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <PrioritySelect value={priority} onChange={setPriority} />
             <DateField value={date} onChange={setDate} />
           </div>
           <DialogFormActions

@@ -4,17 +4,14 @@ import { useT } from "@/core/i18n";
 import { ScopePicker } from "@/planning/scope-picker";
 import {
   ALL_SCOPE,
-  PRIORITY_MENU_ORDER,
   Priority,
-  PriorityMark,
+  PrioritySelect,
   createInputFromScope,
-  priorityLabelKey,
   useTaskWrites,
   type Scope,
 } from "@/planning/tasks";
 import { Dialog, DialogContent, DialogFormActions, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { DateField } from "./date-field";
 
 /** What the dialog starts with each time it opens. */
@@ -85,21 +82,7 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
           />
           <div className="flex flex-wrap items-center gap-2">
             <ScopePicker value={scope} onChange={setScope} roles={roles} mode="choose" className="max-w-60" />
-            <Select value={String(priority)} onValueChange={(value) => setPriority(Number(value))}>
-              <SelectTrigger className="w-auto min-w-36" aria-label={t(priorityLabelKey(priority))}>
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {PRIORITY_MENU_ORDER.map((p) => (
-                  <SelectItem key={p} value={String(p)}>
-                    <span className="flex items-center gap-2">
-                      <PriorityMark priority={p} />
-                      {t(priorityLabelKey(p))}
-                    </span>
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <PrioritySelect value={priority} onChange={setPriority} />
             <DateField value={date} onChange={setDate} />
           </div>
           <DialogFormActions

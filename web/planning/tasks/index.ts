@@ -150,3 +150,4 @@ export {
 
 // A priority's mark, shared by the lists, the week planner and the editor.
 export { PriorityMark, type PriorityMarkProps } from "./priority-mark";
+export { PrioritySelect, type PrioritySelectProps } from "./priority-select";
