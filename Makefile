@@ -64,7 +64,8 @@ CLANG_CC     ?= clang-16
 CLANG_CXX    ?= clang++-16
 FUZZ_SECONDS ?= 60
 CHECKED_FLAGS = -DCMAKE_C_COMPILER=$(CLANG_CC) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_BUILD_TYPE=Debug \
-                -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DORBELA_BUILD_HOST=OFF
+                -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+                -DORBELA_BUILD_HOST=OFF
 # A sanitizer report ends the process with an error, so the test that met it fails.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

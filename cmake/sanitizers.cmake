@@ -16,7 +16,8 @@ endif()
 
 if(ORBELA_SANITIZE)
   # A sanitizer report fails the process at once, so a test that trips one fails.
-  set(_flags -fsanitize=${ORBELA_SANITIZE} -fno-omit-frame-pointer -g)
+  # Line tables are all a sanitizer report needs for its stack traces, and cost far less to build than full -g.
+  set(_flags -fsanitize=${ORBELA_SANITIZE} -fno-omit-frame-pointer -gline-tables-only)
   if(ORBELA_SANITIZE MATCHES "undefined")
     list(APPEND _flags -fno-sanitize-recover=all)
   endif()
