@@ -6,6 +6,17 @@ import { useBrowserSession } from "./support/browser-session";
 import { dateKey } from "./support/dates";
 import type { Account } from "./support/service";
 
+/** Waits until the page has fetched nothing new for a moment: the lists a write made stale have come back. */
+async function networkQuiet(p: import("playwright-core").Page): Promise<void> {
+  let last = -1;
+  for (let i = 0; i < 40; i++) {
+    const count = await p.evaluate(() => performance.getEntriesByType("resource").length);
+    if (count === last) return;
+    last = count;
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
+
 const { page, service, openAsNewAccount } = useBrowserSession();
 
 interface StoredProject {
@@ -71,15 +82,20 @@ describe("projects", () => {
 
     await banner().getByRole("button", { name: "Drag to reorder", exact: true }).click();
     // Keyboard: pick Beta up, move it up one row, drop it.
+    await networkQuiet(page());
     const betaHandle = main().getByRole("button", { name: "Drag to reorder: Beta" });
     await betaHandle.focus();
+    // The drag library measures the rows once a drag starts: each key waits for the one before to be taken.
     await page().keyboard.press("Space");
+    await page().waitForTimeout(300);
     await page().keyboard.press("ArrowUp");
+    await page().waitForTimeout(300);
     await page().keyboard.press("Space");
     await expect.poll(shownOrder).toEqual(["Beta", "Alpha"]);
     await expect.poll(() => storedOrder(account)).toEqual(["Beta", "Alpha"]);
 
     // Mouse: drag Alpha by its handle above Beta.
+    await networkQuiet(page());
     const from = await centre(main().getByRole("button", { name: "Drag to reorder: Alpha" }));
     const to = await centre(main().getByRole("row", { name: "Beta" }));
     await page().mouse.move(from.x, from.y);

@@ -6,6 +6,17 @@ import { useBrowserSession } from "./support/browser-session";
 import { dateKey, mondayKey } from "./support/dates";
 import type { Account } from "./support/service";
 
+/** Waits until the page has fetched nothing new for a moment: the lists a write made stale have come back. */
+async function networkQuiet(p: import("playwright-core").Page): Promise<void> {
+  let last = -1;
+  for (let i = 0; i < 40; i++) {
+    const count = await p.evaluate(() => performance.getEntriesByType("resource").length);
+    if (count === last) return;
+    last = count;
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
+
 const { page, service, openAsNewAccount } = useBrowserSession();
 
 interface StoredTag {
@@ -90,6 +101,7 @@ describe("tags", () => {
 
     await addNote(account, "Anna likes **tulips**", [anna.id]);
     await page().goto(`${service().origin}/tags`);
+    await networkQuiet(page());
     await main().getByRole("heading", { name: "People" }).waitFor();
     const row = main().getByRole("link", { name: /Anna/ });
     // The list restored from the saved cache is not stale by age; the window regaining the focus fetches it
