@@ -177,7 +177,7 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
     // Password work has its own bounded pool: past its bound the request is refused at once, so a burst of it
     // neither starves the other requests nor queues without end.
     if (!services_.password_work->try_post(std::move(run))) {
-      Response busy = http::error_response(Status::service_unavailable, "The service is busy. Try again shortly.");
+      Response busy = http::error_response(Status::too_many_requests, "The service is busy. Try again shortly.");
       busy.set(bhttp::field::retry_after, "1");
       respond(finish(*req, std::move(busy), true));
     }

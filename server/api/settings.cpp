@@ -263,7 +263,7 @@ Every option can also be given as the environment variable shown (the option win
   --workers N                 ORBELA_WORKERS               threads for database work (the number of cores, at least 2)
   --hash-threads N            ORBELA_HASH_THREADS          threads for password hashing (half the cores, at least 1)
   --hash-queue N              ORBELA_HASH_QUEUE            password checks running and waiting before more are
-                                                           answered 503 (16)
+                                                           answered 429 (16)
   --max-connections N         ORBELA_MAX_CONNECTIONS       open connections in all (4096)
   --max-connections-per-address N
                               ORBELA_MAX_CONNECTIONS_PER_ADDRESS

@@ -53,7 +53,7 @@ enum class Access { anyone, signed_in };
 struct RouteOptions {
   Access access = Access::signed_in;
   bool blocking = true;  // false: cheap enough to run on the I/O thread
-  bool hashes_password = false;  // runs on the password-hashing pool, refused with 503 while that is full
+  bool hashes_password = false;  // runs on the password-hashing pool, refused with 429 while that is full
 };
 
 struct Route {

@@ -1,5 +1,5 @@
 // What hostile or broken clients send: framing the service cannot delimit, texts a database would cut, bursts of
-// password work. Each case is answered with a clear 4xx or 503, and nothing of it reaches the store.
+// password work. Each case is answered with a clear 4xx, and nothing of it reaches the store.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -94,7 +94,7 @@ TEST(Hostile, SignUpsArePacedPerClientAddress) {
   EXPECT_EQ(c.login("one@example.com", "long enough").status, 200) << "signing in is not paced by sign-ups";
 }
 
-TEST(Hostile, PasswordWorkPastItsQueueIs503WhileOtherRequestsAreServed) {
+TEST(Hostile, PasswordWorkPastItsQueueIs429WhileOtherRequestsAreServed) {
   ServerProcess server({.args = {"--hash-threads", "1", "--hash-queue", "2"}});
   auto c = server.client();
   auto token = token_of(c.register_account("ann@example.com", "long enough"));
@@ -102,12 +102,14 @@ TEST(Hostile, PasswordWorkPastItsQueueIs503WhileOtherRequestsAreServed) {
   constexpr int kClients = 12;
   std::vector<int> statuses(kClients);
   std::vector<std::string> retry_after(kClients);
+  std::vector<std::string> errors(kClients);
   std::vector<std::thread> clients;
   for (int i = 0; i < kClients; ++i) {
     clients.emplace_back([&, i] {
       auto res = server.client().login("ann@example.com", "wrong password " + std::to_string(i));
       statuses[i] = res.status;
       retry_after[i] = res.header("retry-after");
+      errors[i] = res.error();
     });
   }
   auto read = c.get("/api/roles", bearer(token));
@@ -116,8 +118,9 @@ TEST(Hostile, PasswordWorkPastItsQueueIs503WhileOtherRequestsAreServed) {
   EXPECT_EQ(read.status, 200) << "reads do not queue behind password work";
   int busy = 0;
   for (int i = 0; i < kClients; ++i) {
-    if (statuses[i] == 503) {
+    if (errors[i] == "The service is busy. Try again shortly.") {
       ++busy;
+      EXPECT_EQ(statuses[i], 429);
       EXPECT_EQ(retry_after[i], "1");
     } else {
       EXPECT_TRUE(statuses[i] == 401 || statuses[i] == 429) << statuses[i];
