@@ -1,21 +1,10 @@
 import { randomUUID } from "node:crypto";
 import { describe, expect, it } from "vitest";
 import { apiJson } from "./support/api";
-import { axeSummary } from "./support/browser";
+import { axeSummary, networkQuiet } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
 import { dateKey, mondayKey } from "./support/dates";
 import type { Account } from "./support/service";
-
-/** Waits until the page has fetched nothing new for a moment: the lists a write made stale have come back. */
-async function networkQuiet(p: import("playwright-core").Page): Promise<void> {
-  let last = -1;
-  for (let i = 0; i < 40; i++) {
-    const count = await p.evaluate(() => performance.getEntriesByType("resource").length);
-    if (count === last) return;
-    last = count;
-    await new Promise((r) => setTimeout(r, 500));
-  }
-}
 
 const { page, service, openAsNewAccount } = useBrowserSession();
 

@@ -93,3 +93,14 @@ export function tokenExpiringIn(seconds: number): string {
   const encode = (value: unknown) => Buffer.from(JSON.stringify(value)).toString("base64url");
   return `${encode({ alg: "HS256", typ: "JWT" })}.${encode({ sub: "x", exp: Math.floor(Date.now() / 1000) + seconds })}.x`;
 }
+
+/** Waits until the page has fetched nothing new for a moment: the lists a write made stale have come back. */
+export async function networkQuiet(p: Page): Promise<void> {
+  let last = -1;
+  for (let i = 0; i < 40; i++) {
+    const count = await p.evaluate(() => performance.getEntriesByType("resource").length);
+    if (count === last) return;
+    last = count;
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
