@@ -1,0 +1,278 @@
+// The PostgreSQL connection layer: a per-node pool of libpqxx connections, each with its own cache of prepared
+// statements, and one way to run a repository operation in a transaction.
+//
+// How a repository method uses it (every operation is one call of pg::read or pg::write; the body gets a Tx and
+// returns a Result; SQL is written with $1, $2 … and runs as a prepared statement of the borrowed connection):
+//
+//   Result<Tag> PgAreas::rename_tag(std::int64_t user, std::int64_t id, const std::string& name) {
+//     return pg::write(pool_, user, [&](pg::Tx& tx) -> Result<Tag> {
+//       auto r = tx.exec("UPDATE tags SET name = $1, name_key = $2 WHERE user_id = $3 AND id = $4 "
+//                        "AND trash_id IS NULL RETURNING id, name", name, key(name), user, id);
+//       if (r.empty()) return std::unexpected(StoreError::not_found());   // rolled back
+//       return Tag{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>()};  // committed, data version advanced
+//     });
+//   }
+//
+//   Result<std::vector<Note>> PgNotes::list(std::int64_t user) {
+//     return pg::read(pool_, [&](pg::Tx& tx) -> Result<std::vector<Note>> {
+//       for (const auto& row : tx.exec("SELECT … FROM notes WHERE user_id = $1", user)) { … }
+//     });
+//   }
+//
+// Rules of the helpers:
+// * The body may run more than once: a serialization failure or deadlock (SQLSTATE 40xxx) and a connection lost
+//   before commit roll the attempt back and run the body again on a fresh transaction (a few attempts). Keep the
+//   body free of side effects outside the database.
+// * The transaction commits when the body returns a value and rolls back when it returns an error (call
+//   tx.commit_on_error() for an error that must still keep the writes, e.g. a revocation answered as a failure).
+// * pg::write(pool, account, body) advances the account's data version (rules::advance_data_version) before it
+//   commits; tx.changes_account(id) does the same for a write that learns its account on the way.
+// * Isolation: reads run READ ONLY at REPEATABLE READ (one snapshot for every query of the operation); writes at
+//   READ COMMITTED unless asked for more. Where SQLite's single writer kept a rule (check-then-write), take a row
+//   lock (SELECT … FOR UPDATE), use a unique constraint with ON CONFLICT, or pass Isolation::serializable.
+// * Errors, as store/sqlite/sqlite_store.hpp's guarded(): a constraint violation (unique, foreign key, check, not
+//   null) is a conflict; anything else is internal. The database's message is logged or carried in the internal
+//   error (which the service logs), never answered.
+// * Parameters: std::string, std::string_view, const char*, integers, double, bool (sent as 0/1 for the INTEGER
+//   flag columns) and std::optional of these (NULL when empty). Never build SQL from outside text.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <pqxx/pqxx>
+
+#include "store/rules.hpp"
+#include "store/store.hpp"
+
+namespace orbela::store::pg {
+
+// One libpqxx connection and its prepared statements (named by their SQL text).
+class Connection {
+ public:
+  explicit Connection(const std::string& url);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  pqxx::connection& raw() { return conn_; }
+  // The name of the prepared statement for `sql`, preparing it on this connection on first use.
+  const std::string& statement(const std::string& sql);
+  int backend_pid() const { return conn_.backendpid(); }
+
+ private:
+  pqxx::connection conn_;
+  std::unordered_map<std::string, std::string> statements_;
+};
+
+// Thrown by Pool::acquire when no connection came free in time.
+class PoolTimeout : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Up to `size` connections to one database, opened on demand and kept open. acquire() waits for a free one;
+// a connection found broken is discarded and another opened in its place.
+class Pool {
+ public:
+  Pool(std::string url, std::size_t size, std::chrono::milliseconds wait = std::chrono::seconds(30));
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // A borrowed connection; back to the pool when destroyed, or closed when discard() was called.
+  class Lease {
+   public:
+    Lease(Pool& pool, std::unique_ptr<Connection> conn) : pool_(&pool), conn_(std::move(conn)) {}
+    Lease(Lease&& other) noexcept = default;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+    Connection& operator*() { return *conn_; }
+    Connection* operator->() { return conn_.get(); }
+    void discard() { discard_ = true; }
+
+   private:
+    Pool* pool_;
+    std::unique_ptr<Connection> conn_;
+    bool discard_ = false;
+  };
+
+  // Throws PoolTimeout after the wait, or libpqxx's broken_connection when a connection cannot be opened.
+  Lease acquire();
+
+  std::size_t size() const { return size_; }
+  std::size_t open_connections();
+  const std::string& url() const { return url_; }
+
+ private:
+  void give_back(std::unique_ptr<Connection> conn, bool discard);
+
+  std::string url_;
+  std::size_t size_;
+  std::chrono::milliseconds wait_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t open_ = 0;
+};
+
+enum class Isolation { read_committed, repeatable_read, serializable };
+
+namespace detail {
+inline const std::string& param(const std::string& v) { return v; }
+inline std::string param(std::string_view v) { return std::string(v); }
+inline std::string param(const char* v) { return std::string(v); }
+inline std::int64_t param(bool v) { return v ? 1 : 0; }
+template <typename T>
+  requires std::is_arithmetic_v<T>
+T param(T v) { return v; }
+template <typename T>
+auto param(const std::optional<T>& v) -> std::optional<std::decay_t<decltype(param(std::declval<const T&>()))>> {
+  if (!v) return std::nullopt;
+  return param(*v);
+}
+inline std::nullptr_t param(std::nullopt_t) { return nullptr; }
+}  // namespace detail
+
+// One transaction of one operation, on a borrowed connection.
+class Tx {
+ public:
+  Tx(Connection& conn, bool read_only, Isolation isolation);
+  Tx(const Tx&) = delete;
+  Tx& operator=(const Tx&) = delete;
+
+  // Runs `sql` (parameters $1, $2 …) as a prepared statement with these values.
+  template <typename... Ts>
+  pqxx::result exec(const std::string& sql, const Ts&... values) {
+    return txn_->exec_prepared(conn_.statement(sql), detail::param(values)...);
+  }
+  // The first row of the result, or nothing.
+  template <typename... Ts>
+  std::optional<pqxx::row> row(const std::string& sql, const Ts&... values) {
+    auto r = exec(sql, values...);
+    if (r.empty()) return std::nullopt;
+    return r[0];
+  }
+
+  void changes_account(std::int64_t account) { account_ = account; }
+  void commit_on_error() { commit_on_error_ = true; }
+
+  pqxx::transaction_base& raw() { return *txn_; }
+  Connection& connection() { return conn_; }
+
+  // Used by the helpers below.
+  bool commits_on_error() const { return commit_on_error_; }
+  void commit();
+
+ private:
+  Connection& conn_;
+  std::unique_ptr<pqxx::dbtransaction> txn_;
+  std::optional<std::int64_t> account_;
+  bool commit_on_error_ = false;
+};
+
+// How many times a body is run when its transaction is rolled back by a serialization failure, a deadlock or a
+// lost connection.
+inline constexpr int kAttempts = 5;
+
+namespace detail {
+
+template <typename T>
+struct is_result : std::false_type {};
+template <typename T>
+struct is_result<std::expected<T, StoreError>> : std::true_type {};
+
+void log_failure(const char* what, const std::exception& e);
+void pause_before_retry(int attempt);
+
+template <typename F>
+auto run(Pool& pool, bool read_only, Isolation isolation, std::optional<std::int64_t> account, F&& body)
+    -> std::invoke_result_t<F&, Tx&> {
+  using R = std::invoke_result_t<F&, Tx&>;
+  static_assert(is_result<R>::value, "the body returns a store Result");
+  for (int attempt = 1;; ++attempt) {
+    std::optional<Pool::Lease> lease;
+    try {
+      lease.emplace(pool.acquire());
+      Tx tx(**lease, read_only, isolation);
+      if (account) tx.changes_account(*account);
+      R result = body(tx);
+      if (result || tx.commits_on_error()) tx.commit();
+      return result;
+    } catch (const PoolTimeout& e) {
+      return std::unexpected(StoreError::internal(e.what()));
+    } catch (const pqxx::in_doubt_error& e) {
+      if (lease) lease->discard();
+      return std::unexpected(StoreError::internal(std::string("commit outcome unknown: ") + e.what()));
+    } catch (const pqxx::transaction_rollback& e) {
+      if (attempt >= kAttempts) return std::unexpected(StoreError::internal(e.what()));
+      log_failure("transaction rolled back, retrying", e);
+    } catch (const pqxx::broken_connection& e) {
+      if (lease) lease->discard();
+      if (attempt >= kAttempts) return std::unexpected(StoreError::internal(e.what()));
+      log_failure("database connection lost, retrying", e);
+    } catch (const pqxx::integrity_constraint_violation& e) {
+      log_failure("constraint failed", e);
+      return std::unexpected(StoreError::conflict("The change conflicts with what is already stored."));
+    } catch (const pqxx::failure& e) {
+      // A statement failed on a connection that is still usable, unless the server closed it meanwhile.
+      if (lease && !(*lease)->raw().is_open()) lease->discard();
+      return std::unexpected(StoreError::internal(e.what()));
+    } catch (const pqxx::usage_error& e) {
+      return std::unexpected(StoreError::internal(e.what()));
+    } catch (const pqxx::conversion_error& e) {
+      return std::unexpected(StoreError::internal(e.what()));
+    }
+    lease.reset();
+    pause_before_retry(attempt);
+  }
+}
+
+}  // namespace detail
+
+// Runs `body(Tx&) -> Result<T>` in a READ ONLY REPEATABLE READ transaction.
+template <typename F>
+auto read(Pool& pool, F&& body) {
+  return detail::run(pool, true, Isolation::repeatable_read, std::nullopt, std::forward<F>(body));
+}
+
+// Runs `body(Tx&) -> Result<T>` in a read-write transaction (READ COMMITTED unless asked for more).
+template <typename F>
+auto write(Pool& pool, F&& body, Isolation isolation = Isolation::read_committed) {
+  return detail::run(pool, false, isolation, std::nullopt, std::forward<F>(body));
+}
+
+// The same for a write on the data of `account`: its data version advances in the same transaction.
+template <typename F>
+auto write(Pool& pool, std::int64_t account, F&& body, Isolation isolation = Isolation::read_committed) {
+  return detail::run(pool, false, isolation, account, std::forward<F>(body));
+}
+
+// Numbered schema migrations of the PostgreSQL store (store/postgres/migrations/NNNN_name.sql), built in.
+struct Migration {
+  int version;
+  const char* name;
+  const char* sql;
+};
+const std::vector<Migration>& embedded_migrations();
+
+// Applies every migration newer than the database's version, each in its own transaction, under an advisory lock
+// so that nodes starting together apply each once. Returns the versions applied, or a message naming the one that
+// failed. A database newer than the binary is refused.
+std::expected<std::vector<int>, std::string> migrate(Pool& pool, const std::vector<Migration>& migrations);
+
+// `url` with any password replaced by "***", for logs.
+std::string redact_url(const std::string& url);
+
+}  // namespace orbela::store::pg
