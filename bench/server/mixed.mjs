@@ -1,10 +1,10 @@
 // Mixed load: many accounts reading and writing at once, with password sign-ins mixed in, on the real service.
 //
 // Starts the service on a fresh data directory, signs up ACCOUNTS accounts (each with two roles and a few tasks),
-// measures the reads alone for a few seconds (the idle figures), then runs CONNECTIONS clients for DURATION seconds:
+// runs CONNECTIONS clients for a quarter of DURATION without sign-ins (the baseline), then for DURATION seconds with them:
 // each loops over a weighted mix of the calendar, the plan, the roles, the notes, task creation, task changes, note
 // creation and — for a small share — a password sign-in. It prints per endpoint: requests, req/s, p50 and p99,
-// non-2xx and 5xx; the read p99 while sign-ins run beside the idle one; and afterwards checks that every write the
+// non-2xx and 5xx; the reads' p50/p99 with a sign-in in flight beside the same mix without sign-ins; and afterwards checks that every write the
 // service acknowledged is stored. Errors (failed connections) and 5xx must be 0, and so must lost writes.
 //
 // Settings (environment): ORBELA_SERVER_BIN (default build/server/orbela-server), MIXED_CONNECTIONS (256),
@@ -122,57 +122,57 @@ async function main() {
       ["notes", () => "/notes"],
     ];
 
-    // Idle: reads alone, a quarter of the connections, five seconds.
-    const idle = new Stats();
-    const idleEnd = performance.now() + 5000;
-    await Promise.all(
-      Array.from({ length: Math.max(1, CONNECTIONS / 4) }, async (_, c) => {
-        const a = accounts[c % accounts.length];
-        for (let k = 0; performance.now() < idleEnd; k++) {
-          const [name, path] = reads[k % reads.length];
-          idle.add(name, await call(api, "GET", path(), { token: a.token }));
-        }
-      }),
-    );
+    // One phase of the mix: every connection loops over reads, writes and (for `signinShare` of its requests)
+    // password sign-ins. Reads are timed apart by whether a sign-in was in flight when they started.
+    const runPhase = async (seconds, signinShare, stats) => {
+      const quietReads = [];
+      const busyReads = [];
+      let signinsInFlight = 0;
+      const end = performance.now() + seconds * 1000;
+      await Promise.all(
+        Array.from({ length: CONNECTIONS }, async (_, c) => {
+          const a = accounts[c % accounts.length];
+          while (performance.now() < end) {
+            const roll = Math.random();
+            if (roll < signinShare) {
+              signinsInFlight++;
+              const res = await call(api, "POST", "/auth/login", { body: { username: a.username, password: PASSWORD } });
+              signinsInFlight--;
+              stats.add("sign-in", res);
+            } else if (roll < 0.1) {
+              const res = await call(api, "POST", `/weeks/${weekKey}/goals`, { token: a.token, body: { text: `Load ${c}`, roleIds: [a.roles[c % 2]] } });
+              stats.add("create task", res);
+              if (res.status === 201 || res.status === 200) a.created.push(res.json.id);
+            } else if (roll < 0.15) {
+              const id = a.tasks[Math.floor(Math.random() * a.tasks.length)];
+              stats.add("change task", await call(api, "PUT", `/weeks/goals/${id}`, { token: a.token, body: { text: `Changed by ${c}` } }));
+            } else if (roll < 0.2) {
+              const id = newId();
+              const res = await call(api, "POST", "/notes", { token: a.token, body: { id, text: `Note from ${c}`, lifeRoleId: null, projectId: null, sortOrder: 0 } });
+              stats.add("create note", res);
+              if (res.status === 201 || res.status === 200) a.notes.push(id);
+            } else {
+              const [name, path] = reads[Math.floor(Math.random() * reads.length)];
+              const busy = signinsInFlight > 0;
+              const res = await call(api, "GET", path(), { token: a.token });
+              stats.add(name, res);
+              (busy ? busyReads : quietReads).push(res.ms);
+            }
+          }
+        }),
+      );
+      return { quietReads, busyReads };
+    };
+
+    // The same mix on the same connections without sign-ins first: the reads' own figures under this load.
+    const baselineStats = new Stats();
+    const baselineSeconds = Math.max(5, Math.round(DURATION / 4));
+    const baseline = await runPhase(baselineSeconds, 0, baselineStats);
 
     // The mixed run.
     const stats = new Stats();
-    const readTimesDuringSignins = [];
-    let signinsInFlight = 0;
-    const end = performance.now() + DURATION * 1000;
     const started = performance.now();
-    await Promise.all(
-      Array.from({ length: CONNECTIONS }, async (_, c) => {
-        const a = accounts[c % accounts.length];
-        while (performance.now() < end) {
-          const roll = Math.random();
-          if (roll < SIGNIN_SHARE) {
-            signinsInFlight++;
-            const res = await call(api, "POST", "/auth/login", { body: { username: a.username, password: PASSWORD } });
-            signinsInFlight--;
-            stats.add("sign-in", res);
-          } else if (roll < 0.1) {
-            const res = await call(api, "POST", `/weeks/${weekKey}/goals`, { token: a.token, body: { text: `Load ${c}`, roleIds: [a.roles[c % 2]] } });
-            stats.add("create task", res);
-            if (res.status === 201 || res.status === 200) a.created.push(res.json.id);
-          } else if (roll < 0.15) {
-            const id = a.tasks[Math.floor(Math.random() * a.tasks.length)];
-            stats.add("change task", await call(api, "PUT", `/weeks/goals/${id}`, { token: a.token, body: { text: `Changed by ${c}` } }));
-          } else if (roll < 0.2) {
-            const id = newId();
-            const res = await call(api, "POST", "/notes", { token: a.token, body: { id, text: `Note from ${c}`, lifeRoleId: null, projectId: null, sortOrder: 0 } });
-            stats.add("create note", res);
-            if (res.status === 201 || res.status === 200) a.notes.push(id);
-          } else {
-            const [name, path] = reads[Math.floor(Math.random() * reads.length)];
-            const busy = signinsInFlight > 0;
-            const res = await call(api, "GET", path(), { token: a.token });
-            stats.add(name, res);
-            if (busy) readTimesDuringSignins.push(res.ms);
-          }
-        }
-      }),
-    );
+    const mixed = await runPhase(DURATION, SIGNIN_SHARE, stats);
     const seconds = (performance.now() - started) / 1000;
 
     // Every acknowledged write is stored.
@@ -207,10 +207,21 @@ async function main() {
         `${name.padEnd(14)} ${String(sorted.length).padStart(9)} ${(sorted.length / seconds).toFixed(0).padStart(8)} ${percentile(sorted, 50).toFixed(1).padStart(8)} ${percentile(sorted, 99).toFixed(1).padStart(8)} ${String(s.non2xx).padStart(8)} ${String(s.fivexx).padStart(5)} ${String(s.failed).padStart(7)}`,
       );
     }
-    const idleReads = [...idle.byName.values()].flatMap((s) => s.times).sort((x, y) => x - y);
-    const busyReads = readTimesDuringSignins.sort((x, y) => x - y);
+    const sortedMs = (xs) => xs.slice().sort((x, y) => x - y);
+    const baseReads = sortedMs(baseline.quietReads);
+    const busyReads = sortedMs(mixed.busyReads);
+    const quietReads = sortedMs(mixed.quietReads);
     console.log(`total           ${String(total).padStart(9)} ${(total / seconds).toFixed(0).padStart(8)}`);
-    console.log(`reads p99: idle ${percentile(idleReads, 99).toFixed(1)} ms (a quarter of the connections), while sign-ins run ${percentile(busyReads, 99).toFixed(1)} ms (${busyReads.length} reads)`);
+    const row = (label, xs) =>
+      console.log(`${label.padEnd(44)} ${String(xs.length).padStart(8)} ${percentile(xs, 50).toFixed(1).padStart(8)} ${percentile(xs, 99).toFixed(1).padStart(8)}`);
+    console.log(`reads, same ${CONNECTIONS} connections and mix                  reads   p50 ms   p99 ms`);
+    row(`no sign-ins (${baselineSeconds} s before the run)`, baseReads);
+    row("during the run, no sign-in in flight", quietReads);
+    row("during the run, a sign-in in flight", busyReads);
+    for (const s of baselineStats.byName.values()) {
+      fivexx += s.fivexx;
+      failed += s.failed;
+    }
     console.log(`errors (failed connections): ${failed}   5xx: ${fivexx}   writes acknowledged: ${acknowledged}   writes lost: ${lost}`);
     if (failed || fivexx || lost) process.exitCode = 1;
   } finally {
