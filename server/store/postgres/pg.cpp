@@ -68,9 +68,10 @@ void Pool::give_back(std::unique_ptr<Connection> conn, bool discard) {
 
 namespace {
 
-std::unique_ptr<pqxx::dbtransaction> begin(pqxx::connection& c, bool read_only, Isolation isolation) {
+std::unique_ptr<pqxx::transaction_base> begin(pqxx::connection& c, bool read_only, Isolation isolation) {
   using pqxx::isolation_level;
   using pqxx::readwrite_policy;
+  if (isolation == Isolation::statement) return std::make_unique<pqxx::nontransaction>(c);
   if (read_only) {
     switch (isolation) {
       case Isolation::read_committed:
@@ -78,6 +79,7 @@ std::unique_ptr<pqxx::dbtransaction> begin(pqxx::connection& c, bool read_only, 
       case Isolation::repeatable_read:
         return std::make_unique<pqxx::transaction<isolation_level::repeatable_read, readwrite_policy::read_only>>(c);
       case Isolation::serializable:
+      case Isolation::statement:
         return std::make_unique<pqxx::transaction<isolation_level::serializable, readwrite_policy::read_only>>(c);
     }
   }
@@ -87,6 +89,7 @@ std::unique_ptr<pqxx::dbtransaction> begin(pqxx::connection& c, bool read_only, 
     case Isolation::repeatable_read:
       return std::make_unique<pqxx::transaction<isolation_level::repeatable_read, readwrite_policy::read_write>>(c);
     case Isolation::serializable:
+    case Isolation::statement:
       break;
   }
   return std::make_unique<pqxx::transaction<isolation_level::serializable, readwrite_policy::read_write>>(c);

@@ -35,6 +35,9 @@
 //   error (which the service logs), never answered.
 // * Parameters: std::string, std::string_view, const char*, integers, double, bool (sent as 0/1 for the INTEGER
 //   flag columns) and std::optional of these (NULL when empty). Never build SQL from outside text.
+// * Reading: row[i].as<std::string>() / as<std::int64_t>() / as<double>(), row[i].is_null(), and for columns that
+//   may be NULL pg::optional_text(row[i]), pg::optional_int64(row[i]), pg::optional_real(row[i]) (libpqxx 6
+//   cannot read std::optional).
 #pragma once
 
 #include <chrono>
@@ -127,9 +130,14 @@ class Pool {
   std::size_t open_ = 0;
 };
 
-enum class Isolation { read_committed, repeatable_read, serializable };
+// `statement`: no transaction at all, each statement commits on its own (one round trip for a one-statement read).
+enum class Isolation { read_committed, repeatable_read, serializable, statement };
 
 namespace detail {
+// A parameter that may be NULL, in its text form (libpqxx 6 sends every parameter as text).
+struct Nullable {
+  std::optional<std::string> text;
+};
 inline const std::string& param(const std::string& v) { return v; }
 inline std::string param(std::string_view v) { return std::string(v); }
 inline std::string param(const char* v) { return std::string(v); }
@@ -138,12 +146,26 @@ template <typename T>
   requires std::is_arithmetic_v<T>
 T param(T v) { return v; }
 template <typename T>
-auto param(const std::optional<T>& v) -> std::optional<std::decay_t<decltype(param(std::declval<const T&>()))>> {
-  if (!v) return std::nullopt;
-  return param(*v);
+Nullable param(const std::optional<T>& v) {
+  if (!v) return {};
+  return {pqxx::to_string(param(*v))};
 }
-inline std::nullptr_t param(std::nullopt_t) { return nullptr; }
+inline Nullable param(std::nullopt_t) { return {}; }
 }  // namespace detail
+
+// Optional columns of a row (libpqxx 6 cannot read std::optional itself): nothing when NULL.
+inline std::optional<std::string> optional_text(const pqxx::field& f) {
+  if (f.is_null()) return std::nullopt;
+  return f.as<std::string>();
+}
+inline std::optional<std::int64_t> optional_int64(const pqxx::field& f) {
+  if (f.is_null()) return std::nullopt;
+  return f.as<std::int64_t>();
+}
+inline std::optional<double> optional_real(const pqxx::field& f) {
+  if (f.is_null()) return std::nullopt;
+  return f.as<double>();
+}
 
 // One transaction of one operation, on a borrowed connection.
 class Tx {
@@ -177,7 +199,7 @@ class Tx {
 
  private:
   Connection& conn_;
-  std::unique_ptr<pqxx::dbtransaction> txn_;
+  std::unique_ptr<pqxx::transaction_base> txn_;
   std::optional<std::int64_t> account_;
   bool commit_on_error_ = false;
 };
@@ -247,6 +269,12 @@ auto read(Pool& pool, F&& body) {
   return detail::run(pool, true, Isolation::repeatable_read, std::nullopt, std::forward<F>(body));
 }
 
+// Runs `body(Tx&) -> Result<T>` whose one statement reads, without a transaction around it.
+template <typename F>
+auto read_one(Pool& pool, F&& body) {
+  return detail::run(pool, true, Isolation::statement, std::nullopt, std::forward<F>(body));
+}
+
 // Runs `body(Tx&) -> Result<T>` in a read-write transaction (READ COMMITTED unless asked for more).
 template <typename F>
 auto write(Pool& pool, F&& body, Isolation isolation = Isolation::read_committed) {
@@ -276,3 +304,16 @@ std::expected<std::vector<int>, std::string> migrate(Pool& pool, const std::vect
 std::string redact_url(const std::string& url);
 
 }  // namespace orbela::store::pg
+
+namespace pqxx {
+template <>
+struct string_traits<orbela::store::pg::detail::Nullable> {
+  using T = orbela::store::pg::detail::Nullable;
+  static constexpr const char* name() noexcept { return "orbela nullable parameter"; }
+  static constexpr bool has_null() noexcept { return true; }
+  static bool is_null(const T& v) { return !v.text; }
+  static T null() { return {}; }
+  static void from_string(const char str[], T& v) { v.text = std::string(str); }
+  static std::string to_string(const T& v) { return *v.text; }
+};
+}  // namespace pqxx

@@ -1,0 +1,302 @@
+// The PostgreSQL repositories of an account's trash, first start, assistant keys and feedback: the SQLite
+// ones' statements in PostgreSQL's dialect, ids from RETURNING.
+#include <array>
+#include <string_view>
+
+#include "domain/record_id.hpp"
+#include "store/clock.hpp"
+#include "store/postgres/pg_store.hpp"
+
+namespace orbela::store {
+
+namespace {
+
+// Every table whose rows can sit in the trash (fixed names, never outside input).
+constexpr std::array<std::string_view, 7> kTrashableTables{"roles", "projects", "tags",         "tasks",
+                                                           "ambitions", "notes", "anniversaries"};
+
+// Tables whose live names are unique per user, by trash kind.
+std::string_view named_table(domain::TrashKind kind) {
+  switch (kind) {
+    case domain::TrashKind::Role:
+      return "roles";
+    case domain::TrashKind::Project:
+      return "projects";
+    case domain::TrashKind::Tag:
+      return "tags";
+    default:
+      return {};
+  }
+}
+
+std::optional<std::int64_t> find_trash(pg::Tx& tx, std::int64_t user_id, domain::TrashKind kind,
+                                       const std::string& id) {
+  auto row = tx.row("SELECT id FROM trash WHERE user_id = $1 AND kind = $2 AND record_id = $3", user_id,
+                    domain::trashKindName(kind), id);
+  if (!row) return std::nullopt;
+  return (*row)[0].as<std::int64_t>();
+}
+
+class PgTrashRepository final : public TrashRepository {
+ public:
+  explicit PgTrashRepository(pg::Pool& pool) : pool_(pool) {}
+
+  Result<std::vector<TrashItem>> list_trash(std::int64_t user_id) override {
+    return pg::read_one(pool_, [&](pg::Tx& tx) -> Result<std::vector<TrashItem>> {
+      std::vector<TrashItem> items;
+      for (const auto& r : tx.exec("SELECT kind, record_id, title, deleted_at FROM trash WHERE user_id = $1 "
+                                   "ORDER BY deleted_at DESC, id DESC",
+                                   user_id)) {
+        items.push_back(
+            TrashItem{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>()});
+      }
+      return items;
+    });
+  }
+
+  Result<void> restore(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
+    // The trash row is locked first: a restore and a purge of the same item on two nodes go one after the other.
+    // A name taken meanwhile by a write on another node fails the live-name unique index: a conflict all the same.
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+      auto row = tx.row("SELECT id FROM trash WHERE user_id = $1 AND kind = $2 AND record_id = $3 FOR UPDATE",
+                        user_id, domain::trashKindName(kind), id);
+      if (!row) return std::unexpected(StoreError::not_found());
+      const std::int64_t trash_id = (*row)[0].as<std::int64_t>();
+
+      // Everything with a unique name that the restore would bring back.
+      std::vector<domain::RestoredRecord> batch;
+      for (auto k : {domain::TrashKind::Role, domain::TrashKind::Project, domain::TrashKind::Tag}) {
+        for (const auto& r : tx.exec("SELECT id, name_key FROM " + std::string(named_table(k)) +
+                                         " WHERE trash_id = $1 AND user_id = $2",
+                                     trash_id, user_id)) {
+          batch.push_back({k, domain::recordIdText(r[0].as<std::int64_t>()), r[1].as<std::string>()});
+        }
+      }
+      auto taken = [&](domain::TrashKind k, std::string_view key) {
+        return !tx.exec("SELECT 1 FROM " + std::string(named_table(k)) +
+                            " WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL",
+                        user_id, key)
+                    .empty();
+      };
+      if (domain::restoreConflict(batch, taken))
+        return std::unexpected(StoreError::conflict("Something else has taken this name."));
+
+      for (auto table : kTrashableTables) {
+        tx.exec("UPDATE " + std::string(table) + " SET trash_id = NULL WHERE trash_id = $1 AND user_id = $2",
+                trash_id, user_id);
+      }
+      tx.exec("DELETE FROM trash WHERE id = $1 AND user_id = $2", trash_id, user_id);
+      return {};
+    });
+  }
+
+  Result<void> purge(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+      auto trash_id = find_trash(tx, user_id, kind, id);
+      if (!trash_id) return std::unexpected(StoreError::not_found());
+      // The records holding this trash id go with the row (ON DELETE CASCADE), and what hangs on them in turn.
+      tx.exec("DELETE FROM trash WHERE id = $1 AND user_id = $2", *trash_id, user_id);
+      return {};
+    });
+  }
+
+  Result<void> empty_trash(std::int64_t user_id) override {
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+      tx.exec("DELETE FROM trash WHERE user_id = $1", user_id);
+      return {};
+    });
+  }
+
+ private:
+  pg::Pool& pool_;
+};
+
+class PgOnboardingRepository final : public OnboardingRepository {
+ public:
+  explicit PgOnboardingRepository(pg::Pool& pool) : pool_(pool) {}
+
+  Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today,
+                                 int seconds_of_day) override {
+    // Two onboardings of one account at once: the account row is locked first, so the second sees the roles and
+    // tags the first made (as it would one after the other on SQLite).
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<OnboardingDone> {
+      tx.exec("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", user_id);
+      auto existing_role = [&](std::string_view key) -> std::optional<std::string> {
+        auto row = tx.row("SELECT id FROM roles WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id,
+                          key);
+        if (!row) return std::nullopt;
+        return domain::recordIdText((*row)[0].as<std::int64_t>());
+      };
+      auto existing_tag = [&](std::string_view key) {
+        return !tx.exec("SELECT 1 FROM tags WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id, key)
+                    .empty();
+      };
+      auto plan = domain::planOnboarding(request, today, seconds_of_day, existing_role, existing_tag);
+      if (!plan) return std::unexpected(StoreError::invalid(plan.error().field, domain::sentence(plan.error())));
+
+      const std::string now = domain::utcTimestamp(now_seconds());
+      const std::string today_key = today.key();
+      OnboardingDone done;
+      auto id_of = [](const pqxx::result& r) { return r[0][0].as<std::int64_t>(); };
+
+      tx.exec(
+          "INSERT INTO profiles (user_id, gender, birth_year, locale, updated_at) VALUES ($1, $2, $3, $4, $5) "
+          "ON CONFLICT (user_id) DO UPDATE SET gender = excluded.gender, birth_year = excluded.birth_year, "
+          "locale = excluded.locale, updated_at = excluded.updated_at",
+          user_id, plan->profile.gender, plan->profile.birthYear, plan->profile.locale, now);
+
+      std::vector<std::int64_t> role_ids;
+      for (const auto& role : plan->roles) {
+        if (role.existingId) {
+          role_ids.push_back(*domain::parseRecordId(*role.existingId));
+        } else {
+          role_ids.push_back(id_of(tx.exec(
+              "INSERT INTO roles (user_id, name, name_key, icon_name, color, description, created_on, created_at, "
+              "updated_at) VALUES ($1, $2, $3, $4, $5, NULL, $6, $7, $8) RETURNING id",
+              user_id, role.name.text, role.name.key, role.iconName, role.color, today_key, now, now)));
+        }
+        done.role_ids.push_back(domain::recordIdText(role_ids.back()));
+      }
+
+      for (const auto& tag : plan->tags) {
+        done.tag_ids.push_back(domain::recordIdText(id_of(tx.exec(
+            "INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) VALUES ($1, $2, $3, 0, $4, $5) "
+            "RETURNING id",
+            user_id, tag.text, tag.key, now, now))));
+      }
+
+      for (const auto& planned : plan->tasks) {
+        const auto& t = planned.task;
+        std::optional<std::int64_t> role;
+        if (planned.roleIndex) role = role_ids.at(*planned.roleIndex);
+        const std::int64_t task_id = id_of(tx.exec(
+            "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "
+            "priority, target_count, life_role_id, project_id, updated_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, NULL, $12) RETURNING id",
+            user_id, t.text, t.description, t.createdAt, t.startAt, t.closedAt, t.deadlineAt, t.flags, t.priority,
+            t.targetCount, role, now));
+        done.task_ids.push_back(domain::recordIdText(task_id));
+        if (role) {
+          tx.exec("INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, 0)", user_id,
+                  task_id, *role);
+        }
+        for (const auto& r : t.repeats) {
+          std::optional<std::string> time;
+          if (r.timeOfDay) time = domain::formatTimeKey(*r.timeOfDay);
+          std::optional<std::string> until;
+          if (r.untilDate) until = r.untilDate->key();
+          tx.exec(
+              "INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
+              "reminder_minutes, until_date, show_missed, show_in_plan, starts_on, created_at, updated_at) "
+              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
+              user_id, task_id, static_cast<int>(r.kind), r.days, r.dayOfMonth, time, r.durationMinutes,
+              r.reminderMinutes, until, r.showMissed, r.showInPlan, r.startsOn.key(), now, now);
+        }
+      }
+
+      for (const auto& title : plan->dreams) {
+        done.ambition_ids.push_back(domain::recordIdText(id_of(
+            tx.exec("INSERT INTO ambitions (user_id, title, stage, created_at, updated_at) VALUES ($1, $2, 0, $3, $4) "
+                    "RETURNING id",
+                    user_id, title, now, now))));
+      }
+
+      auto onboarded = tx.row(
+          "UPDATE accounts SET onboarded_at = COALESCE(onboarded_at, $1) WHERE id = $2 RETURNING onboarded_at", now,
+          user_id);
+      if (!onboarded) return std::unexpected(StoreError::not_found());
+      done.onboarded_at = (*onboarded)[0].as<std::string>();
+      return done;
+    });
+  }
+
+ private:
+  pg::Pool& pool_;
+};
+
+class PgApiKeyRepository final : public ApiKeyRepository {
+ public:
+  explicit PgApiKeyRepository(pg::Pool& pool) : pool_(pool) {}
+
+  Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) override {
+    return pg::read_one(pool_, [&](pg::Tx& tx) -> Result<std::vector<ApiKey>> {
+      std::vector<ApiKey> keys;
+      for (const auto& r : tx.exec(
+               "SELECT id, name, prefix, created_at, last_used_at FROM api_keys WHERE user_id = $1 ORDER BY id",
+               user_id)) {
+        keys.push_back(ApiKey{domain::recordIdText(r[0].as<std::int64_t>()), r[1].as<std::string>(),
+                              r[2].as<std::string>(), r[3].as<std::string>(),
+                              pg::optional_text(r[4])});
+      }
+      return keys;
+    });
+  }
+
+  Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
+                                const std::string& key_hash) override {
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<ApiKey> {
+      const std::string now = domain::utcTimestamp(now_seconds());
+      auto r = tx.exec(
+          "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id",
+          user_id, name, prefix, key_hash, now);
+      return ApiKey{domain::recordIdText(r[0][0].as<std::int64_t>()), name, prefix, now, std::nullopt};
+    });
+  }
+
+  Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) override {
+    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+      if (tx.exec("DELETE FROM api_keys WHERE id = $1 AND user_id = $2 RETURNING id", id, user_id).empty())
+        return std::unexpected(StoreError::not_found());
+      return {};
+    });
+  }
+
+  Result<ApiKeyUse> use_api_key(const std::string& key_hash) override {
+    return pg::write(pool_, [&](pg::Tx& tx) -> Result<ApiKeyUse> {
+      auto row = tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id",
+                        domain::utcTimestamp(now_seconds()), key_hash);
+      if (!row) return std::unexpected(StoreError::not_found());
+      ApiKeyUse use;
+      use.key_id = domain::recordIdText((*row)[0].as<std::int64_t>());
+      use.user_id = (*row)[1].as<std::int64_t>();
+      tx.changes_account(use.user_id);  // the key list shows when each key was last used
+      return use;
+    });
+  }
+
+ private:
+  pg::Pool& pool_;
+};
+
+class PgFeedbackRepository final : public FeedbackRepository {
+ public:
+  explicit PgFeedbackRepository(pg::Pool& pool) : pool_(pool) {}
+
+  Result<void> add_feedback(std::int64_t user_id, const std::string& message) override {
+    return pg::write(pool_, [&](pg::Tx& tx) -> Result<void> {
+      tx.exec("INSERT INTO feedback (user_id, message, created_at) VALUES ($1, $2, $3)", user_id, message,
+              domain::utcTimestamp(now_seconds()));
+      return {};
+    });
+  }
+
+ private:
+  pg::Pool& pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<TrashRepository> make_pg_trash_repository(pg::Pool& pool) {
+  return std::make_unique<PgTrashRepository>(pool);
+}
+std::unique_ptr<OnboardingRepository> make_pg_onboarding_repository(pg::Pool& pool) {
+  return std::make_unique<PgOnboardingRepository>(pool);
+}
+std::unique_ptr<ApiKeyRepository> make_pg_api_key_repository(pg::Pool& pool) {
+  return std::make_unique<PgApiKeyRepository>(pool);
+}
+std::unique_ptr<FeedbackRepository> make_pg_feedback_repository(pg::Pool& pool) {
+  return std::make_unique<PgFeedbackRepository>(pool);
+}
+
+}  // namespace orbela::store
