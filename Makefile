@@ -8,7 +8,7 @@ DATA_DIR   ?= $(CURDIR)/.data
 WEB_DIST   := $(CURDIR)/web/dist
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build build-web build-native run test test-native test-web test-lint test-docs test-e2e install clean
+.PHONY: all setup configure build build-web build-native run test test-native test-postgres test-web test-lint test-docs test-e2e install clean
 .PHONY: build-asan test-asan build-tsan test-tsan fuzz bench-crash
 
 all: build
@@ -36,6 +36,16 @@ test: setup build
 
 test-native:
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The black-box API suite again with every service on PostgreSQL, and the PostgreSQL store's own tests, on a
+# throwaway server (scripts/postgres) that is stopped whatever happens.
+test-postgres:
+	@dir=$$(mktemp -d -u /tmp/orbela-pg.XXXXXX); \
+	url=$$(scripts/postgres start "$$dir") || exit 1; \
+	trap 'scripts/postgres stop "'"$$dir"'"' EXIT; \
+	cd $(BUILD_DIR) && export ORBELA_TEST_POSTGRES_URL="$$url" && \
+	server/orbela-server-unit-tests --gtest_filter='Postgres*' --gtest_brief=1 && \
+	ctest --output-on-failure -j $(JOBS) -L 'postgres'
 
 test-web:
 	@if [ -f web/package.json ]; then cd web && npx vitest run; fi

@@ -22,6 +22,7 @@
 #include "auth/encoding.hpp"
 #include "auth/service.hpp"
 #include "http/server.hpp"
+#include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
 
 namespace fs = std::filesystem;
@@ -81,19 +82,29 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(settings.data_dir, ec);
   if (ec) return start_error("cannot create the data directory " + settings.data_dir.string() + ": " + ec.message());
-  if (settings.database_path.has_parent_path()) fs::create_directories(settings.database_path.parent_path(), ec);
+  if (!settings.postgres_url && settings.database_path.has_parent_path()) fs::create_directories(settings.database_path.parent_path(), ec);
 
   auto secret = token_secret(settings);
   if (!secret) return start_error(secret.error());
 
-  auto store = store::open_sqlite_store(settings.database_path.string());
-  if (!store) return start_error("database " + settings.database_path.string() + ": " + store.error());
+  // SQLite: one node, the attempt counters in memory. PostgreSQL: any number of nodes on one database, which
+  // also keeps the attempt counters (the messages of a failed open never show the URL's password).
+  std::expected<std::unique_ptr<store::Store>, std::string> store;
+  store::AttemptCounterFactory counters;
+  if (settings.postgres_url) {
+    store = store::open_postgres_store(*settings.postgres_url, settings.db_pool);
+    if (!store) return start_error(store.error());
+    counters = store::postgres_attempt_counters(**store);
+  } else {
+    store = store::open_sqlite_store(settings.database_path.string());
+    if (!store) return start_error("database " + settings.database_path.string() + ": " + store.error());
+  }
 
   std::unique_ptr<auth::GoogleVerifier> google;
   if (settings.google_client_id) {
     google = std::make_unique<auth::GoogleVerifier>(*settings.google_client_id, settings.google_jwks);
   }
-  auth::AuthService auth_service(**store, *secret, settings.auth, std::move(google));
+  auth::AuthService auth_service(**store, *secret, settings.auth, std::move(google), counters);
 
   asio::io_context io(static_cast<int>(settings.io_threads));
   asio::thread_pool workers(settings.worker_threads);

@@ -58,9 +58,10 @@ std::expected<void, std::string> parse_database(std::string_view url, Settings& 
     return {};
   }
   if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-    return std::unexpected("PostgreSQL is not supported in this build yet; use sqlite:PATH");
+    s.postgres_url = std::string(url);
+    return {};
   }
-  return std::unexpected("unknown database URL (expected sqlite:PATH)");
+  return std::unexpected("unknown database URL (expected sqlite:PATH or postgresql://…)");
 }
 
 struct Option {
@@ -88,6 +89,13 @@ const std::vector<Option>& options() {
       {"--data", "ORBELA_DATA_DIR", [](std::string_view v, Settings& s) -> R { s.data_dir = std::string(v); return {}; }},
       {"--web", "ORBELA_WEB_ROOT", [](std::string_view v, Settings& s) -> R { s.web_root = std::string(v); return {}; }},
       {"--database", "ORBELA_DATABASE_URL", parse_database},
+      {"--db-pool", "ORBELA_DB_POOL",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<unsigned>(v, 1, 1000);
+         if (!n) return std::unexpected("the database pool must be a number from 1 to 1000");
+         s.db_pool = *n;
+         return {};
+       }},
       {"--allow-origin", "ORBELA_ALLOWED_ORIGINS",
        [](std::string_view v, Settings& s) -> R {
          for (auto& o : split_list(v)) s.allowed_origins.push_back(std::move(o));
@@ -230,6 +238,13 @@ std::expected<Settings, std::string> parse_settings(std::span<const char* const>
     if (std::string_view(secret).size() < 32) return std::unexpected("ORBELA_TOKEN_SECRET must be at least 32 characters");
     s.token_secret = secret;
   }
+  // Every node on one PostgreSQL database must accept the tokens the others sign.
+  if (s.postgres_url && !s.token_secret) {
+    return std::unexpected(
+        "with a PostgreSQL database every node signs tokens with one shared secret: set ORBELA_TOKEN_SECRET "
+        "(at least 32 characters, the same on every node)");
+  }
+  if (s.db_pool == 0) s.db_pool = s.worker_threads + s.hash_threads + 2;
   return s;
 }
 
@@ -247,7 +262,11 @@ Every option can also be given as the environment variable shown (the option win
   --listen HOST:PORT          ORBELA_LISTEN                address to listen on (127.0.0.1:8080; port 0 picks one)
   --data DIR                  ORBELA_DATA_DIR              data directory: database and generated token secret (./data)
   --web DIR                   ORBELA_WEB_ROOT              serve this web build at /
-  --database URL              ORBELA_DATABASE_URL          sqlite:PATH (default sqlite:DIR/orbela.db)
+  --database URL              ORBELA_DATABASE_URL          sqlite:PATH (default sqlite:DIR/orbela.db), or
+                                                           postgresql://USER@HOST:PORT/DB for several nodes on one
+                                                           PostgreSQL database (needs ORBELA_TOKEN_SECRET; put a
+                                                           password in the variable, not the flag, or in ~/.pgpass)
+  --db-pool N                 ORBELA_DB_POOL               PostgreSQL connections per node (workers + hash threads + 2)
   --allow-origin ORIGIN       ORBELA_ALLOWED_ORIGINS       browser origin allowed by CORS; repeat, or comma-separate in
                                                            the variable (default: app://orbela and the service's own)
   --google-client-id ID       ORBELA_GOOGLE_CLIENT_ID      enables Google sign-in
@@ -269,7 +288,8 @@ Every option can also be given as the environment variable shown (the option win
                               ORBELA_MAX_CONNECTIONS_PER_ADDRESS
                                                            open connections from one client address (256)
                               ORBELA_TOKEN_SECRET          access-token signing secret, at least 32 characters; when
-                                                           unset one is generated into DIR/token-secret (mode 0600)
+                                                           unset one is generated into DIR/token-secret (mode 0600);
+                                                           required with PostgreSQL, the same on every node
 )";
 }
 

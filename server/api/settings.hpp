@@ -22,6 +22,8 @@ struct Settings {
   std::filesystem::path data_dir = "data";
   std::optional<std::filesystem::path> web_root;
   std::filesystem::path database_path;            // from `sqlite:PATH`; default <data>/orbela.db
+  std::optional<std::string> postgres_url;        // from a postgresql:// or postgres:// URL: the PostgreSQL store
+  unsigned db_pool = 0;                           // PostgreSQL connections per node; 0: workers + hash threads + 2
   std::vector<std::string> allowed_origins;       // empty: the defaults, filled in once the port is known
   std::optional<std::string> google_client_id;
   std::string google_jwks = "https://www.googleapis.com/oauth2/v3/certs";

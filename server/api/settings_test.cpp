@@ -50,9 +50,19 @@ TEST(Settings, OriginsRepeatAsFlagsOrListInTheEnvironment) {
 TEST(Settings, DatabaseUrls) {
   EXPECT_EQ(parse({"--database", "sqlite:/var/lib/o.db"}).value().database_path, "/var/lib/o.db");
   EXPECT_EQ(parse({}, {{"ORBELA_DATABASE_URL", "sqlite://rel/o.db"}}).value().database_path, "rel/o.db");
-  auto pg = parse({"--database", "postgresql://u@h/db"});
-  ASSERT_FALSE(pg);
-  EXPECT_NE(pg.error().find("not supported in this build yet"), std::string::npos);
+  const std::string secret(40, 's');
+  auto pg = parse({"--database", "postgresql://u@h/db"}, {{"ORBELA_TOKEN_SECRET", secret.c_str()}});
+  ASSERT_TRUE(pg) << pg.error();
+  EXPECT_EQ(pg->postgres_url, "postgresql://u@h/db");
+  EXPECT_EQ(parse({"--database", "postgres://h/db", "--db-pool", "3"}, {{"ORBELA_TOKEN_SECRET", secret.c_str()}})
+                .value()
+                .db_pool,
+            3u);
+  // Nodes on one database share the signing secret: without it the start is refused, naming the setting.
+  auto no_secret = parse({"--database", "postgresql://u@h/db"});
+  ASSERT_FALSE(no_secret);
+  EXPECT_NE(no_secret.error().find("ORBELA_TOKEN_SECRET"), std::string::npos);
+  EXPECT_FALSE(parse({"--db-pool", "0"}));
   EXPECT_FALSE(parse({"--database", "mysql://x"}));
   EXPECT_FALSE(parse({"--database", "sqlite:"}));
 }

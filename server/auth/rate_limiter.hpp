@@ -1,5 +1,5 @@
-// Counts failed attempts per key (an address, a client) in a fixed window; a key that reached the limit stays
-// blocked until its window ends. Thread-safe.
+// Counts failed attempts per key (an address, a client) in a fixed window, in this process's memory: the counter
+// of a service that runs as one node (store/attempts.hpp). Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "store/attempts.hpp"
+
 namespace orbela::auth {
 
-class AttemptLimiter {
+class AttemptLimiter final : public store::AttemptCounter {
  public:
   AttemptLimiter(int max_failures, std::int64_t window_seconds);
 
   // Seconds until the key may try again; 0 when it may try now.
-  std::int64_t blocked_for(const std::string& key, std::int64_t now);
-  void record_failure(const std::string& key, std::int64_t now);
-  void clear(const std::string& key);
+  std::int64_t blocked_for(const std::string& key, std::int64_t now) override;
+  void record_failure(const std::string& key, std::int64_t now) override;
+  void clear(const std::string& key) override;
 
  private:
   struct Entry {

@@ -44,15 +44,25 @@ const AuthError kRejectedGoogle{Kind::rejected, "Google sign-in failed: the cred
 
 std::string challenge_of(std::string_view verifier) { return base64url_encode(sha256(verifier)); }
 
+namespace {
+
+std::unique_ptr<store::AttemptCounter> counter(const store::AttemptCounterFactory& make, const std::string& scope,
+                                               int max_failures, std::int64_t window) {
+  if (make) return make(scope, max_failures, window);
+  return std::make_unique<AttemptLimiter>(max_failures, window);
+}
+
+}  // namespace
+
 AuthService::AuthService(store::Store& store, std::string_view token_secret, AuthSettings settings,
-                         std::unique_ptr<GoogleVerifier> google)
+                         std::unique_ptr<GoogleVerifier> google, const store::AttemptCounterFactory& counters)
     : store_(store),
       signer_(token_secret),
       settings_(settings),
       google_(std::move(google)),
-      per_address_(settings.login_failures_per_address, settings.login_window),
-      per_client_(settings.login_failures_per_client, settings.login_window),
-      signups_(settings.signups_per_client, settings.signup_window) {}
+      per_address_(counter(counters, "sign-in address", settings.login_failures_per_address, settings.login_window)),
+      per_client_(counter(counters, "sign-in client", settings.login_failures_per_client, settings.login_window)),
+      signups_(counter(counters, "sign-up client", settings.signups_per_client, settings.signup_window)) {}
 
 const std::string& AuthService::dummy_hash() {
   std::call_once(dummy_once_, [&] { dummy_hash_ = hash_password(random_bytes(16), settings_.password_cost); });
@@ -71,11 +81,11 @@ AuthResult<Session> AuthService::start_session(const store::Account& account) {
 AuthResult<Session> AuthService::register_account(std::string_view username, std::string_view password,
                                                   const std::string& client) {
   std::int64_t now = store::now_seconds();
-  if (std::int64_t wait = signups_.blocked_for(client, now); wait > 0) {
+  if (std::int64_t wait = signups_->blocked_for(client, now); wait > 0) {
     return std::unexpected(AuthError{Kind::rate_limited, "Too many sign-ups from this address. Try again later.", "",
                                      wait});
   }
-  signups_.record_failure(client, now);
+  signups_->record_failure(client, now);
   std::string name = trim(username);
   if (!is_valid_email(name)) return std::unexpected(AuthError{Kind::invalid_field, "Enter a valid email address.", "username"});
   if (utf16_length(password) < kMinPasswordLength) {
@@ -101,7 +111,7 @@ AuthResult<Session> AuthService::login(std::string_view username, std::string_vi
                                        const std::string& client) {
   std::int64_t now = store::now_seconds();
   std::string key = username_key(username);
-  std::int64_t wait = std::max(per_address_.blocked_for(key, now), per_client_.blocked_for(client, now));
+  std::int64_t wait = std::max(per_address_->blocked_for(key, now), per_client_->blocked_for(client, now));
   if (wait > 0) {
     std::int64_t minutes = (wait + 59) / 60;
     return std::unexpected(AuthError{Kind::rate_limited,
@@ -122,11 +132,11 @@ AuthResult<Session> AuthService::login(std::string_view username, std::string_vi
     ok = false;
   }
   if (!ok) {
-    per_address_.record_failure(key, now);
-    per_client_.record_failure(client, now);
+    per_address_->record_failure(key, now);
+    per_client_->record_failure(client, now);
     return std::unexpected(kBadCredentials);
   }
-  per_address_.clear(key);
+  per_address_->clear(key);
   return start_session(*account);
 }
 

@@ -14,6 +14,7 @@
 #include "auth/jwt.hpp"
 #include "auth/password.hpp"
 #include "auth/rate_limiter.hpp"
+#include "store/attempts.hpp"
 #include "store/store.hpp"
 
 namespace orbela::auth {
@@ -62,9 +63,10 @@ std::string challenge_of(std::string_view verifier);
 
 class AuthService {
  public:
-  // `google` may be null: Google sign-in is then unavailable.
+  // `google` may be null: Google sign-in is then unavailable. `counters` makes the failed-attempt counters; empty,
+  // they are kept in this process's memory (one node).
   AuthService(store::Store& store, std::string_view token_secret, AuthSettings settings,
-              std::unique_ptr<GoogleVerifier> google);
+              std::unique_ptr<GoogleVerifier> google, const store::AttemptCounterFactory& counters = {});
 
   // `client` is the caller's address: sign-ups are limited per client, failed sign-ins per address and client.
   AuthResult<Session> register_account(std::string_view username, std::string_view password,
@@ -89,9 +91,9 @@ class AuthService {
   TokenSigner signer_;
   AuthSettings settings_;
   std::unique_ptr<GoogleVerifier> google_;
-  AttemptLimiter per_address_;
-  AttemptLimiter per_client_;
-  AttemptLimiter signups_;  // every sign-up attempt, by client address
+  std::unique_ptr<store::AttemptCounter> per_address_;
+  std::unique_ptr<store::AttemptCounter> per_client_;
+  std::unique_ptr<store::AttemptCounter> signups_;  // every sign-up attempt, by client address
   std::once_flag dummy_once_;
   std::string dummy_hash_;
 };

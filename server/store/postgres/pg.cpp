@@ -100,11 +100,13 @@ std::unique_ptr<pqxx::transaction_base> begin(pqxx::connection& c, bool read_onl
 Tx::Tx(Connection& conn, bool read_only, Isolation isolation)
     : conn_(conn), txn_(begin(conn.raw(), read_only, isolation)) {}
 
+void Tx::advance_data_version(std::int64_t account) {
+  static const std::string advance = rules::advance_data_version("$1");
+  exec(advance, account);
+}
+
 void Tx::commit() {
-  if (account_) {
-    static const std::string advance = rules::advance_data_version("$1");
-    exec(advance, *account_);
-  }
+  if (account_) advance_data_version(*account_);
   txn_->commit();
 }
 
@@ -116,7 +118,10 @@ constexpr std::int64_t kMigrationLock = 0x4f52424d4947;
 namespace detail {
 
 void log_failure(const char* what, const std::exception& e) {
-  std::fprintf(stderr, "orbela-server: database: %s: %s\n", what, e.what());
+  // The first line only: PostgreSQL's DETAIL line quotes the values of the row (a username, a hash).
+  std::string_view message = e.what();
+  message = message.substr(0, message.find('\n'));
+  std::fprintf(stderr, "orbela-server: database: %s: %.*s\n", what, static_cast<int>(message.size()), message.data());
 }
 
 void pause_before_retry(int attempt) {

@@ -25,8 +25,9 @@
 //   body free of side effects outside the database.
 // * The transaction commits when the body returns a value and rolls back when it returns an error (call
 //   tx.commit_on_error() for an error that must still keep the writes, e.g. a revocation answered as a failure).
-// * pg::write(pool, account, body) advances the account's data version (rules::advance_data_version) before it
-//   commits; tx.changes_account(id) does the same for a write that learns its account on the way.
+// * pg::write(pool, account, body) advances the account's data version (rules::advance_data_version) as its first
+//   statement, which takes the account row's lock: one account's writes run one after the other, on any node;
+//   tx.changes_account(id) advances it before commit for a write that learns its account on the way.
 // * Isolation: reads run READ ONLY at REPEATABLE READ (one snapshot for every query of the operation); writes at
 //   READ COMMITTED unless asked for more. Where SQLite's single writer kept a rule (check-then-write), take a row
 //   lock (SELECT … FOR UPDATE), use a unique constraint with ON CONFLICT, or pass Isolation::serializable.
@@ -188,6 +189,10 @@ class Tx {
   }
 
   void changes_account(std::int64_t account) { account_ = account; }
+  // Advances the account's data version now, which also takes the account row's lock: every write on one
+  // account's data then waits for the one before it (as behind SQLite's one writer), always taking that lock
+  // first, so that two writers never lock in opposite orders.
+  void advance_data_version(std::int64_t account);
   void commit_on_error() { commit_on_error_ = true; }
 
   pqxx::transaction_base& raw() { return *txn_; }
@@ -228,7 +233,7 @@ auto run(Pool& pool, bool read_only, Isolation isolation, std::optional<std::int
     try {
       lease.emplace(pool.acquire());
       Tx tx(**lease, read_only, isolation);
-      if (account) tx.changes_account(*account);
+      if (account) tx.advance_data_version(*account);
       R result = body(tx);
       if (result || tx.commits_on_error()) tx.commit();
       return result;

@@ -55,13 +55,12 @@ class PgTrashRepository final : public TrashRepository {
   }
 
   Result<void> restore(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
-    // The trash row is locked first: a restore and a purge of the same item on two nodes go one after the other.
-    // A name taken meanwhile by a write on another node fails the live-name unique index: a conflict all the same.
+    // The write holds the account row's lock from its first statement: a restore and a purge of the same item,
+    // or a restore and the creation of a name it brings back, on two nodes go one after the other.
     return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
-      auto row = tx.row("SELECT id FROM trash WHERE user_id = $1 AND kind = $2 AND record_id = $3 FOR UPDATE",
-                        user_id, domain::trashKindName(kind), id);
-      if (!row) return std::unexpected(StoreError::not_found());
-      const std::int64_t trash_id = (*row)[0].as<std::int64_t>();
+      auto found = find_trash(tx, user_id, kind, id);
+      if (!found) return std::unexpected(StoreError::not_found());
+      const std::int64_t trash_id = *found;
 
       // Everything with a unique name that the restore would bring back.
       std::vector<domain::RestoredRecord> batch;
@@ -117,10 +116,9 @@ class PgOnboardingRepository final : public OnboardingRepository {
 
   Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today,
                                  int seconds_of_day) override {
-    // Two onboardings of one account at once: the account row is locked first, so the second sees the roles and
-    // tags the first made (as it would one after the other on SQLite).
+    // Two onboardings of one account at once: the write holds the account row's lock from its first statement,
+    // so the second sees the roles and tags the first made (as it would one after the other on SQLite).
     return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<OnboardingDone> {
-      tx.exec("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", user_id);
       auto existing_role = [&](std::string_view key) -> std::optional<std::string> {
         auto row = tx.row("SELECT id FROM roles WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id,
                           key);

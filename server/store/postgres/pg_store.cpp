@@ -38,9 +38,9 @@ bool is_postgres_url(const std::string& database) {
 
 std::expected<std::unique_ptr<Store>, std::string> open_postgres_store(const std::string& url, std::size_t pool_size) {
 #if !defined(ORBELA_PG_TASKS) || !defined(ORBELA_PG_AREAS) || !defined(ORBELA_PG_NOTES)
-  (void)url;
   (void)pool_size;
-  return std::unexpected(std::string("this build's PostgreSQL store lacks the planning repositories"));
+  return std::unexpected("PostgreSQL database " + pg::redact_url(url) +
+                         ": this build's PostgreSQL store lacks the planning repositories");
 #else
   const std::string shown = pg::redact_url(url);
   try {

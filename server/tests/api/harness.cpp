@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <pqxx/pqxx>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -194,6 +196,81 @@ std::string slurp(const fs::path& file) {
 
 }  // namespace
 
+namespace {
+
+// The databases this test process made, one per data directory; dropped when the process ends.
+class TestDatabases {
+ public:
+  explicit TestDatabases(std::string url) : url_(std::move(url)) {}
+  ~TestDatabases() {
+    if (made_.empty()) return;
+    try {
+      pqxx::connection c(url_);
+      for (const auto& [dir, name] : made_) {
+        pqxx::nontransaction t(c);
+        t.exec("DROP DATABASE IF EXISTS " + t.quote_name(name) + " WITH (FORCE)");
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "test databases not dropped: %s\n", e.what());
+    }
+  }
+
+  // Drops the database of a data directory that is gone (its services stopped).
+  void drop(const fs::path& data_dir) {
+    std::lock_guard lock(mutex_);
+    auto it = made_.find(data_dir);
+    if (it == made_.end()) return;
+    try {
+      pqxx::connection c(url_);
+      pqxx::nontransaction t(c);
+      t.exec("DROP DATABASE IF EXISTS " + t.quote_name(it->second) + " WITH (FORCE)");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "test database not dropped: %s\n", e.what());
+    }
+    made_.erase(it);
+  }
+
+  // The URL of the database for services on `data_dir`, made on first use.
+  std::string url_for(const fs::path& data_dir) {
+    std::lock_guard lock(mutex_);
+    auto it = made_.find(data_dir);
+    if (it == made_.end()) {
+      std::string name = "orbela_t_" + std::to_string(::getpid()) + "_" + std::to_string(made_.size() + 1);
+      pqxx::connection c(url_);
+      pqxx::nontransaction t(c);
+      t.exec("CREATE DATABASE " + t.quote_name(name) + " TEMPLATE template0 ENCODING 'UTF8'");
+      it = made_.emplace(data_dir, name).first;
+    }
+    // The same server and user, another database: the path of the URL replaced.
+    auto scheme = url_.find("://");
+    auto slash = url_.find('/', scheme + 3);
+    auto query = url_.find('?', scheme + 3);
+    std::string base = url_.substr(0, std::min(slash, query));
+    std::string rest = query == std::string::npos ? "" : url_.substr(query);
+    return base + "/" + it->second + rest;
+  }
+
+ private:
+  std::string url_;
+  std::mutex mutex_;
+  std::map<fs::path, std::string> made_;
+};
+
+TestDatabases* test_databases() {
+  static std::unique_ptr<TestDatabases> databases = [] {
+    const char* url = std::getenv("ORBELA_TEST_POSTGRES_URL");
+    return url && *url ? std::make_unique<TestDatabases>(url) : nullptr;
+  }();
+  return databases.get();
+}
+
+// What every node of a test deployment shares; never a real secret.
+constexpr const char* kTestTokenSecret = "orbela-api-tests-shared-signing-secret-not-for-use";
+
+}  // namespace
+
+bool uses_postgres() { return test_databases() != nullptr; }
+
 ServerProcess::ServerProcess(ServerOptions options) {
   if (options.data_dir) {
     data_dir_ = *options.data_dir;
@@ -206,6 +283,12 @@ ServerProcess::ServerProcess(ServerOptions options) {
   std::vector<std::string> args = {server_binary(), "--listen", "127.0.0.1:0", "--data", data_dir_.string()};
   // Tests sign up many accounts from one address; the sign-up limit has its own tests (a flag wins over this).
   options.env.try_emplace("ORBELA_SIGNUP_ATTEMPTS", "100000");
+  // On PostgreSQL: this data directory's database and the shared secret (a test's own --database flag or secret
+  // wins).
+  if (auto* databases = test_databases()) {
+    options.env.try_emplace("ORBELA_DATABASE_URL", databases->url_for(data_dir_));
+    options.env.try_emplace("ORBELA_TOKEN_SECRET", kTestTokenSecret);
+  }
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   int fds[2];
@@ -246,6 +329,8 @@ ServerProcess::~ServerProcess() {
   }
   std::error_code ec;
   fs::remove(stderr_file_, ec);
+  // A data directory of its own goes with this process, and so does its database.
+  if (own_dir_ && test_databases()) test_databases()->drop(data_dir_);
 }
 
 int ServerProcess::stop() {

@@ -1,5 +1,8 @@
 // Black-box test harness: starts the real orbela-server binary on a free port with a fresh data directory,
 // talks HTTP to it with a small Beast client, and reads JSON answers. Shared by every API test file.
+// With ORBELA_TEST_POSTGRES_URL set (a PostgreSQL server whose user may create databases), every started service
+// runs on PostgreSQL instead: a fresh database per data directory (a restart on the same directory finds its
+// data again), dropped when the test process ends, and a shared token secret, as several nodes would have.
 #pragma once
 
 #include <boost/json.hpp>
@@ -69,6 +72,9 @@ class Client {
 };
 
 Headers bearer(const std::string& token);
+
+// Whether started services run on PostgreSQL (ORBELA_TEST_POSTGRES_URL is set).
+bool uses_postgres();
 
 // Path of the server binary: $ORBELA_SERVER_BIN, else the one this test was built with.
 std::string server_binary();

@@ -18,9 +18,12 @@ TEST(Lifecycle, RestartKeepsAccountsSessionsAndTheSigningSecret) {
     session = server.client().register_account("ann@example.com", "long enough").json();
     EXPECT_EQ(server.stop(), 0) << server.error_output();
   }
-  struct stat st{};
-  ASSERT_EQ(::stat((data / "token-secret").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the generated secret is readable by its owner only";
+  // On PostgreSQL the nodes share a configured secret: none is generated.
+  if (!uses_postgres()) {
+    struct stat st{};
+    ASSERT_EQ(::stat((data / "token-secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the generated secret is readable by its owner only";
+  }
 
   ServerProcess again({.data_dir = data});
   auto c = again.client();
@@ -39,9 +42,18 @@ TEST(Lifecycle, StopsCleanlyOnSigterm) {
 
 TEST(Lifecycle, RefusesToStartWithUnusableSettings) {
   TempDir dir;
+  // Nodes on one PostgreSQL database share the signing secret: none configured, no start.
   auto pg = run_server_to_exit({"--data", dir.path().string(), "--database", "postgresql://u@localhost/orbela"});
   EXPECT_NE(pg.status, 0);
-  EXPECT_NE(pg.error_output.find("not supported in this build yet"), std::string::npos) << pg.error_output;
+  EXPECT_NE(pg.error_output.find("ORBELA_TOKEN_SECRET"), std::string::npos) << pg.error_output;
+  // A database that cannot be reached stops the start, and the message keeps the URL's password to itself.
+  auto unreachable = run_server_to_exit(
+      {"--data", dir.path().string(), "--listen", "127.0.0.1:0"},
+      {{"ORBELA_DATABASE_URL", "postgresql://orbela:hunter2-in-the-url@127.0.0.1:1/orbela"},
+       {"ORBELA_TOKEN_SECRET", "configured-secret-configured-secret-42"}});
+  EXPECT_NE(unreachable.status, 0);
+  EXPECT_NE(unreachable.error_output.find("127.0.0.1"), std::string::npos) << unreachable.error_output;
+  EXPECT_EQ(unreachable.error_output.find("hunter2"), std::string::npos) << unreachable.error_output;
 
   auto short_secret = run_server_to_exit({"--data", dir.path().string()}, {{"ORBELA_TOKEN_SECRET", "short"}});
   EXPECT_NE(short_secret.status, 0);

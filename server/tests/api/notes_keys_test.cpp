@@ -55,10 +55,13 @@ TEST(AssistantKeys, TheWholeKeyIsShownOnceAndStoredOnlyAsAHash) {
                                  R"(","lastUsedAt":null})"));
   EXPECT_EQ(ann.get("/api/tokens").body.find(key), std::string::npos);
 
-  // On disk: the key's SHA-256, never the key itself.
-  auto bytes = data_bytes(server.data_dir());
-  EXPECT_EQ(bytes.find(key), std::string::npos);
-  EXPECT_NE(bytes.find(sha256_hex(key)), std::string::npos);
+  // On disk: the key's SHA-256, never the key itself (read from the SQLite files of the data directory; on
+  // PostgreSQL the data lives in the database server, out of the test's reach).
+  if (!uses_postgres()) {
+    auto bytes = data_bytes(server.data_dir());
+    EXPECT_EQ(bytes.find(key), std::string::npos);
+    EXPECT_NE(bytes.find(sha256_hex(key)), std::string::npos);
+  }
 
   // Revoking.
   EXPECT_EQ(ann.del("/api/tokens/" + str(created, "id")).status, 204);

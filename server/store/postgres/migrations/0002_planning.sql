@@ -229,9 +229,10 @@ CREATE TABLE notes (
   created_at    TEXT COLLATE "C" NOT NULL,
   updated_at    TEXT COLLATE "C" NOT NULL,
   trash_id      BIGINT REFERENCES trash(id) ON DELETE CASCADE,
+  seq           BIGINT GENERATED ALWAYS AS IDENTITY,  -- insertion order: notes of the same second, newest first
   PRIMARY KEY (user_id, id)
 );
-CREATE INDEX notes_user_newest ON notes(user_id, created_at DESC) WHERE trash_id IS NULL;
+CREATE INDEX notes_user_newest ON notes(user_id, created_at DESC, seq DESC) WHERE trash_id IS NULL;
 CREATE INDEX notes_project ON notes(project_id) WHERE project_id IS NOT NULL;
 CREATE INDEX notes_life_role ON notes(life_role_id) WHERE life_role_id IS NOT NULL;
 CREATE INDEX notes_trash ON notes(trash_id) WHERE trash_id IS NOT NULL;
