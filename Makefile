@@ -41,8 +41,8 @@ test-native:
 # throwaway server (scripts/postgres) that is stopped whatever happens.
 test-postgres:
 	@dir=$$(mktemp -d -u /tmp/orbela-pg.XXXXXX); \
-	url=$$(scripts/postgres start "$$dir") || exit 1; \
-	trap 'scripts/postgres stop "'"$$dir"'"' EXIT; \
+	url=$$($(CURDIR)/scripts/postgres start "$$dir") || exit 1; \
+	trap '$(CURDIR)/scripts/postgres stop "'"$$dir"'"' EXIT; \
 	cd $(BUILD_DIR) && export ORBELA_TEST_POSTGRES_URL="$$url" && \
 	server/orbela-server-unit-tests --gtest_filter='Postgres*' --gtest_brief=1 && \
 	ctest --output-on-failure -j $(JOBS) -L 'postgres'
