@@ -1,10 +1,12 @@
 // Interface language: the provider that holds the current language and the `useT`
 // hook that screens use to look texts up.
 
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   chooseLocale,
   isLocale,
+  loadCatalogue,
+  loadedCatalogue,
   translate,
   translatePlural,
   type Locale,
@@ -18,6 +20,7 @@ export {
   LOCALES,
   fill,
   isLocale,
+  loadCatalogue,
   pluralForm,
   pluralKey,
   translate,
@@ -36,7 +39,7 @@ export type Translate = <K extends MessageKey>(key: K, vars?: VarsFor<K>) => str
 export interface I18nValue {
   /** The current language, also the locale for formatting dates and numbers. */
   locale: Locale;
-  /** Switches the language at once and remembers the choice. */
+  /** Switches the language (once its table is here, so no text shows as its key) and remembers the choice. */
   setLocale: (locale: Locale) => void;
   /** The text of a key in the current language, with the given placeholder values filled in. */
   t: Translate;
@@ -68,14 +71,42 @@ export function startLocale(): Locale {
 
 const I18nContext = createContext<I18nValue | null>(null);
 
+/**
+ * Holds the current language. The table of the language to start in is normally loaded before the interface
+ * is first drawn (see `startApp`); when it is not, the provider shows English until it has arrived.
+ */
 export function I18nProvider({ children, initialLocale }: { children: ReactNode; initialLocale?: Locale }) {
-  const [locale, setLocaleState] = useState<Locale>(() => initialLocale ?? startLocale());
+  const [wanted] = useState<Locale>(() => initialLocale ?? startLocale());
+  const [locale, setLocaleState] = useState<Locale>(() => (loadedCatalogue(wanted) ? wanted : "en"));
+  // The last language asked for: a slower table arriving after a later choice does not win.
+  const requested = useRef<Locale>(wanted);
 
-  const setLocale = useCallback((next: Locale) => {
-    if (!isLocale(next)) return;
-    setLocaleState(next);
-    storeLocale(next);
+  const switchTo = useCallback((next: Locale) => {
+    requested.current = next;
+    if (loadedCatalogue(next)) {
+      setLocaleState(next);
+      return;
+    }
+    loadCatalogue(next).then(
+      () => {
+        if (requested.current === next) setLocaleState(next);
+      },
+      () => undefined,
+    );
   }, []);
+
+  useEffect(() => {
+    if (!loadedCatalogue(wanted)) switchTo(wanted);
+  }, [wanted, switchTo]);
+
+  const setLocale = useCallback(
+    (next: Locale) => {
+      if (!isLocale(next)) return;
+      storeLocale(next);
+      switchTo(next);
+    },
+    [switchTo],
+  );
 
   useEffect(() => {
     document.documentElement.lang = locale;

@@ -1,11 +1,12 @@
 import { describe, expect, it as test } from "vitest";
 import { en } from "./en";
 import { it } from "./it";
-import { catalogues, LOCALES, type Locale, type MessageKey } from "./index";
+import { loadCatalogue, LOCALES, type Catalogue, type Locale, type MessageKey } from "./index";
 import { ru } from "./ru";
 
 const keys = Object.keys(en) as MessageKey[];
 const others = { ru, it } as const;
+const catalogues: Record<Locale, Catalogue> = { en, ru, it };
 
 function placeholders(text: string): string[] {
   return [...text.matchAll(/\{([^{}]*)\}/g)].map((m) => m[1]);
@@ -24,6 +25,10 @@ describe("catalogue tables", () => {
       expect(Object.keys(table).sort(), name).toEqual([...keys].sort());
     }
     expect(Object.keys(catalogues).sort()).toEqual(LOCALES.map((l) => l.code).sort());
+  });
+
+  test("every offered language's table is what the loader brings", async () => {
+    for (const { code } of LOCALES) expect(await loadCatalogue(code), code).toBe(catalogues[code]);
   });
 
   test("texts are single non-empty lines without stray spaces", () => {

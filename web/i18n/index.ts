@@ -1,9 +1,8 @@
-// The text catalogue: the three language tables and the pure rules around them
-// (choosing the starting language, filling placeholders, choosing plural forms).
+// The text catalogue: the language tables and the pure rules around them (choosing the starting language,
+// filling placeholders, choosing plural forms). English, the reference, is always here; another language's
+// table is fetched when it is first needed, and the interface switches to it only once it has arrived.
 
 import { en, type MessageKey } from "./en";
-import { it } from "./it";
-import { ru } from "./ru";
 
 export type { MessageKey };
 
@@ -18,7 +17,48 @@ export type Locale = (typeof LOCALES)[number]["code"];
 
 export const DEFAULT_LOCALE: Locale = "en";
 
-export const catalogues: Readonly<Record<Locale, Readonly<Record<MessageKey, string>>>> = { en, ru, it };
+export type Catalogue = Readonly<Record<MessageKey, string>>;
+
+const tables: Partial<Record<Locale, Catalogue>> = { en };
+
+const importers: Record<Exclude<Locale, "en">, () => Promise<Catalogue>> = {
+  ru: () => import("./ru").then((module) => module.ru),
+  it: () => import("./it").then((module) => module.it),
+};
+
+const pendingTables = new Map<Locale, Promise<Catalogue>>();
+
+/** The table of a language when it has been loaded. */
+export function loadedCatalogue(locale: Locale): Catalogue | undefined {
+  return tables[locale];
+}
+
+/** The table of a language, fetched once; a failed fetch is tried again on the next call. */
+export function loadCatalogue(locale: Locale): Promise<Catalogue> {
+  const table = tables[locale];
+  if (table) return Promise.resolve(table);
+  let pending = pendingTables.get(locale);
+  if (!pending) {
+    pending = importers[locale as Exclude<Locale, "en">]().then(
+      (loaded) => {
+        tables[locale] = loaded;
+        pendingTables.delete(locale);
+        return loaded;
+      },
+      (error: unknown) => {
+        pendingTables.delete(locale);
+        throw error;
+      },
+    );
+    pendingTables.set(locale, pending);
+  }
+  return pending;
+}
+
+/** The table texts of a language are looked up in: its own once loaded, English until then. */
+function tableOf(locale: Locale): Catalogue {
+  return tables[locale] ?? en;
+}
 
 export function isLocale(value: unknown): value is Locale {
   return LOCALES.some((l) => l.code === value);
@@ -114,7 +154,7 @@ export function pluralKey(locale: Locale, family: PluralFamily, n: number): Mess
 
 /** The text of a key in a language, its placeholders filled. */
 export function translate<K extends MessageKey>(locale: Locale, key: K, vars?: VarsFor<K>): string {
-  return fill(catalogues[locale][key], vars as Vars | undefined);
+  return fill(tableOf(locale)[key], vars as Vars | undefined);
 }
 
 /** The text of a plural family for a count, with {n} filled by the count. */
@@ -124,5 +164,5 @@ export function translatePlural(
   n: number,
   vars?: Omit<Vars, "n">,
 ): string {
-  return fill(catalogues[locale][pluralKey(locale, family, n)], { ...vars, n });
+  return fill(tableOf(locale)[pluralKey(locale, family, n)], { ...vars, n });
 }

@@ -2,6 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import "fake-indexeddb/auto";
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { LOCALES, loadCatalogue } from "@/i18n";
 
 // jsdom lacks layout observers and media queries; components only need them to exist.
 class NoopResizeObserver {
@@ -35,3 +36,6 @@ afterEach(() => {
   localStorage.clear();
   sessionStorage.clear();
 });
+
+// Screens are tested in every language at once: the tables the app fetches on demand are all here.
+await Promise.all(LOCALES.map((locale) => loadCatalogue(locale.code)));

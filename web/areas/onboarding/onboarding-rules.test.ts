@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { catalogues, type MessageKey } from "@/i18n";
+import type { MessageKey } from "@/i18n";
+import { en } from "@/i18n/en";
+import { it as italian } from "@/i18n/it";
+import { ru } from "@/i18n/ru";
 import {
   ageOf,
   birthYearInput,
@@ -12,6 +15,7 @@ import {
 } from "./onboarding-rules";
 
 const YEAR = 2026;
+const catalogues = { en, ru, it: italian };
 const english = (key: MessageKey) => catalogues.en[key];
 const russian = (key: MessageKey) => catalogues.ru[key];
 
