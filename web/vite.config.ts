@@ -4,6 +4,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
+import { firstScreenPreload } from "./first-screen-preload.ts";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 
@@ -52,7 +53,7 @@ const installable = VitePWA({
 
 export default defineConfig({
   root,
-  plugins: [react(), tailwindcss(), installable],
+  plugins: [react(), tailwindcss(), installable, firstScreenPreload()],
   resolve: { alias: { "@": root } },
   build: {
     outDir: "dist",

@@ -1,30 +1,39 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { Link, useNavigate, useRouterState } from "@tanstack/react-router";
 import {
   Cake,
   CalendarDays,
-  ChevronsUpDown,
   Crosshair,
   Folder,
   ListChecks,
-  LogOut,
   MessageSquare,
   PenLine,
-  Settings,
   Sparkles,
   Tag,
   Target,
-  User,
   Users,
   type LucideIcon,
 } from "lucide-react";
 import { cn } from "@/ui/cn";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/ui/dropdown-menu";
 import { Sidebar, useSidebar } from "@/ui/sidebar";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
-import { FeedbackDialog } from "./feedback-dialog";
+import { AccountButton } from "./account-button";
+import type { AccountMenuProps } from "./account-menu";
+import type { FeedbackDialogProps } from "./feedback-dialog";
+import { afterFirstScreen } from "./first-screen";
 import { useT, type MessageKey } from "./i18n";
+import { lazyPart } from "@/ui/lazy-part";
+
+// The account menu and the feedback dialog are not needed to show a screen: their code comes once the first
+// screen is shown, or at once when they are asked for before that. Until then the menu's button stands alone.
+const accountMenu = lazyPart<AccountMenuProps>(() => import("./account-menu").then((module) => module.AccountMenu), {
+  needed: (props) => props.openAtOnce,
+  fallback: ({ username, onAsk }) => <AccountButton username={username} onClick={onAsk} />,
+});
+const feedbackDialog = lazyPart<FeedbackDialogProps>(() => import("./feedback-dialog").then((module) => module.FeedbackDialog), {
+  needed: (props) => props.open,
+});
 
 interface Item {
   title: MessageKey;
@@ -74,6 +83,15 @@ export function AppSidebar() {
   const close = () => setOpenMobile(false);
   const [menuHome, setMenuHome] = useState<HTMLDivElement | null>(null);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
+  const [menuAsked, setMenuAsked] = useState(false);
+  useEffect(
+    () =>
+      afterFirstScreen(() => {
+        void accountMenu.preload();
+        void feedbackDialog.preload();
+      }),
+    [],
+  );
 
   const logOut = () => {
     close();
@@ -132,46 +150,21 @@ export function AppSidebar() {
           <MessageSquare aria-hidden="true" className="size-4 shrink-0" />
           <span className="truncate">{t("feedback.menu")}</span>
         </button>
-        <DropdownMenu modal={false}>
-          <DropdownMenuTrigger asChild>
-            <button
-              type="button"
-              className="flex h-12 w-full items-center gap-2 rounded-md px-2 text-left text-sm outline-none hover:bg-sidebar-accent focus-visible:ring-2 focus-visible:ring-ring"
-            >
-              <span className="flex size-8 items-center justify-center rounded-md bg-sidebar-accent">
-                <User aria-hidden="true" className="size-4" />
-              </span>
-              <span className="flex-1 truncate font-medium">{username || "User"}</span>
-              <ChevronsUpDown aria-hidden="true" className="size-4 text-muted-foreground" />
-            </button>
-          </DropdownMenuTrigger>
-          {/* Mounted inside the sidebar's landmark, not loose in the page. */}
-          <DropdownMenuContent
-            container={menuHome}
-            side="top"
-            align="start"
-            className="w-(--radix-dropdown-menu-trigger-width) min-w-56"
-          >
-            <DropdownMenuItem
-              onSelect={() => {
-                close();
-                void navigate({ to: "/settings" });
-              }}
-            >
-              <Settings aria-hidden="true" />
-              {t("sidebar.settings")}
-            </DropdownMenuItem>
-            <DropdownMenuSeparator />
-            <DropdownMenuItem onSelect={logOut}>
-              <LogOut aria-hidden="true" />
-              {t("sidebar.logout")}
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <accountMenu.Part
+          username={username}
+          container={menuHome}
+          openAtOnce={menuAsked}
+          onAsk={() => setMenuAsked(true)}
+          onSettings={() => {
+            close();
+            void navigate({ to: "/settings" });
+          }}
+          onLogOut={logOut}
+        />
       </div>
     </Sidebar>
     {/* Outside the sidebar: on a narrow window the sheet closes as the dialog opens. */}
-    <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
+    <feedbackDialog.Part open={feedbackOpen} onOpenChange={setFeedbackOpen} />
     </>
   );
 }

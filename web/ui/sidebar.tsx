@@ -2,8 +2,35 @@ import { PanelLeft } from "lucide-react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ComponentProps, type ReactNode } from "react";
 import { Button } from "./button";
 import { cn } from "./cn";
-import { Sheet, SheetContent, SheetDescription, SheetTitle } from "./sheet";
+import { lazyPart } from "./lazy-part";
 import { useIsNarrow } from "./use-is-narrow";
+
+interface SidebarSheetProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  label: string;
+  closeLabel: string;
+  children: ReactNode;
+}
+
+// Only narrow windows show the sidebar as a sheet: its code comes when a narrow window first draws it.
+const sidebarSheet = lazyPart<SidebarSheetProps>(() =>
+  import("./sheet").then(({ Sheet, SheetContent, SheetDescription, SheetTitle }) =>
+    function SidebarSheet({ open, onOpenChange, label, closeLabel, children }: SidebarSheetProps) {
+      return (
+        <Sheet open={open} onOpenChange={onOpenChange}>
+          <SheetContent className="w-72 bg-sidebar p-0 text-sidebar-foreground" closeLabel={closeLabel} aria-describedby={undefined}>
+            <SheetTitle className="sr-only">{label}</SheetTitle>
+            <SheetDescription className="sr-only">{label}</SheetDescription>
+            <nav aria-label={label} className="flex h-full flex-col">
+              {children}
+            </nav>
+          </SheetContent>
+        </Sheet>
+      );
+    },
+  ),
+);
 
 interface SidebarState {
   /** Wide windows: whether the column is shown. */
@@ -63,19 +90,9 @@ export function Sidebar({ children, label, closeLabel }: { children: ReactNode; 
   const { open, openMobile, isNarrow, setOpenMobile } = useSidebar();
   if (isNarrow) {
     return (
-      <Sheet open={openMobile} onOpenChange={setOpenMobile}>
-        <SheetContent
-          className="w-72 bg-sidebar p-0 text-sidebar-foreground"
-          closeLabel={closeLabel}
-          aria-describedby={undefined}
-        >
-          <SheetTitle className="sr-only">{label}</SheetTitle>
-          <SheetDescription className="sr-only">{label}</SheetDescription>
-          <nav aria-label={label} className="flex h-full flex-col">
-            {children}
-          </nav>
-        </SheetContent>
-      </Sheet>
+      <sidebarSheet.Part open={openMobile} onOpenChange={setOpenMobile} label={label} closeLabel={closeLabel}>
+        {children}
+      </sidebarSheet.Part>
     );
   }
   return (

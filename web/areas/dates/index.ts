@@ -16,5 +16,5 @@ export {
 export { DateFailure, dateMutations, datesKeys, datesQueries, fetchDates } from "./api";
 export { KindMark, kindLabelKey } from "./kind-mark";
 export { OccurrencePreviewDialog, type OccurrencePreviewDialogProps } from "./occurrence-preview-dialog";
-export { useOccurrencePreview, type OccurrencePreview } from "./use-occurrence-preview";
+export { preloadOccurrencePreview, useOccurrencePreview, type OccurrencePreview } from "./use-occurrence-preview";
 export { useListOccurrences, useOccurrencesInRange } from "./use-occurrences";

@@ -2,7 +2,17 @@ import { useQuery } from "@tanstack/react-query";
 import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { rolesQueries } from "@/areas/roles";
 import type { Occurrence } from "./anniversary";
-import { OccurrencePreviewDialog } from "./occurrence-preview-dialog";
+import type { OccurrencePreviewDialogProps } from "./occurrence-preview-dialog";
+import { lazyPart } from "@/ui/lazy-part";
+
+// The dialog's code comes when a first occurrence is opened.
+const previewDialog = lazyPart<OccurrencePreviewDialogProps>(
+  () => import("./occurrence-preview-dialog").then((module) => module.OccurrencePreviewDialog),
+  { needed: (props) => props.occurrence !== null },
+);
+
+/** Fetches the preview dialog's code ahead of its first use. */
+export const preloadOccurrencePreview = previewDialog.preload;
 
 interface Previewed {
   occurrence: Occurrence;
@@ -26,7 +36,7 @@ export function useOccurrencePreview(): OccurrencePreview {
   }, []);
   const dialog = useMemo(
     () => (
-      <OccurrencePreviewDialog
+      <previewDialog.Part
         occurrence={previewed?.occurrence ?? null}
         hidden={previewed?.hidden ?? false}
         roles={roles.data ?? []}

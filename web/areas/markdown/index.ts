@@ -4,6 +4,6 @@
 export { InlineEditArea, type InlineEditAreaProps } from "./inline-edit-area";
 export { MarkdownView, type MarkdownTreePlugins, type MarkdownViewProps } from "./markdown-view";
 export { linkAddress, normalizeTaskLines, relaxHardBreaks, toggleTaskAt, type NormalizedTaskLines } from "./markdown-text";
-export { LazyRichEditArea, loadRichEditor, preloadRichEditor } from "./rich-editor-loader";
+export { LazyRichEditArea, loadRichEditor, loadRichEditorSoon, preloadRichEditor } from "./rich-editor-loader";
 export type { RichEditAreaProps } from "./rich-edit-area";
 export { RICH_EDIT_AREA_ATTRIBUTE, isInRichEditArea } from "./rich-edit-target";

@@ -3,7 +3,7 @@ import { Suspense, useEffect, useRef, useState, type FocusEvent } from "react";
 import { useT } from "@/core/i18n";
 import { cn } from "@/ui/cn";
 import { MarkdownView } from "./markdown-view";
-import { LazyRichEditArea } from "./rich-editor-loader";
+import { LazyRichEditArea, loadRichEditorSoon } from "./rich-editor-loader";
 
 export interface InlineEditAreaProps {
   /** The stored text; null or empty shows the placeholder. */
@@ -130,7 +130,12 @@ export function InlineEditArea({
 
   const shown = stored.trim() !== "";
   return (
-    <div className={cn("flex min-h-10 items-stretch gap-1", className)}>
+    <div
+      className={cn("flex min-h-10 items-stretch gap-1", className)}
+      // A pointer over the text or the focus on its button: editing may follow, so the editor is fetched.
+      onPointerEnter={loadRichEditorSoon}
+      onFocus={loadRichEditorSoon}
+    >
       <div className="min-w-0 flex-1 overflow-x-auto py-1.5">
         {shown ? (
           <MarkdownView text={stored} onTick={onCommit} />

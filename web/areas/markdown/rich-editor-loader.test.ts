@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { markFirstScreenShown, resetFirstScreen } from "@/core/first-screen";
 import { loadRichEditor, preloadRichEditor } from "./rich-editor-loader";
 
 type IdleWindow = { requestIdleCallback?: unknown; cancelIdleCallback?: unknown };
@@ -12,33 +13,27 @@ afterEach(() => {
 });
 
 describe("preloadRichEditor", () => {
-  it("fetches at the next idle moment, at most 5 s later", () => {
-    const request = vi.fn((_callback: () => void, _options?: { timeout: number }) => 7);
+  it("fetches once the first screen is shown and the browser is idle, never before", () => {
+    resetFirstScreen();
+    const request = vi.fn((_callback: IdleRequestCallback, _options?: IdleRequestOptions) => 7);
     idleWindow.requestIdleCallback = request;
     const load = vi.fn(() => Promise.resolve());
     preloadRichEditor(load);
-    expect(request).toHaveBeenCalledWith(expect.any(Function), { timeout: 5000 });
+    expect(request).not.toHaveBeenCalled();
+    markFirstScreenShown();
+    expect(request).toHaveBeenCalledTimes(1);
     expect(load).not.toHaveBeenCalled();
-    request.mock.calls[0][0]();
-    expect(load).toHaveBeenCalledTimes(1);
-  });
-
-  it("fetches after 2 s where idle callbacks are missing", () => {
-    idleWindow.requestIdleCallback = undefined;
-    vi.useFakeTimers();
-    const load = vi.fn(() => Promise.resolve());
-    preloadRichEditor(load);
-    vi.advanceTimersByTime(1999);
-    expect(load).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1);
+    request.mock.calls[0][0]({ didTimeout: false, timeRemaining: () => 50 });
     expect(load).toHaveBeenCalledTimes(1);
   });
 
   it("can be called off before it runs", () => {
+    resetFirstScreen();
     idleWindow.requestIdleCallback = undefined;
     vi.useFakeTimers();
     const load = vi.fn(() => Promise.resolve());
     preloadRichEditor(load)();
+    markFirstScreenShown();
     vi.advanceTimersByTime(10_000);
     expect(load).not.toHaveBeenCalled();
   });

@@ -2,21 +2,18 @@ import { FolderKanban, Pause, Search } from "lucide-react";
 import { Popover as PopoverPrimitive } from "radix-ui";
 import { useId, useMemo, useState, type ReactNode, type RefObject } from "react";
 import { useT } from "@/core/i18n";
-import { ProjectRoleOptions, RoleBadge, type BadgeRole, type ProjectOption } from "@/areas/roles";
+import { ProjectRoleOptions, RoleBadge, type ProjectOption } from "@/areas/roles";
 import type { Scope } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { cn } from "@/ui/cn";
 import { Input } from "@/ui/input";
 import { Popover, PopoverContent, PopoverTrigger } from "@/ui/popover";
+import { projectsOfRoles, scopeOfProject, type ScopeProject, type ScopeRole } from "./scope-rules";
+
+export { projectsOfRoles, scopeOfProject, type ScopeProject, type ScopeRole } from "./scope-rules";
 
 /** "filter": the entry for all reads "All"; "choose": it reads as no role or project. */
 export type ScopePickerMode = "choose" | "filter";
-
-/** A project as the picker reads it; a role's project summary or a whole project record will do. */
-export type ScopeProject = ProjectOption & { roleIds: readonly string[]; sortOrder?: number };
-
-/** A role as the picker reads it; its projects are offered when no project list is given. */
-export type ScopeRole = BadgeRole & { projects?: readonly ScopeProject[] };
 
 export interface ScopePickerProps {
   value: Scope;
@@ -37,24 +34,6 @@ export interface ScopePickerProps {
   label?: string;
   disabled?: boolean;
   className?: string;
-}
-
-/** The distinct projects of the roles, first seen first, in `sortOrder` then name order. */
-export function projectsOfRoles(roles: readonly ScopeRole[]): ScopeProject[] {
-  const seen = new Map<string, ScopeProject>();
-  for (const role of roles) {
-    for (const project of role.projects ?? []) {
-      if (!seen.has(project.id)) seen.set(project.id, project);
-    }
-  }
-  return [...seen.values()].sort(
-    (a, b) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0) || a.name.localeCompare(b.name),
-  );
-}
-
-/** The scope of a chosen project: the project with its first role. */
-export function scopeOfProject(project: Pick<ScopeProject, "id" | "roleIds">): Scope {
-  return { type: "project", projectId: project.id, roleId: project.roleIds[0] ?? null };
 }
 
 function contains(name: string, search: string): boolean {

@@ -5,6 +5,6 @@
 //   const editor = useTaskEditorHost({ target, findTask, settled, roles, onClose, onToCalendar: (task) => … });
 //   … {editor}
 
-export { TaskEditorDialog } from "./task-editor-dialog";
+// The dialog itself is fetched on first use: hosts get it through `useTaskEditorHost`.
 export type { EditorProject, GoToTarget, TaskEditorDialogProps, TaskEditorHandlers } from "./types";
-export { useTaskEditorHost, type EditorTarget, type TaskEditorHostOptions } from "./use-task-editor-host";
+export { preloadTaskEditor, useTaskEditorHost, type EditorTarget, type TaskEditorHostOptions } from "./use-task-editor-host";

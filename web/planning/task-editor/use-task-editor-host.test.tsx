@@ -4,19 +4,22 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { useCallback, useState } from "react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { API_BASE_URL } from "@/core/config";
 import { I18nProvider } from "@/core/i18n";
 import { createQueryClient } from "@/core/query-client";
 import { RepeatKind, useWeekCalendar, type Task } from "@/planning/tasks";
 import { server, setupMockServer } from "@/test/msw";
 import { aTask } from "@/test/tasks";
-import { useTaskEditorHost, type EditorTarget } from "./use-task-editor-host";
+import { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "./use-task-editor-host";
 
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };
 
 setupMockServer();
+
+// The dialog's code is fetched on first use, as the app does ahead of time once its first screen is shown.
+beforeAll(() => preloadTaskEditor(), 30_000);
 
 const api = (path: string) => `${API_BASE_URL}${path}`;
 const WEEK = "2026-03-09";

@@ -1,8 +1,14 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, type ReactNode } from "react";
 import { useTaskWrites, type CalendarBinding, type Task } from "@/planning/tasks";
-import { TaskEditorDialog } from "./task-editor-dialog";
+import { lazyPart } from "@/ui/lazy-part";
 import type { TaskEditorDialogProps, TaskEditorHandlers } from "./types";
+
+/** The editor's dialog, fetched when a task is first opened (or ahead of time with `preloadTaskEditor`). */
+const editorDialog = lazyPart<TaskEditorDialogProps>(() => import("./task-editor-dialog").then((module) => module.TaskEditorDialog));
+
+/** Fetches the task editor's code ahead of its first use. */
+export const preloadTaskEditor = editorDialog.preload;
 
 /** The task a host has open in the editor, and the binding selected when it opened. */
 export interface EditorTarget {
@@ -52,7 +58,7 @@ export function useTaskEditorHost({
   }, [gone, onClose]);
   const handlers = useEditorHandlers({ task, onClose, onToCalendar, onDeleted });
   if (!task || !target) return null;
-  return <TaskEditorDialog task={task} roles={roles} selectedBindingId={target.bindingId} {...handlers} />;
+  return <editorDialog.Part task={task} roles={roles} selectedBindingId={target.bindingId} {...handlers} />;
 }
 
 interface HandlerOptions {

@@ -1,7 +1,8 @@
 import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { preloadTaskEditor } from "@/planning/task-editor";
 import { resetConnectionStateForTests } from "@/core/api";
 import { setOnline } from "@/core/online";
 import { createQueryClient } from "@/core/query-client";
@@ -74,6 +75,10 @@ function planTasks() {
     aTask("stretch", { text: "Stretch", roleIds: ["r2"], priority: Priority.NotImportant }),
   ];
 }
+
+
+// The task editor's code is fetched on first use, as the app does ahead of time once its first screen is shown.
+beforeAll(() => preloadTaskEditor(), 30_000);
 
 describe("tasks screen", { timeout: 30_000 }, () => {
   it("shows the plan by day, then by role; the role groups carry no scope column", async () => {

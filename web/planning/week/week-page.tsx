@@ -1,9 +1,13 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { preloadOccurrencePreview } from "@/areas/dates";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
+import { afterFirstScreen, markFirstScreenShown } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
+import { lazyPart } from "@/ui/lazy-part";
 import { usePageHeader } from "@/core/page-header";
+import { loadRichEditorSoon } from "@/areas/markdown";
 import {
   addDays,
   dateKeyOf,
@@ -15,7 +19,7 @@ import {
   weekKeyOf,
   weekKeyOfParam,
 } from "../calendar";
-import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
+import { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import {
   createInputFromScope,
   doneChange,
@@ -27,13 +31,14 @@ import {
   type Scope,
   type Task,
 } from "@/planning/tasks";
-import { AddMenu } from "./add-menu";
+import type { AddMenuProps } from "./add-menu";
 import { useWeekDates } from "./all-day-row";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
 import { sortWeekBindings, startHourOf, type WeekItem } from "./layout";
-import { NewActionDialog } from "./new-action-dialog";
-import { PickDialog } from "./pick-dialog";
+import type { NewActionDialogProps } from "./new-action-dialog";
+import { preloadOverflowList } from "./overflow-mark";
+import type { PickDialogProps } from "./pick-dialog";
 import type { PickTab } from "./pick-groups";
 import { PlacingBanner } from "./placing-banner";
 import { SavingPill } from "./saving-pill";
@@ -43,6 +48,23 @@ import { useUndo } from "./use-undo";
 import { useMinuteClock } from "./use-minute-clock";
 import { WeekGrid, type Point } from "./week-grid";
 import { WeekHeader } from "./week-header";
+
+// The menu and dialogs that add tasks are not needed to show the week: their code comes when they first open,
+// or once the week is shown and the browser is idle.
+const addMenu = lazyPart<AddMenuProps>(() => import("./add-menu").then((module) => module.AddMenu));
+const newActionDialog = lazyPart<NewActionDialogProps>(
+  () => import("./new-action-dialog").then((module) => module.NewActionDialog),
+  { needed: (props) => props.open },
+);
+const pickDialog = lazyPart<PickDialogProps>(() => import("./pick-dialog").then((module) => module.PickDialog), {
+  needed: (props) => props.open,
+});
+
+/** Fetches what opening a task needs: the task editor and its text editor. */
+function warmTaskEditor(): void {
+  void preloadTaskEditor();
+  loadRichEditorSoon();
+}
 
 /** A date, with the time of a slot or none for all day. */
 interface AddAt {
@@ -106,6 +128,24 @@ export function WeekPage() {
   const rolesQuery = useQuery({ ...rolesQueries.activeFor(weekKey), placeholderData: keepPreviousData });
   const tasks = calendar.data ?? NO_TASKS;
   const roles = rolesQuery.data ?? NO_ROLES;
+
+  // The week on screen is the first screen: code for later steps is fetched after it, when the browser is idle.
+  const weekShown = calendar.data !== undefined || calendar.isError;
+  useEffect(() => {
+    if (weekShown) markFirstScreenShown();
+  }, [weekShown]);
+  useEffect(
+    () =>
+      afterFirstScreen(() => {
+        warmTaskEditor();
+        void addMenu.preload();
+        void newActionDialog.preload();
+        void pickDialog.preload();
+        void preloadOverflowList();
+        void preloadOccurrencePreview();
+      }),
+    [],
+  );
 
   // ---- the week's geometry ----
   const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
@@ -293,7 +333,8 @@ export function WeekPage() {
     : "";
 
   return (
-    <main className="relative flex h-full min-h-0 flex-col">
+    // A press on the week may open a task: the editor is fetched at once if it is not here yet.
+    <main className="relative flex h-full min-h-0 flex-col" onPointerDownCapture={warmTaskEditor}>
       {placing ? <PlacingBanner text={placingText} onClose={() => setPlacing(null)} /> : null}
       {calendar.data ? (
         <WeekGrid
@@ -324,7 +365,7 @@ export function WeekPage() {
       <SavingPill />
       {offer ? <UndoToast message={offer.message} onUndo={undo} onClose={dismiss} /> : null}
       {dialog?.kind === "add-menu" ? (
-        <AddMenu
+        <addMenu.Part
           point={dialog.point}
           returnFocus={dialog.returnFocus}
           focusFirstItem={dialog.byKeyboard === true}
@@ -333,8 +374,8 @@ export function WeekPage() {
           onClose={closeDialog}
         />
       ) : null}
-      <NewActionDialog open={dialog?.kind === "new-task"} roles={roles} onSubmit={createTask} onClose={closeDialog} />
-      <PickDialog
+      <newActionDialog.Part open={dialog?.kind === "new-task"} roles={roles} onSubmit={createTask} onClose={closeDialog} />
+      <pickDialog.Part
         open={dialog?.kind === "pick"}
         weekKey={weekKey}
         roles={roles}

@@ -1,0 +1,95 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { IDLE_PATIENCE_MS, NO_IDLE_DELAY_MS, afterFirstScreen, markFirstScreenShown, resetFirstScreen } from "./first-screen";
+
+type IdleCallback = (deadline: { didTimeout: boolean; timeRemaining: () => number }) => void;
+type IdleWindow = { requestIdleCallback?: unknown; cancelIdleCallback?: unknown };
+const idleWindow = window as unknown as IdleWindow;
+const original = { request: idleWindow.requestIdleCallback, cancel: idleWindow.cancelIdleCallback };
+
+/** Idle callbacks the test hands out itself, each with the idle time it names. */
+function fakeIdle() {
+  const queue: IdleCallback[] = [];
+  idleWindow.requestIdleCallback = vi.fn((callback: IdleCallback) => queue.push(callback));
+  idleWindow.cancelIdleCallback = vi.fn();
+  return {
+    pending: () => queue.length,
+    idle(ms: number, didTimeout = false) {
+      queue.shift()?.({ didTimeout, timeRemaining: () => ms });
+    },
+  };
+}
+
+beforeEach(() => resetFirstScreen());
+
+afterEach(() => {
+  idleWindow.requestIdleCallback = original.request;
+  idleWindow.cancelIdleCallback = original.cancel;
+  vi.useRealTimers();
+});
+
+describe("afterFirstScreen", () => {
+  it("waits for the first screen, then for an idle period with no frame pending", () => {
+    const idle = fakeIdle();
+    const task = vi.fn();
+    afterFirstScreen(task);
+    expect(idle.pending()).toBe(0);
+    markFirstScreenShown();
+    idle.idle(5);
+    idle.idle(12);
+    expect(task).not.toHaveBeenCalled();
+    idle.idle(49);
+    expect(task).toHaveBeenCalledTimes(1);
+  });
+
+  it("runs at once on the next idle moment when the first screen was already shown", () => {
+    const idle = fakeIdle();
+    markFirstScreenShown();
+    const task = vi.fn();
+    afterFirstScreen(task);
+    idle.idle(50);
+    expect(task).toHaveBeenCalledTimes(1);
+  });
+
+  it("stops waiting for a long idle period after a while, or when the idle callback timed out", () => {
+    vi.useFakeTimers();
+    const idle = fakeIdle();
+    markFirstScreenShown();
+    const patient = vi.fn();
+    afterFirstScreen(patient);
+    vi.advanceTimersByTime(IDLE_PATIENCE_MS);
+    idle.idle(1);
+    expect(patient).toHaveBeenCalledTimes(1);
+
+    const timedOut = vi.fn();
+    afterFirstScreen(timedOut);
+    idle.idle(0, true);
+    expect(timedOut).toHaveBeenCalledTimes(1);
+  });
+
+  it("runs after a short delay where idle callbacks are missing", () => {
+    idleWindow.requestIdleCallback = undefined;
+    vi.useFakeTimers();
+    const task = vi.fn();
+    afterFirstScreen(task);
+    markFirstScreenShown();
+    vi.advanceTimersByTime(NO_IDLE_DELAY_MS - 1);
+    expect(task).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(task).toHaveBeenCalledTimes(1);
+  });
+
+  it("can be called off before the first screen and while waiting for idle time", () => {
+    const idle = fakeIdle();
+    const early = vi.fn();
+    afterFirstScreen(early)();
+    markFirstScreenShown();
+    expect(idle.pending()).toBe(0);
+
+    const late = vi.fn();
+    const cancel = afterFirstScreen(late);
+    cancel();
+    idle.idle(50);
+    expect(late).not.toHaveBeenCalled();
+    expect(early).not.toHaveBeenCalled();
+  });
+});

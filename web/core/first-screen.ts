@@ -1,0 +1,82 @@
+// Work that waits for the first screen: code that only later screens, dialogs and the editor need is fetched
+// once the screen the page opened on shows its content and the browser then has nothing else to do, so that
+// it never competes with what that screen needs.
+
+/** An idle period at least this long means no frame is pending: the browser is truly idle. */
+export const TRULY_IDLE_MS = 40;
+/** Past this long after the first screen, the work runs at the next idle moment, however short. */
+export const IDLE_PATIENCE_MS = 10_000;
+/** Where idle callbacks are missing, the work runs this long after the first screen. */
+export const NO_IDLE_DELAY_MS = 1000;
+
+let shown = false;
+let waiting: (() => void)[] = [];
+
+/** Says that the first screen shows its content (the calendar its week); the waiting work is scheduled. */
+export function markFirstScreenShown(): void {
+  if (shown) return;
+  shown = true;
+  const run = waiting;
+  waiting = [];
+  for (const start of run) start();
+}
+
+export function isFirstScreenShown(): boolean {
+  return shown;
+}
+
+/** Runs `task` when the browser is idle with no frame pending (or at the latest idle moment after a while). */
+function whenTrulyIdle(task: () => void): () => void {
+  let cancelled = false;
+  let cancelCurrent = () => undefined as void;
+  if (typeof window.requestIdleCallback !== "function") {
+    const timer = window.setTimeout(() => !cancelled && task(), NO_IDLE_DELAY_MS);
+    return () => {
+      cancelled = true;
+      window.clearTimeout(timer);
+    };
+  }
+  const since = Date.now();
+  const ask = () => {
+    const handle = window.requestIdleCallback(
+      (deadline) => {
+        if (cancelled) return;
+        const patient = Date.now() - since < IDLE_PATIENCE_MS;
+        if (patient && !deadline.didTimeout && deadline.timeRemaining() < TRULY_IDLE_MS) ask();
+        else task();
+      },
+      { timeout: IDLE_PATIENCE_MS },
+    );
+    cancelCurrent = () => window.cancelIdleCallback?.(handle);
+  };
+  ask();
+  return () => {
+    cancelled = true;
+    cancelCurrent();
+  };
+}
+
+/**
+ * Runs `task` once the first screen has shown its content and the browser is truly idle. Returns a function
+ * that calls it off.
+ */
+export function afterFirstScreen(task: () => void): () => void {
+  let cancelled = false;
+  let cancelIdle: (() => void) | undefined;
+  const start = () => {
+    if (!cancelled) cancelIdle = whenTrulyIdle(task);
+  };
+  if (shown) start();
+  else waiting.push(start);
+  return () => {
+    cancelled = true;
+    cancelIdle?.();
+    waiting = waiting.filter((s) => s !== start);
+  };
+}
+
+/** Forgets that the first screen was shown (for tests). */
+export function resetFirstScreen(): void {
+  shown = false;
+  waiting = [];
+}
