@@ -14,7 +14,7 @@
 
 #include <atomic>
 #include <mutex>
-#include <pqxx/pqxx>
+#include <libpq-fe.h>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -198,20 +198,33 @@ std::string slurp(const fs::path& file) {
 
 namespace {
 
-// The databases this test process made, one per data directory; dropped when the process ends.
+// One statement on the server of `url` (libpq itself: it also runs at exit, after C++ libraries' statics are gone).
+void run_on(const std::string& url, const std::string& sql) {
+  PGconn* c = PQconnectdb(url.c_str());
+  std::string error;
+  if (PQstatus(c) != CONNECTION_OK) {
+    error = PQerrorMessage(c);
+  } else {
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
+    PQclear(r);
+  }
+  PQfinish(c);
+  if (!error.empty()) throw std::runtime_error("test database: " + error);
+}
+
+// The databases this test process made, one per data directory; dropped when the process ends (or, for a
+// directory the harness made, with its service). Names are ours alone: orbela_t_<pid>_<n>.
 class TestDatabases {
  public:
   explicit TestDatabases(std::string url) : url_(std::move(url)) {}
   ~TestDatabases() {
-    if (made_.empty()) return;
-    try {
-      pqxx::connection c(url_);
-      for (const auto& [dir, name] : made_) {
-        pqxx::nontransaction t(c);
-        t.exec("DROP DATABASE IF EXISTS " + t.quote_name(name) + " WITH (FORCE)");
+    for (const auto& [dir, name] : made_) {
+      try {
+        run_on(url_, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
       }
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "test databases not dropped: %s\n", e.what());
     }
   }
 
@@ -221,11 +234,9 @@ class TestDatabases {
     auto it = made_.find(data_dir);
     if (it == made_.end()) return;
     try {
-      pqxx::connection c(url_);
-      pqxx::nontransaction t(c);
-      t.exec("DROP DATABASE IF EXISTS " + t.quote_name(it->second) + " WITH (FORCE)");
+      run_on(url_, "DROP DATABASE IF EXISTS \"" + it->second + "\" WITH (FORCE)");
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "test database not dropped: %s\n", e.what());
+      std::fprintf(stderr, "%s\n", e.what());
     }
     made_.erase(it);
   }
@@ -235,10 +246,8 @@ class TestDatabases {
     std::lock_guard lock(mutex_);
     auto it = made_.find(data_dir);
     if (it == made_.end()) {
-      std::string name = "orbela_t_" + std::to_string(::getpid()) + "_" + std::to_string(made_.size() + 1);
-      pqxx::connection c(url_);
-      pqxx::nontransaction t(c);
-      t.exec("CREATE DATABASE " + t.quote_name(name) + " TEMPLATE template0 ENCODING 'UTF8'");
+      std::string name = "orbela_t_" + std::to_string(::getpid()) + "_" + std::to_string(++count_);
+      run_on(url_, "CREATE DATABASE \"" + name + "\" TEMPLATE template0 ENCODING 'UTF8'");
       it = made_.emplace(data_dir, name).first;
     }
     // The same server and user, another database: the path of the URL replaced.
@@ -254,6 +263,7 @@ class TestDatabases {
   std::string url_;
   std::mutex mutex_;
   std::map<fs::path, std::string> made_;
+  int count_ = 0;
 };
 
 TestDatabases* test_databases() {
