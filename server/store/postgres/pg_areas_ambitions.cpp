@@ -44,14 +44,14 @@ Review read_review(const pqxx::row& row) { return Review{text(row[0]), text(row[
 }  // namespace
 
 Result<std::vector<Ambition>> PgAreaRepository::list_ambitions(std::int64_t user_id) {
-  return pg::read(pool_,
+  return pg::read_one(pool_,
                   [&](Tx& tx) -> Result<std::vector<Ambition>> { return load_ambitions(tx, user_id, std::nullopt); });
 }
 
 Result<Ambition> PgAreaRepository::find_ambition(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return pg::read(pool_, [&](Tx& tx) -> Result<Ambition> {
+  return pg::read_one(pool_, [&](Tx& tx) -> Result<Ambition> {
     auto found = load_ambitions(tx, user_id, *key);
     if (found.empty()) return std::unexpected(StoreError::not_found());
     return std::move(found.front());
@@ -118,7 +118,7 @@ Result<void> PgAreaRepository::delete_ambition(std::int64_t user_id, const std::
 }
 
 Result<std::vector<Review>> PgAreaRepository::list_reviews(std::int64_t user_id) {
-  return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<Review>> {
+  return pg::read_one(pool_, [&](Tx& tx) -> Result<std::vector<Review>> {
     std::vector<Review> out;
     for (const auto& row : tx.exec("SELECT week_key, text, role_ratings FROM reviews WHERE user_id = $1 "
                                    "ORDER BY week_key DESC",
@@ -130,7 +130,7 @@ Result<std::vector<Review>> PgAreaRepository::list_reviews(std::int64_t user_id)
 }
 
 Result<std::optional<Review>> PgAreaRepository::find_review(std::int64_t user_id, const std::string& week_key) {
-  return pg::read(pool_, [&](Tx& tx) -> Result<std::optional<Review>> {
+  return pg::read_one(pool_, [&](Tx& tx) -> Result<std::optional<Review>> {
     auto rows = tx.exec("SELECT week_key, text, role_ratings FROM reviews WHERE user_id = $1 AND week_key = $2",
                         user_id, week_key);
     if (rows.empty()) return std::optional<Review>();

@@ -1,8 +1,8 @@
 // The PostgreSQL AreaRepository, shared by its source files (one per family of records), with the small helpers
-// they have in common. Reads run in one REPEATABLE READ snapshot (pg::read); writes behind the account's row lock
-// (pg_rows::user_write), which keeps the checks before a write (a name not taken, a role of the user, the live
-// records a delete takes along) true until it commits, as SQLite's writer lock did. The live-name unique indexes
-// stay the last word: a write that still meets one is a conflict.
+// they have in common. Reads run in one REPEATABLE READ snapshot (pg::read; one statement alone: pg::read_one);
+// writes behind the account's row lock (pg_rows::user_write), which keeps the checks before a write (a name not
+// taken, a role of the user, the live records a delete takes along) true until it commits, as SQLite's writer lock
+// did. The live-name unique indexes stay the last word: a write that still meets one is a conflict.
 #pragma once
 
 #include <cstdint>

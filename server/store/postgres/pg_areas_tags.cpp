@@ -41,13 +41,13 @@ Result<Tag> one_tag(Tx& tx, std::int64_t user_id, std::int64_t id) {
 }  // namespace
 
 Result<std::vector<Tag>> PgAreaRepository::list_tags(std::int64_t user_id) {
-  return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<Tag>> { return load_tags(tx, user_id, std::nullopt); });
+  return pg::read_one(pool_, [&](Tx& tx) -> Result<std::vector<Tag>> { return load_tags(tx, user_id, std::nullopt); });
 }
 
 Result<Tag> PgAreaRepository::find_tag(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return pg::read(pool_, [&](Tx& tx) -> Result<Tag> { return one_tag(tx, user_id, *key); });
+  return pg::read_one(pool_, [&](Tx& tx) -> Result<Tag> { return one_tag(tx, user_id, *key); });
 }
 
 Result<Tag> PgAreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag) {

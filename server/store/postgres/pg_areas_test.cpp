@@ -10,9 +10,9 @@
 namespace orbela::store {
 namespace {
 
-using AreaRepositoryOnPostgres = pg_test::FreshDatabase;
+using PostgresAreaRepository = pg_test::FreshDatabase;
 
-TEST_F(AreaRepositoryOnPostgres, TheSameRoleNameCreatedOnSeveralNodesAtOnceIsTakenOnce) {
+TEST_F(PostgresAreaRepository, TheSameRoleNameCreatedOnSeveralNodesAtOnceIsTakenOnce) {
   constexpr int kNodes = 6;
   std::vector<std::unique_ptr<pg::Pool>> pools;
   std::vector<std::unique_ptr<AreaRepository>> nodes;

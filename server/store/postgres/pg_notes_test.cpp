@@ -9,9 +9,9 @@
 namespace orbela::store {
 namespace {
 
-using NoteRepositoryOnPostgres = pg_test::FreshDatabase;
+using PostgresNoteRepository = pg_test::FreshDatabase;
 
-TEST_F(NoteRepositoryOnPostgres, TheSameNoteIdCreatedOnSeveralNodesAtOnceStoresOneNote) {
+TEST_F(PostgresNoteRepository, TheSameNoteIdCreatedOnSeveralNodesAtOnceStoresOneNote) {
   constexpr int kNodes = 6;
   const std::string id = "6f1c2a3e-7a0b-4c1d-9e2f-0123456789ab";
   NoteWrite note;

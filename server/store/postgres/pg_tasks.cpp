@@ -371,8 +371,8 @@ class PgTaskRepository final : public TaskRepository {
         tx.exec(
             "UPDATE bindings SET date = $1, time = $2, duration_minutes = $3, reminder_minutes = $4, "
             "completed = $5, hidden = $6, updated_at = $7 WHERE id = $8 AND user_id = $9",
-            b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder, bit(b.completed),
-            bit(b.hidden), now, *existing, user_id);
+            b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder, b.completed,
+            b.hidden, now, *existing, user_id);
         id = *existing;
       } else {
         id = int64(tx.exec(
@@ -380,7 +380,7 @@ class PgTaskRepository final : public TaskRepository {
             "completed, repeat_id, occurrence_date, hidden, created_at, updated_at) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
             user_id, task_id, b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder,
-            bit(b.completed), repeat_id, optional_date_text(b.occurrenceDate), bit(b.hidden), now, now)[0][0]);
+            b.completed, repeat_id, optional_date_text(b.occurrenceDate), b.hidden, now, now)[0][0]);
       }
       domain::CalendarBinding stored = b;
       stored.id = std::to_string(id);
@@ -402,7 +402,7 @@ class PgTaskRepository final : public TaskRepository {
           "UPDATE bindings SET date = $1, time = $2, duration_minutes = $3, reminder_minutes = $4, completed = $5, "
           "updated_at = $6 WHERE id = $7 AND user_id = $8",
           patched->date.key(), optional_time_text(patched->time), static_cast<std::int64_t>(patched->durationMinutes),
-          optional_int(patched->reminderMinutes), bit(patched->completed), now, binding_id, user_id);
+          optional_int(patched->reminderMinutes), patched->completed, now, binding_id, user_id);
       return *patched;
     });
   }
@@ -433,7 +433,7 @@ class PgTaskRepository final : public TaskRepository {
           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
           user_id, task_id, static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days),
           optional_int(r.dayOfMonth), optional_time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
-          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), bit(r.showMissed), bit(r.showInPlan),
+          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan,
           r.startsOn.key(), now, now)[0][0]);
       domain::BindingRepeat stored = r;
       stored.id = std::to_string(id);
@@ -453,7 +453,7 @@ class PgTaskRepository final : public TaskRepository {
           "WHERE id = $11 AND user_id = $12",
           static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days), optional_int(r.dayOfMonth),
           optional_time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
-          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), bit(r.showMissed), bit(r.showInPlan), now,
+          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan, now,
           repeat_id, user_id);
       domain::BindingRepeat stored = r;
       stored.id = before->id;

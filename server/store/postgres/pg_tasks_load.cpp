@@ -1,19 +1,5 @@
 #include "store/postgres/pg_tasks_load.hpp"
 
-namespace orbela::store::pg_rows {
-
-std::string id_array(const std::vector<std::int64_t>& ids) {
-  std::string out = "{";
-  for (auto id : ids) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(id);
-  }
-  out += '}';
-  return out;
-}
-
-}  // namespace orbela::store::pg_rows
-
 namespace orbela::store::pg_task_rows {
 
 using namespace pg_rows;

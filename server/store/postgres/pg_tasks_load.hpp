@@ -22,15 +22,9 @@ namespace orbela::store::pg_rows {
 using Tx = pg::Tx;
 
 inline std::string text(const pqxx::field& f) { return std::string(f.c_str(), f.size()); }
-inline std::optional<std::string> optional_text(const pqxx::field& f) {
-  if (f.is_null()) return std::nullopt;
-  return text(f);
-}
+using pg::optional_text;
 inline std::int64_t int64(const pqxx::field& f) { return f.as<std::int64_t>(); }
-inline std::optional<std::int64_t> optional_int64(const pqxx::field& f) {
-  if (f.is_null()) return std::nullopt;
-  return int64(f);
-}
+using pg::optional_int64;
 inline double real(const pqxx::field& f) { return f.as<double>(); }
 // A boolean expression's value (t/f).
 inline bool truth(const pqxx::field& f) { return f.as<bool>(); }
@@ -39,14 +33,8 @@ inline std::optional<std::string> optional_id(const pqxx::field& f) {
   if (f.is_null()) return std::nullopt;
   return std::to_string(int64(f));
 }
-// 0/1 columns are INTEGER, as in the SQLite schema.
-inline int bit(bool b) { return b ? 1 : 0; }
-
-// "{1,2,3}": ids for `= ANY($n::bigint[])`.
-std::string id_array(const std::vector<std::int64_t>& ids);
-
-// A write on the data of `user_id` (pg::write: its data version advances with it), run behind that account's row
-// lock, taken as the transaction's first statement. SQLite kept each repository rule that checks and then writes
+// A write on the data of `user_id`. pg::write advances the account's data version as the transaction's first
+// statement, which takes that account's row lock: SQLite kept each repository rule that checks and then writes
 // (a name not taken, a linked record alive, the binding already standing for an occurrence, the reminders stored
 // before a diff) behind its one writer lock; on PostgreSQL the account row lock orders one user's writes the same
 // way across every node, and at READ COMMITTED each later statement sees what the previous writer committed.
@@ -54,10 +42,7 @@ std::string id_array(const std::vector<std::int64_t>& ids);
 // that must hold whatever the lock (one note per client id, one reminder task per reminder and year).
 template <typename F>
 auto user_write(pg::Pool& pool, std::int64_t user_id, F&& body) {
-  return pg::write(pool, user_id, [&](Tx& tx) {
-    tx.exec("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", user_id);
-    return body(tx);
-  });
+  return pg::write(pool, user_id, std::forward<F>(body));
 }
 
 }  // namespace orbela::store::pg_rows

@@ -10,9 +10,9 @@
 namespace orbela::store {
 namespace {
 
-using TaskRepositoryOnPostgres = pg_test::FreshDatabase;
+using PostgresTaskRepository = pg_test::FreshDatabase;
 
-TEST_F(TaskRepositoryOnPostgres, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnce) {
+TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnce) {
   domain::Anniversary date;
   date.title = "Grandma";
   date.month = 3;
