@@ -179,28 +179,31 @@ class PgTaskRepository final : public TaskRepository {
       }
       // $1 user, $2 role (or NULL), $3 today. Every statement names all three (PostgreSQL wants each parameter's
       // type from the text), so the role is written `$2::bigint` where nothing else types it.
-      const std::string scope =
-          std::string("t.user_id = $1 AND t.trash_id IS NULL") + (role_id ? kInRole : " AND $2::bigint IS NULL");
+      const std::string role_scope = role_id ? kInRole : " AND $2::bigint IS NULL";
+      // Open tasks are found through the two short ranges of the closing-date index (never closed, closing
+      // later), so a long history of closed tasks is never walked; the outer query then fetches each by its key
+      // (`t.user_id + 0` keeps the planner from reading every task of the user instead, like `+t.user_id` on
+      // SQLite). The two ranges never share a task.
       const std::string open =
-          " AND t.id IN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+          "JOIN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
           rules::never_closed("closed_on") +
           " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
-          rules::closing_after("closed_on", "$3") + ")";
-      std::string narrow;
+          rules::closing_after("closed_on", "$3") + ") o ON o.id = t.id WHERE t.user_id + 0 = $1" + role_scope;
+      std::string where;
       std::optional<domain::DateRange> window;
       switch (kind) {
         case domain::RoleListKind::Open:
         case domain::RoleListKind::Plan:
-          narrow = open;
+          where = open;
           break;
         case domain::RoleListKind::Closed:
-          narrow = " AND " + kDone;
+          where = "WHERE t.user_id = $1 AND t.trash_id IS NULL" + role_scope + " AND " + kDone;
           break;
         case domain::RoleListKind::Paused:
-          narrow = open + " AND (t.project_id IS NOT NULL OR (t.flags & 4) = 4)";
+          where = open + " AND (t.project_id IS NOT NULL OR (t.flags & 4) = 4)";
           break;
         case domain::RoleListKind::Regular:
-          narrow = open + " AND (t.flags & 1) = 1";
+          where = open + " AND (t.flags & 1) = 1";
           window = domain::weekRange(domain::mondayOf(today));
           break;
       }
@@ -208,9 +211,8 @@ class PgTaskRepository final : public TaskRepository {
       const std::string today_key = today.key();
       {
         Loaded loaded;
-        pg_task_rows::read_tasks(tx.exec(pg_task_rows::kSelectTasks + "WHERE " + scope + narrow +
-                                                    " ORDER BY t.id",
-                                                user_id, role_id, today_key),
+        pg_task_rows::read_tasks(tx.exec(pg_task_rows::kSelectTasks + where + " ORDER BY t.id", user_id, role_id,
+                                         today_key),
                                  loaded);
         pg_task_rows::load_details(tx, user_id, loaded, window);
         out.tasks = std::move(loaded.tasks);
