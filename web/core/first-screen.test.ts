@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { IDLE_PATIENCE_MS, NO_IDLE_DELAY_MS, afterFirstScreen, markFirstScreenShown, resetFirstScreen } from "./first-screen";
+import { IDLE_PATIENCE_MS, NO_IDLE_DELAY_MS, afterFirstScreen, markFirstScreenPainted, markFirstScreenShown, resetFirstScreen } from "./first-screen";
 
 type IdleCallback = (deadline: { didTimeout: boolean; timeRemaining: () => number }) => void;
 type IdleWindow = { requestIdleCallback?: unknown; cancelIdleCallback?: unknown };
@@ -38,6 +38,22 @@ describe("afterFirstScreen", () => {
     idle.idle(12);
     expect(task).not.toHaveBeenCalled();
     idle.idle(49);
+    expect(task).toHaveBeenCalledTimes(1);
+  });
+
+  it("a screen marked when drawn counts as shown only after the frame that paints it", () => {
+    vi.useFakeTimers();
+    const idle = fakeIdle();
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const task = vi.fn();
+    afterFirstScreen(task);
+    markFirstScreenPainted();
+    expect(idle.pending()).toBe(0);
+    frames.shift()?.(0);
+    expect(idle.pending()).toBe(0);
+    vi.advanceTimersByTime(0);
+    idle.idle(50);
     expect(task).toHaveBeenCalledTimes(1);
   });
 

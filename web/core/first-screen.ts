@@ -12,7 +12,18 @@ export const NO_IDLE_DELAY_MS = 1000;
 let shown = false;
 let waiting: (() => void)[] = [];
 
-/** Says that the first screen shows its content (the calendar its week); the waiting work is scheduled. */
+/**
+ * Says that the first screen shows its content (the calendar its week), once the frame that shows it has been
+ * painted: the next animation frame comes before that paint, the task queued from it after. The waiting work
+ * is then scheduled.
+ */
+export function markFirstScreenPainted(): void {
+  if (shown) return;
+  if (typeof window.requestAnimationFrame !== "function") return markFirstScreenShown();
+  window.requestAnimationFrame(() => window.setTimeout(markFirstScreenShown, 0));
+}
+
+/** Says that the first screen shows its content now; the waiting work is scheduled. */
 export function markFirstScreenShown(): void {
   if (shown) return;
   shown = true;

@@ -3,7 +3,7 @@ import { useSearch } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { preloadOccurrencePreview } from "@/areas/dates";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
-import { afterFirstScreen, markFirstScreenShown } from "@/core/first-screen";
+import { afterFirstScreen, markFirstScreenPainted } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import { lazyPart } from "@/ui/lazy-part";
 import { usePageHeader } from "@/core/page-header";
@@ -132,7 +132,7 @@ export function WeekPage() {
   // The week on screen is the first screen: code for later steps is fetched after it, when the browser is idle.
   const weekShown = calendar.data !== undefined || calendar.isError;
   useEffect(() => {
-    if (weekShown) markFirstScreenShown();
+    if (weekShown) markFirstScreenPainted();
   }, [weekShown]);
   useEffect(
     () =>
