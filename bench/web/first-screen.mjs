@@ -27,8 +27,8 @@ const TASKS = Number(process.env.FIRST_SCREEN_TASKS ?? 12);
 const webSource = resolve(process.env.FIRST_SCREEN_WEB ?? join(repo, "web"));
 const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
 
-/** What shows that a screen is there: the calendar's first task, the sign-in form's password field. */
-const MARKERS = { calendar: "[data-block]", signin: 'input[type="password"]' };
+/** What shows that a screen is there: the calendar's first task, the sign-in form's button. */
+const MARKERS = { calendar: "[data-block]", signin: 'form button[type="submit"]' };
 
 const kib = (bytes) => (bytes / 1024).toFixed(1);
 const pad = (n) => String(n).padStart(2, "0");
@@ -66,26 +66,45 @@ const CODE = new Set([".js", ".mjs", ".css", ".html", ".json", ".webmanifest"]);
 const isCode = (path) => CODE.has(extname(path));
 
 /**
- * Installed before any page script: notes when each marker first appears in the document and when the frame
- * that shows it has been produced (the next animation frame, then the task after it).
+ * Installed before any page script: when a marker first enters the document it is tagged for the browser's
+ * element timing, whose entry gives the time the frame showing its text was painted. Where no such entry comes
+ * (no text to time), the time is taken after the next animation frame instead.
  */
 function installMarkers(markers) {
   performance.setResourceTimingBufferSize(2000);
   const marks = {};
   window.__firstScreen = marks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.identifier in markers && marks[entry.identifier] === undefined) marks[entry.identifier] = entry.renderTime || entry.loadTime;
+    }
+  }).observe({ type: "element", buffered: true });
   const check = () => {
     for (const [name, selector] of Object.entries(markers)) {
-      if (marks[`${name}Seen`] !== undefined || !document.querySelector(selector)) continue;
+      if (marks[`${name}Seen`] !== undefined) continue;
+      const element = document.querySelector(selector);
+      if (!element) continue;
       marks[`${name}Seen`] = performance.now();
-      requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now()), 0));
+      // Element timing times the text of the element that carries the attribute.
+      const textHolder = [element, ...element.querySelectorAll("*")].find((e) => [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== ""));
+      if (textHolder) textHolder.setAttribute("elementtiming", name);
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          marks[`${name}Frame`] = performance.now();
+        }, 0),
+      );
     }
   };
   new MutationObserver(check).observe(document, { subtree: true, childList: true });
 }
 
+/** The paint time of a marker: its element timing entry, or after a frame when none comes within a second. */
 async function waitForMark(page, name, timeout = 60_000) {
-  await page.waitForFunction((n) => window.__firstScreen?.[n] !== undefined, name, { timeout, polling: 20 });
-  return page.evaluate((n) => window.__firstScreen[n], name);
+  await page.waitForFunction((n) => window.__firstScreen?.[`${n}Frame`] !== undefined, name, { timeout, polling: 20 });
+  const timed = await page
+    .waitForFunction((n) => window.__firstScreen[n] !== undefined, name, { timeout: 1000, polling: 20 })
+    .then(() => true, () => false);
+  return page.evaluate(([n, t]) => window.__firstScreen[t ? n : `${n}Frame`], [name, timed]);
 }
 
 /** Waits until the page has fetched nothing new for `quietMs`. */
@@ -208,8 +227,9 @@ async function main() {
       const fcp = await firstContentfulPaint(page);
       const nav = await page.evaluate(() => performance.getEntriesByType("navigation")[0]?.loadEventEnd ?? NaN);
       const fetched = await resources(page);
+      const marks = await page.evaluate(() => performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]));
       await page.close();
-      return { at: mark ? at : fcp, fcp, load: nav, fetched };
+      return { at: mark ? at : fcp, fcp, load: nav, fetched, marks };
     };
 
     // Warm contexts: each has been through its page once, so the build is in the browser's caches (and the
@@ -252,11 +272,11 @@ async function main() {
     }
 
     // ---- code before and after the calendar's first task ----
-    const codeList = (title, fetched, paintedAt) => {
+    const codeList = (title, { fetched, at: paintedAt, marks }) => {
       const code = fetched.filter((f) => sizes.has(new URL(f.url).pathname) && isCode(new URL(f.url).pathname));
       const before = code.filter((f) => f.start < paintedAt);
       const after = code.filter((f) => f.start >= paintedAt);
-      const apiBefore = fetched.filter((f) => f.url.startsWith(api) && f.start < paintedAt).length;
+      const apiBefore = fetched.filter((f) => f.url.startsWith(api) && f.start < paintedAt);
       const show = (rows) => {
         let total = 0;
         for (const f of rows.sort((a, b) => a.start - b.start)) {
@@ -269,16 +289,20 @@ async function main() {
       };
       console.log(`\n${title}: code fetched before the first task is painted (Brotli 11; start–end in ms from the navigation)`);
       const beforeTotal = show(before);
-      console.log(`  ${kib(beforeTotal).padStart(7)} KiB in ${before.length} files (+ the page itself); ${apiBefore} API requests before the paint`);
+      console.log(`  ${kib(beforeTotal).padStart(7)} KiB in ${before.length} files (+ the page itself); painted at ${paintedAt.toFixed(0)} ms`);
+      for (const f of apiBefore.sort((a, b) => a.start - b.start)) {
+        console.log(`  ${"API".padStart(11)}  ${f.start.toFixed(0).padStart(6)}–${f.end.toFixed(0).padEnd(6)} ms  ${new URL(f.url).pathname.slice(new URL(api).pathname.length)}`);
+      }
       console.log(`${title}: code fetched after it`);
       const afterTotal = show(after);
       console.log(`  ${kib(afterTotal).padStart(7)} KiB in ${after.length} files`);
+      if (marks.length > 0) console.log(`${title}: the page's own marks (ms): ${marks.map(([n, t]) => `${n} ${t.toFixed(0)}`).join(", ")}`);
       return beforeTotal;
     };
     const coldFirst = results.get("calendar, cold")[0];
-    const beforeCold = codeList("cold device cache", coldFirst.fetched, coldFirst.at);
+    const beforeCold = codeList("cold device cache", coldFirst);
     const warmFirst = results.get("calendar, warm")[0];
-    codeList("warm device cache", warmFirst.fetched, warmFirst.at);
+    codeList("warm device cache", warmFirst);
 
     // ---- times ----
     console.log(`\nmedian of ${ROUNDS} visits, ms from the navigation (the marker's frame; a plain file: its first contentful paint)`);
