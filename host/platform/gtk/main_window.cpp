@@ -34,6 +34,20 @@ struct PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 };
 
+// The web view's settings: WebKit's defaults minus what costs time or memory and serves nothing in this window.
+// The interface is one document for the window's life with no media, sound, 3D drawing or outside sites.
+WebKitSettings* lean_settings() {
+  return webkit_settings_new_with_settings(
+      // Back and forward between documents never happens: no page is kept for it.
+      "enable-page-cache", FALSE,
+      // No audio, video, media streams or media source extensions in the interface.
+      "enable-media", FALSE, "enable-mediasource", FALSE, "enable-webaudio", FALSE,
+      // No WebGL canvas.
+      "enable-webgl", FALSE,
+      // Workarounds for particular public web sites, and pings for their links: none are shown here.
+      "enable-site-specific-quirks", FALSE, "enable-hyperlink-auditing", FALSE, nullptr);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, app::Host& host, bool automation)
@@ -60,11 +74,16 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, a
                    G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, nullptr);
 
+  GObjectPtr<WebKitSettings> settings(lean_settings());
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_,
-                                       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+                                       "settings", settings.get(), "is-controlled-by-automation",
+                                       automation ? TRUE : FALSE, nullptr));
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+
+  // The web process starts and the entry loads while GTK builds the window around the view.
+  webkit_web_view_load_uri(view_, config.start_url().c_str());
 
   window_ = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(window_), config.main_window.title.c_str());
@@ -72,7 +91,6 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, a
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  webkit_web_view_load_uri(view_, config.start_url().c_str());
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
 }
