@@ -31,6 +31,13 @@ std::optional<std::int64_t> integer_claim(const json::object& o, std::string_vie
   return std::nullopt;
 }
 
+// The header of every token this service signs, encoded once. A token that carries exactly these bytes needs no
+// JSON parse of its header; any other header is read and must name HS256.
+const std::string& issued_header() {
+  static const std::string header = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
+  return header;
+}
+
 }  // namespace
 
 TokenSigner::TokenSigner(std::string_view secret) {
@@ -50,9 +57,8 @@ std::string TokenSigner::mac(std::string_view signing_input) const {
 }
 
 std::string TokenSigner::sign(std::int64_t user_id, std::int64_t issued_at, std::int64_t expires_at) const {
-  static const std::string header = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
   json::object payload{{"sub", std::to_string(user_id)}, {"iat", issued_at}, {"exp", expires_at}};
-  std::string input = header + "." + base64url_encode(json::serialize(payload));
+  std::string input = issued_header() + "." + base64url_encode(json::serialize(payload));
   return input + "." + base64url_encode(mac(input));
 }
 
@@ -62,10 +68,12 @@ std::expected<std::int64_t, TokenError> TokenSigner::verify(std::string_view tok
   if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) {
     return std::unexpected(TokenError::malformed);
   }
-  auto header = decode_object(token.substr(0, first));
-  if (!header) return std::unexpected(TokenError::malformed);
-  auto* alg = header->if_contains("alg");
-  if (!alg || !alg->is_string() || alg->as_string() != "HS256") return std::unexpected(TokenError::malformed);
+  if (token.substr(0, first) != issued_header()) {
+    auto header = decode_object(token.substr(0, first));
+    if (!header) return std::unexpected(TokenError::malformed);
+    auto* alg = header->if_contains("alg");
+    if (!alg || !alg->is_string() || alg->as_string() != "HS256") return std::unexpected(TokenError::malformed);
+  }
 
   auto signature = base64url_decode(token.substr(second + 1));
   if (!signature) return std::unexpected(TokenError::malformed);
