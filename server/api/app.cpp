@@ -91,13 +91,19 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
   if (http::Cors::is_preflight(*req)) return respond(cors_.preflight(*req));
   std::string_view path = http::target_path(req->target());
   if (path == "/api" || path.starts_with("/api/")) {
-    try {
-      return dispatch_api(std::move(req), peer, std::move(respond));
-    } catch (const std::exception& e) {
-      // Only the dispatcher's own reads get here (the version read); handlers' failures are answered by run_handler.
-      std::fprintf(stderr, "orbela-server: %s\n", e.what());
-      return respond(finish(*req, http::error_response(Status::internal_server_error, "Internal error."), true));
-    }
+    auto api = [this](std::shared_ptr<http::Request> r, const http::Peer& from, http::Respond answer, bool on_worker) {
+      try {
+        dispatch_api(r, from, answer, on_worker);  // copies: the catch below still answers with them
+      } catch (const std::exception& e) {
+        // Only the dispatcher's own reads get here (the version read); handlers' failures are answered by run_handler.
+        std::fprintf(stderr, "orbela-server: %s\n", e.what());
+        answer(finish(*r, http::error_response(Status::internal_server_error, "Internal error."), true));
+      }
+    };
+    if (!services_.remote_store) return api(std::move(req), peer, std::move(respond), false);
+    return boost::asio::post(workers_, [api, req = std::move(req), peer, respond = std::move(respond)]() mutable {
+      api(std::move(req), peer, std::move(respond), true);
+    });
   }
   if (!static_) return respond(finish(*req, http::error_response(Status::not_found, "Not found."), false));
   boost::asio::post(workers_, [this, req, respond = std::move(respond)] {
@@ -112,7 +118,8 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
   });
 }
 
-void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond) {
+void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond,
+                       bool on_worker) {
   auto match = router_.match(req->method(), http::target_path(req->target()));
   // The account of a correctly signed token and its data version, read once: the token of an account that is gone
   // opens nothing.
@@ -181,7 +188,7 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
       busy.set(bhttp::field::retry_after, "1");
       respond(finish(*req, std::move(busy), true));
     }
-  } else if (route->options.blocking) {
+  } else if (route->options.blocking && !on_worker) {
     boost::asio::post(workers_, std::move(run));
   } else {
     run();

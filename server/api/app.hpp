@@ -27,6 +27,10 @@ struct Services {
   const http::Cors* cors = nullptr;  // the allowed browser origins, set by App
   // Where password hashing runs, apart from the workers; without it, on the workers.
   http::BoundedPool* password_work = nullptr;
+  // The store's reads wait on the network (a database server): the signed-in check and the validator's version read
+  // then run on the workers, never on an I/O thread. With a store in this process they run where the request was
+  // read, so a repeat read answered 304 never changes threads.
+  bool remote_store = false;
 };
 
 // The token of an "Authorization: Bearer <token>" header.
@@ -42,7 +46,7 @@ class App {
   http::Router& router() { return router_; }
 
  private:
-  void dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond);
+  void dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond, bool on_worker);
   http::Response finish(const http::Request& req, http::Response res, bool api) const;
   // The data version of a signed-in account; nullopt when the account does not exist (throws on a store failure).
   std::optional<std::int64_t> account_version(std::int64_t user_id) const;
