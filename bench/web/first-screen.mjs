@@ -6,7 +6,9 @@
 //   ORBELA_SERVER_BIN=build/server/orbela-server node bench/web/first-screen.mjs
 //
 // FIRST_SCREEN_ROUNDS (default 7) sets the rounds; FIRST_SCREEN_TASKS (default 12) the tasks in the week;
-// FIRST_SCREEN_WEB (default web/) the interface's source folder to build, to measure another version of it.
+// FIRST_SCREEN_WEB (default web/) the interface's source folder to build, to measure another version of it;
+// FIRST_SCREEN_PROFILE=1 builds without minifying and adds the top functions of a CPU profile of one warm visit
+// to the calendar, from the navigation to the first task's paint.
 // Nothing here asserts a time: it prints what it measured.
 
 import { execFileSync, spawn } from "node:child_process";
@@ -24,6 +26,7 @@ const { chromium } = createRequire(join(repo, "e2e/package.json"))("playwright-c
 
 const ROUNDS = Number(process.env.FIRST_SCREEN_ROUNDS ?? 7);
 const TASKS = Number(process.env.FIRST_SCREEN_TASKS ?? 12);
+const PROFILE = Boolean(process.env.FIRST_SCREEN_PROFILE);
 const webSource = resolve(process.env.FIRST_SCREEN_WEB ?? join(repo, "web"));
 const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
 
@@ -148,7 +151,7 @@ async function main() {
   const api = `${origin}/api`;
 
   console.log(`web build of ${webSource} for ${api} …`);
-  execFileSync(join(webSource, "node_modules/.bin/vite"), ["build", "--outDir", webDir, "--emptyOutDir", "--logLevel", "warn"], {
+  execFileSync(join(webSource, "node_modules/.bin/vite"), ["build", "--outDir", webDir, "--emptyOutDir", "--logLevel", "warn", ...(PROFILE ? ["--minify", "false"] : [])], {
     cwd: webSource,
     env: { ...process.env, VITE_API_BASE_URL: api },
     stdio: ["ignore", "inherit", "inherit"],
@@ -228,8 +231,9 @@ async function main() {
       const nav = await page.evaluate(() => performance.getEntriesByType("navigation")[0]?.loadEventEnd ?? NaN);
       const fetched = await resources(page);
       const marks = await page.evaluate(() => performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]));
+      const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
       await page.close();
-      return { at: mark ? at : fcp, fcp, load: nav, fetched, marks };
+      return { at: mark ? at : fcp, fcp, load: nav, fetched, marks, elements };
     };
 
     // Warm contexts: each has been through its page once, so the build is in the browser's caches (and the
@@ -305,15 +309,37 @@ async function main() {
     codeList("warm device cache", warmFirst);
 
     // ---- times ----
-    console.log(`\nmedian of ${ROUNDS} visits, ms from the navigation (the marker's frame; a plain file: its first contentful paint)`);
-    console.log(`${"".padEnd(20)} ${"shown".padStart(8)} ${"FCP".padStart(8)} ${"load".padStart(8)}`);
+    console.log(`\nmedian of ${ROUNDS} visits, ms from the navigation (the marker's paint; a plain file: its first contentful paint), and the page's elements once quiet`);
+    console.log(`${"".padEnd(20)} ${"shown".padStart(8)} ${"FCP".padStart(8)} ${"load".padStart(8)} ${"elements".padStart(9)}`);
     const shown = {};
     for (const [name] of cases) {
       const rows = results.get(name);
       shown[name] = median(rows.map((r) => r.at));
-      console.log(`${name.padEnd(20)} ${shown[name].toFixed(0).padStart(8)} ${median(rows.map((r) => r.fcp)).toFixed(0).padStart(8)} ${median(rows.map((r) => r.load)).toFixed(0).padStart(8)}`);
+      console.log(`${name.padEnd(20)} ${shown[name].toFixed(0).padStart(8)} ${median(rows.map((r) => r.fcp)).toFixed(0).padStart(8)} ${median(rows.map((r) => r.load)).toFixed(0).padStart(8)} ${median(rows.map((r) => r.elements)).toFixed(0).padStart(9)}`);
     }
     console.log(`calendar ÷ sign-in: warm ${(shown["calendar, warm"] / shown["sign-in, warm"]).toFixed(2)}×, cold ${(shown["calendar, cold"] / shown["sign-in, cold"]).toFixed(2)}×`);
+
+    if (PROFILE) {
+      const page = await warm.calendar.newPage();
+      const cdp = await warm.calendar.newCDPSession(page);
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+      await cdp.send("Profiler.start");
+      await page.goto(`${origin}/week`);
+      await waitForMark(page, "calendar");
+      const { profile } = await cdp.send("Profiler.stop");
+      await page.close();
+      const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+      const self = new Map();
+      for (const id of profile.samples) {
+        const { callFrame: f } = nodes.get(id);
+        const key = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+        self.set(key, (self.get(key) ?? 0) + 1);
+      }
+      const ms = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
+      console.log(`\nCPU profile of a warm visit to the calendar up to its first task (${profile.samples.length} samples), self time:`);
+      for (const [key, n] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${(n * ms).toFixed(0).padStart(6)} ms  ${key}`);
+    }
 
     // ---- the whole build ----
     let codeTotal = 0;
