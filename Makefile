@@ -89,7 +89,7 @@ test-asan: build-asan
 
 # ThreadSanitizer over the concurrency-heavy tests: the API tests that drive the server's I/O threads and worker
 # pool with many connections, and the crash test's concurrent writers. Not part of `make test`.
-TSAN_TESTS ?= CrashSafety|Hostile|Http|Lifecycle|Auth|Limits|Concurr|Load
+TSAN_TESTS ?= CrashSafety|Hostile|Http|Lifecycle|Sessions|Accounts|TaskWrites|Notes|Validators|BoundedPool
 build-tsan:
 	@cmake -S . -B $(TSAN_DIR) $(CHECKED_FLAGS) -DORBELA_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target orbela-server orbela-server-api-tests orbela-server-crash-tests orbela-server-unit-tests
