@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     auto origins = settings.allowed_origins.empty()
                        ? api::default_origins(bound.address().to_string(), bound.port())
                        : settings.allowed_origins;
-    app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work}, workers, origins, settings.web_root);
+    app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
   } catch (const std::exception& e) {
     return start_error(std::string("cannot start: ") + e.what());
   }
