@@ -1,5 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { IDLE_PATIENCE_MS, NO_IDLE_DELAY_MS, afterFirstScreen, markFirstScreenPainted, markFirstScreenShown, resetFirstScreen } from "./first-screen";
+import {
+  IDLE_PATIENCE_MS,
+  NO_IDLE_DELAY_MS,
+  PAINT_WATCH_LIMIT_MS,
+  afterFirstScreen,
+  isFirstScreenShown,
+  markFirstScreenOnPaint,
+  markFirstScreenPainted,
+  markFirstScreenShown,
+  resetFirstScreen,
+} from "./first-screen";
 
 type IdleCallback = (deadline: { didTimeout: boolean; timeRemaining: () => number }) => void;
 type IdleWindow = { requestIdleCallback?: unknown; cancelIdleCallback?: unknown };
@@ -107,5 +117,43 @@ describe("afterFirstScreen", () => {
     idle.idle(50);
     expect(late).not.toHaveBeenCalled();
     expect(early).not.toHaveBeenCalled();
+  });
+});
+
+describe("markFirstScreenOnPaint", () => {
+  /** A browser that times element paints: the test hands out the entries. */
+  function fakeElementTiming() {
+    const observers: ((entries: { identifier: string }[]) => void)[] = [];
+    class FakeObserver {
+      static supportedEntryTypes = ["element", "paint"];
+      constructor(private callback: (list: { getEntries: () => unknown[] }) => void) {}
+      observe() {
+        observers.push((entries) => this.callback({ getEntries: () => entries }));
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal("PerformanceObserver", FakeObserver);
+    return (identifier: string) => observers.forEach((deliver) => deliver([{ identifier }]));
+  }
+
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("counts the screen as shown at the paint of the named element, not of another", () => {
+    const paint = fakeElementTiming();
+    markFirstScreenOnPaint("week-task");
+    paint("something-else");
+    expect(isFirstScreenShown()).toBe(false);
+    paint("week-task");
+    expect(isFirstScreenShown()).toBe(true);
+  });
+
+  it("counts it as shown after a while when the paint is never reported", () => {
+    vi.useFakeTimers();
+    fakeElementTiming();
+    markFirstScreenOnPaint("week-task");
+    vi.advanceTimersByTime(PAINT_WATCH_LIMIT_MS - 1);
+    expect(isFirstScreenShown()).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(isFirstScreenShown()).toBe(true);
   });
 });

@@ -23,6 +23,41 @@ export function markFirstScreenPainted(): void {
   window.requestAnimationFrame(() => window.setTimeout(markFirstScreenShown, 0));
 }
 
+/** Past this long, a screen watched for the paint of its content counts as shown without the browser's word. */
+export const PAINT_WATCH_LIMIT_MS = 3000;
+
+/** The attribute that asks the browser to time the paint of an element's text. */
+export const ELEMENT_TIMING_ATTRIBUTE = "elementtiming";
+
+/**
+ * Counts the first screen as shown when the browser reports the paint of an element whose `elementtiming`
+ * attribute is `identifier` (where the browser times element paints), else once the frame that shows the
+ * content has passed; at the latest after a while. Call it when the content has been drawn. Returns a function
+ * that stops watching.
+ */
+export function markFirstScreenOnPaint(identifier: string): () => void {
+  if (shown) return () => undefined;
+  const timed = typeof PerformanceObserver !== "undefined" && PerformanceObserver.supportedEntryTypes?.includes("element");
+  if (!timed) {
+    markFirstScreenPainted();
+    return () => undefined;
+  }
+  const observer = new PerformanceObserver((list) => {
+    if (list.getEntries().some((entry) => (entry as PerformanceEntry & { identifier?: string }).identifier === identifier)) done();
+  });
+  const timer = window.setTimeout(() => done(), PAINT_WATCH_LIMIT_MS);
+  function done() {
+    observer.disconnect();
+    window.clearTimeout(timer);
+    markFirstScreenShown();
+  }
+  observer.observe({ type: "element", buffered: true });
+  return () => {
+    observer.disconnect();
+    window.clearTimeout(timer);
+  };
+}
+
 /** Says that the first screen shows its content now; the waiting work is scheduled. */
 export function markFirstScreenShown(): void {
   if (shown) return;

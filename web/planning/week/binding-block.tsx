@@ -14,6 +14,7 @@ import {
   type SyntheticEvent,
 } from "react";
 import { roleTint } from "@/areas/roles";
+import { ELEMENT_TIMING_ATTRIBUTE } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import {
   COMPLETED_OCCURRENCE_MARK,
@@ -100,6 +101,9 @@ export interface BlockFaceProps {
 }
 
 /** The inside of a block: completion mark, priority mark and the text cut to the lines that fit. */
+/** The name under which the browser times the paint of a block's text: the week's first paint is that of a task. */
+export const FIRST_TASK_TIMING = "week-task";
+
 export function BlockFace({ item, lines, duration }: BlockFaceProps) {
   const { task, binding } = item;
   const done = isBindingShownDone(binding, task);
@@ -111,6 +115,7 @@ export function BlockFace({ item, lines, duration }: BlockFaceProps) {
       )}
     >
       <span
+        {...{ [ELEMENT_TIMING_ATTRIBUTE]: FIRST_TASK_TIMING }}
         className={cn("block overflow-hidden", done && "text-foreground/75 line-through")}
         style={{
           lineHeight: `${LINE_PX}px`,

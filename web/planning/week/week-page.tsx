@@ -3,7 +3,7 @@ import { useSearch } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { preloadOccurrencePreview } from "@/areas/dates";
 import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
-import { afterFirstScreen, markFirstScreenPainted } from "@/core/first-screen";
+import { afterFirstScreen, markFirstScreenOnPaint, markFirstScreenPainted } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import { lazyPart } from "@/ui/lazy-part";
 import { usePageHeader } from "@/core/page-header";
@@ -33,6 +33,7 @@ import {
 } from "@/planning/tasks";
 import type { AddMenuProps } from "./add-menu";
 import { useWeekDates } from "./all-day-row";
+import { FIRST_TASK_TIMING } from "./binding-block";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
 import { sortWeekBindings, startHourOf, type WeekItem } from "./layout";
@@ -131,9 +132,13 @@ export function WeekPage() {
 
   // The week on screen is the first screen: code for later steps is fetched after it, when the browser is idle.
   const weekShown = calendar.data !== undefined || calendar.isError;
+  // With tasks, the paint of a task's text; an empty week or a failed read, the frame that shows it.
+  const hasBlocks = tasks.length > 0;
   useEffect(() => {
-    if (weekShown) markFirstScreenPainted();
-  }, [weekShown]);
+    if (!weekShown) return;
+    if (!hasBlocks) return markFirstScreenPainted();
+    return markFirstScreenOnPaint(FIRST_TASK_TIMING);
+  }, [weekShown, hasBlocks]);
   useEffect(
     () =>
       afterFirstScreen(() => {
