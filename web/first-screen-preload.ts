@@ -65,7 +65,10 @@ export function firstScreenPreload(): Plugin {
         if (!bundle) return html;
         const calendar = [...new Set(CALENDAR_MODULES.flatMap((module) => closure(bundle, module)))];
         const tables = Object.fromEntries(Object.entries(TABLE_MODULES).map(([locale, module]) => [locale, closure(bundle, module)]));
-        return [{ tag: "script", children: preloadScript(base, calendar, tables), injectTo: "head" }];
+        // Before the entry's tag and the style sheet's link: a script after a style sheet waits for it to load.
+        const script = `<script>${preloadScript(base, calendar, tables)}</script>\n    `;
+        const entry = html.indexOf('<script type="module"');
+        return entry < 0 ? html.replace("</head>", `${script}</head>`) : html.slice(0, entry) + script + html.slice(entry);
       },
     },
   };
