@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -336,6 +337,13 @@ ServerProcess::~ServerProcess() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     wait_status(pid_);
+  }
+  // In a checked build a sanitizer report in the service's output fails the test that ran it, even when the
+  // report came after the test's last request.
+  if (std::string out = slurp(stderr_file_); out.find("AddressSanitizer") != std::string::npos ||
+                                              out.find("ThreadSanitizer") != std::string::npos ||
+                                              out.find("runtime error:") != std::string::npos) {
+    ADD_FAILURE() << "the service reported a fault:\n" << out;
   }
   std::error_code ec;
   fs::remove(stderr_file_, ec);
