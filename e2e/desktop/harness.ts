@@ -322,3 +322,20 @@ export function installUrlRecorder(home: Record<string, string>, log: string): (
   );
   return () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []);
 }
+
+/** Runs `body` as an async function in the page; it gets the host global as `host` and the arguments as `args`. */
+export function inPage<T>(session: Session, body: string, ...args: unknown[]): Promise<{ value?: T; error?: string; kind?: string }> {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const host = window.__ORBELA_HOST__;
+     (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
+       .then((value) => done({ value }), (e) => done({ error: String(e && e.message || e), kind: e && e.kind }));`,
+    ...(args as never[]),
+  );
+}
+
+/** Waits until the interface has mounted in the window. */
+export const appMounted = (s: Session) =>
+  waitFor("the interface to mount", () =>
+    s.execute<boolean>(`const app = document.getElementById("app"); return !!app && app.childElementCount > 0;`).then((v) => v || undefined),
+  );

@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { apiJson } from "../browser/support/api";
 import { createAccount, startService, type Account, type Service } from "../browser/support/service";
 import { freePort } from "../browser/support/ports";
-import { Driver, hostBinary, makeHome, startDisplay, waitFor, type Session } from "./harness";
+import { appMounted, Driver, hostBinary, inPage, makeHome, startDisplay, waitFor, type Session } from "./harness";
 
 const TEST_TIMEOUT = 120_000;
 
@@ -54,15 +54,6 @@ function startProxy(target: URL): Promise<Server> {
   return new Promise((r) => server.listen(0, "127.0.0.1", () => r(server)));
 }
 
-function inPage<T>(session: Session, body: string, ...args: unknown[]): Promise<{ value?: T; error?: string }> {
-  return session.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
-       .then((value) => done({ value }), (e) => done({ error: String(e && e.message || e) }));`,
-    ...(args as never[]),
-  );
-}
-
 beforeAll(async () => {
   // The window has its own embedded interface: the service here answers the API only.
   webDir = mkdtempSync(join(tmpdir(), "orbela-e2e-web-"));
@@ -91,9 +82,7 @@ describe("revalidation in the desktop window", () => {
   test("a list read again with nothing changed is asked with its validator and the page gets the kept body", { timeout: TEST_TIMEOUT }, async () => {
     const s = await driver.newSession();
     try {
-      await waitFor("the interface to mount", () =>
-        s.execute<boolean>(`const app = document.getElementById("app"); return !!app && app.childElementCount > 0;`).then((v) => v || undefined),
-      );
+      await appMounted(s);
       const url = `${proxyOrigin}/api/roles`;
       const read = `const r = await fetch(args[0], { headers: { Authorization: "Bearer " + args[1] } });
                     return { status: r.status, body: await r.text() };`;

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, inject, test } from "vitest";
 import { launchChromium, newContext } from "../browser/support/browser";
 import { startService, type Service } from "../browser/support/service";
 import { ensureWebBuild } from "../browser/support/web-build";
-import { Driver, hostBinary, installUrlRecorder, makeHome, startDisplay, waitFor, type Session } from "./harness";
+import { appMounted, Driver, hostBinary, installUrlRecorder, makeHome, startDisplay, waitFor, type Session } from "./harness";
 
 const TEST_TIMEOUT = 150_000;
 const CLIENT_ID = "e2e-desktop.apps.googleusercontent.com";
@@ -60,11 +60,6 @@ function portInUse(port: number): Promise<boolean> {
     socket.once("error", () => resolve(false));
   });
 }
-
-const appMounted = (s: Session) =>
-  waitFor("the interface to mount", () =>
-    s.execute<boolean>(`const app = document.getElementById("app"); return !!app && app.childElementCount > 0;`).then((v) => v || undefined),
-  );
 
 beforeAll(async () => {
   const api = new URL(API_BASE_URL);

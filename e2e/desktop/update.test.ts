@@ -21,7 +21,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { Driver, hostBinary, makeHome, startDisplay, waitFor, type Session } from "./harness";
+import { appMounted, Driver, hostBinary, inPage, makeHome, startDisplay, waitFor, type Session } from "./harness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "../..");
@@ -92,17 +92,6 @@ function offer(version: string, name: string, archive: Buffer, signature: string
   });
 }
 
-/** Runs `body` as an async function in the page; it gets the host global as `host`. */
-function inPage<T>(session: Session, body: string, ...args: unknown[]): Promise<{ value?: T; error?: string; kind?: string }> {
-  return session.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const host = window.__ORBELA_HOST__;
-     (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
-       .then((value) => done({ value }), (e) => done({ error: String(e && e.message || e), kind: e && e.kind }));`,
-    ...(args as never[]),
-  );
-}
-
 /** Checks for an update and, when one is offered, downloads and installs it; reports what happened. */
 const checkAndInstall = (s: Session) =>
   inPage<{ handle: { rid: number; version: string; currentVersion: string } | null; events: unknown[] }>(
@@ -117,11 +106,6 @@ const checkAndInstall = (s: Session) =>
        return { handle, events, error: e.message, kind: e.kind };
      }
      return { handle, events };`,
-  );
-
-const appMounted = (s: Session) =>
-  waitFor("the interface to mount", () =>
-    s.execute<boolean>(`const app = document.getElementById("app"); return !!app && app.childElementCount > 0;`).then((v) => v || undefined),
   );
 
 /** The process of the one top-level "Orbela" window, if there is one. */

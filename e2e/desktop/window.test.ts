@@ -5,7 +5,7 @@ import { createServer, type Server } from "node:http";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { Driver, hostBinary, makeHome, sleep, startDisplay, waitFor, type Session } from "./harness";
+import { appMounted, Driver, hostBinary, inPage, makeHome, sleep, startDisplay, waitFor, type Session } from "./harness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const artifacts = resolve(here, "../artifacts");
@@ -47,22 +47,6 @@ function orbelaWindows(): { id: string; size: string }[] {
   }).toString();
   return [...tree.matchAll(/^\s+(0x[0-9a-f]+) "Orbela": \([^)]*\)\s+(\d+x\d+)/gm)].map((m) => ({ id: m[1], size: m[2] }));
 }
-
-/** Runs `body` as an async function in the page; it gets the host global as `host`. */
-function inPage<T>(session: Session, body: string, ...args: unknown[]): Promise<T> {
-  return session.executeAsync<T>(
-    `const done = arguments[arguments.length - 1];
-     const host = window.__ORBELA_HOST__;
-     (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
-       .then((value) => done({ value }), (e) => done({ error: String(e && e.message || e), kind: e && e.kind }));`,
-    ...(args as never[]),
-  );
-}
-
-const appMounted = (s: Session) =>
-  waitFor("the interface to mount", () =>
-    s.execute<boolean>(`const app = document.getElementById("app"); return !!app && app.childElementCount > 0;`).then((v) => v || undefined),
-  );
 
 beforeAll(async () => {
   if (!existsSync(hostBinary())) {
@@ -110,7 +94,7 @@ describe("the desktop window", () => {
     const s = await driver.newSession();
     try {
       await appMounted(s);
-      const result = await inPage<{ value: Record<string, unknown> }>(
+      const result = await inPage<Record<string, unknown>>(
         s,
         `const head = async (path) => { const r = await fetch(path); return [r.status, r.headers.get("content-type")]; };
          const script = document.querySelector('script[type="module"][src]').getAttribute("src");
@@ -128,7 +112,8 @@ describe("the desktop window", () => {
            host: "__ORBELA_HOST__" in window,
          };`,
       );
-      const v = result.value;
+      expect(result.error).toBeUndefined();
+      const v = result.value!;
       expect(v.origin).toBe("app://orbela");
       expect(v.entryIsTheDocument).toBe(true);
       expect(v.root).toEqual([200, "text/html"]);
