@@ -60,6 +60,12 @@ ArchiveEntry describe(struct archive_entry* e) {
   return out;
 }
 
+// libarchive's message for its last failure; it has none for some failures (a null pointer, not a text).
+std::string error_text(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "no reason given";
+}
+
 }  // namespace
 
 std::string top_level_name(std::string_view path) {
@@ -89,6 +95,8 @@ std::expected<void, std::string> check_entry(const ArchiveEntry& entry) {
       level += part == ".." ? -1 : 1;
       if (level < 1) return std::unexpected("the symbolic link " + name + " points outside the folder");
     }
+    // A target with no step at all (".") names the link's own folder, which must be inside as well.
+    if (level < 1) return std::unexpected("the symbolic link " + name + " points outside the folder");
   }
   return {};
 }
@@ -112,7 +120,7 @@ std::expected<std::filesystem::path, std::string> unpack_archive(std::span<const
         return std::unexpected(std::string("the update archive must hold one folder and nothing beside it"));
       ++count;
     }
-    if (status != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + archive_error_string(a.get()));
+    if (status != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + error_text(a.get()));
     if (count == 0) return std::unexpected(std::string("the update archive is empty"));
   }
 
@@ -135,21 +143,21 @@ std::expected<std::filesystem::path, std::string> unpack_archive(std::span<const
       archive_entry_set_hardlink(e, target.c_str());
     }
     if (archive_write_header(disk.get(), e) != ARCHIVE_OK)
-      return std::unexpected(std::string("unpacking the update failed: ") + archive_error_string(disk.get()));
+      return std::unexpected(std::string("unpacking the update failed: ") + error_text(disk.get()));
     const void* block;
     std::size_t size;
     la_int64_t offset;
     int r;
     while ((r = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK)
       if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
-        return std::unexpected(std::string("unpacking the update failed: ") + archive_error_string(disk.get()));
-    if (r != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + archive_error_string(a.get()));
+        return std::unexpected(std::string("unpacking the update failed: ") + error_text(disk.get()));
+    if (r != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + error_text(a.get()));
     if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
-      return std::unexpected(std::string("unpacking the update failed: ") + archive_error_string(disk.get()));
+      return std::unexpected(std::string("unpacking the update failed: ") + error_text(disk.get()));
   }
-  if (status != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + archive_error_string(a.get()));
+  if (status != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + error_text(a.get()));
   if (archive_write_close(disk.get()) != ARCHIVE_OK)
-    return std::unexpected(std::string("unpacking the update failed: ") + archive_error_string(disk.get()));
+    return std::unexpected(std::string("unpacking the update failed: ") + error_text(disk.get()));
   return root / top;
 }
 

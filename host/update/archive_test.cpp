@@ -31,6 +31,8 @@ TEST(ArchiveEntry, RefusesEachDangerousKind) {
            {{"orbela/lib/up", EntryType::Symlink, "../../outside"}, false},
            {{"orbela/abs", EntryType::Symlink, "/etc/passwd"}, false},
            {{"orbela/empty", EntryType::Symlink, ""}, false},
+           {{"orbela", EntryType::Symlink, "."}, false},                        // the folder above the top one
+           {{"orbela/here", EntryType::Symlink, "."}, true},
            {{"orbela/hard", EntryType::Hardlink, "/etc/passwd"}, false},
            {{"orbela/hard", EntryType::Hardlink, "orbela/../../etc/passwd"}, false},
            {{"orbela/hard", EntryType::Hardlink, "other/file"}, false},

@@ -130,14 +130,17 @@ Target build_target() {
 }
 
 std::expected<Download, std::string> choose_download(const Manifest& m, const Target& target) {
+  // An empty text is no address and no signature.
+  auto given = [](const std::optional<std::string>& text) { return text && !text->empty(); };
   if (m.url) {
-    if (!m.signature) return std::unexpected(std::string("the update manifest gives a \"url\" without a \"signature\""));
+    if (m.url->empty()) return std::unexpected(std::string("the update manifest gives an empty \"url\""));
+    if (!given(m.signature)) return std::unexpected(std::string("the update manifest gives a \"url\" without a \"signature\""));
     return Download{*m.url, *m.signature};
   }
   const auto keys = target.platform_keys();
   for (const std::string& key : keys)
     for (const auto& [name, entry] : m.platforms)
-      if (name == key && entry.url && entry.signature) return Download{*entry.url, *entry.signature};
+      if (name == key && given(entry.url) && given(entry.signature)) return Download{*entry.url, *entry.signature};
   std::string tried;
   for (const std::string& key : keys) tried += (tried.empty() ? "" : ", ") + ("\"" + key + "\"");
   return std::unexpected("the update manifest offers nothing for this platform (tried " + tried + ")");

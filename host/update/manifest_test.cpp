@@ -60,6 +60,11 @@ TEST(Manifest, ChoosesTheArchiveForThisPlatform) {
            {R"({"version":"1.0.0","platforms":{"linux-aarch64":{"url":"https://u/arm","signature":"s"},
                 "darwin-x86_64-app":{"url":"https://u/mac","signature":"s"}}})", ""},
            {R"({"version":"1.0.0","url":"https://u/top"})", ""},
+           // Empty texts are no address and no signature.
+           {R"({"version":"1.0.0","url":"https://u/top","signature":""})", ""},
+           {R"({"version":"1.0.0","url":"","signature":"s"})", ""},
+           {R"({"version":"1.0.0","platforms":{"linux-x86_64-dir":{"url":"","signature":"s"},
+                "linux-x86_64":{"url":"https://u/plain","signature":""}}})", ""},
        }) {
     auto m = parse_manifest(c.manifest);
     ASSERT_TRUE(m) << m.error();
