@@ -8,6 +8,7 @@
 
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
+#include "store/linked_ids.hpp"
 #include "store/postgres/pg_areas_impl.hpp"
 
 namespace orbela::store {
@@ -42,7 +43,7 @@ Result<void> check_role_id(Tx& tx, std::int64_t user_id, const std::optional<std
 Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids,
                             std::string_view field) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (auto r = check_role_id(tx, user_id, ids[i], std::string(field) + "[" + std::to_string(i) + "]"); !r) return r;
+    if (auto r = check_role_id(tx, user_id, ids[i], element_field(field, i)); !r) return r;
   }
   return {};
 }

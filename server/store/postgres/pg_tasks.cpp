@@ -12,6 +12,7 @@
 #include "store/clock.hpp"
 #include "store/postgres/pg_tasks_load.hpp"
 #include "store/postgres/pg_tasks_reminders.hpp"
+#include "store/linked_ids.hpp"
 #include "store/rules.hpp"
 
 namespace orbela::store {
@@ -63,27 +64,22 @@ Result<std::int64_t> live_record(Tx& tx, std::int64_t user_id, Kind kind, const 
   static constexpr const char* kWhat[] = {"role", "project", "tag"};
   const auto parsed = parseRecordId(id);
   if (parsed && !tx.exec(kSql[static_cast<int>(kind)], *parsed, user_id).empty()) return *parsed;
-  return std::unexpected(StoreError::invalid(field, field + ": no such " + kWhat[static_cast<int>(kind)] + "."));
+  return std::unexpected(no_such_record(field, kWhat[static_cast<int>(kind)]));
 }
 
 Result<std::vector<std::int64_t>> live_records(Tx& tx, std::int64_t user_id, Kind kind,
                                                const std::vector<std::string>& ids, const std::string& field) {
-  std::vector<std::int64_t> out;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    auto id = live_record(tx, user_id, kind, ids[i], field + "[" + std::to_string(i) + "]");
-    if (!id) return std::unexpected(id.error());
-    out.push_back(*id);
-  }
-  return out;
+  return linked_ids(ids, field, [&](const std::string& id, const std::string& at) {
+    return live_record(tx, user_id, kind, id, at);
+  });
 }
 
 Result<std::optional<std::int64_t>> optional_live_record(Tx& tx, std::int64_t user_id, Kind kind,
                                                          const std::optional<std::string>& id,
                                                          const std::string& field) {
-  if (!id) return std::optional<std::int64_t>{};
-  auto found = live_record(tx, user_id, kind, *id, field);
-  if (!found) return std::unexpected(found.error());
-  return std::optional<std::int64_t>{*found};
+  return optional_linked_id(id, field, [&](const std::string& named, const std::string& at) {
+    return live_record(tx, user_id, kind, named, at);
+  });
 }
 
 // Replaces a task's links to live roles or tags by `ids` (in order). Links to records in the trash stay, after

@@ -9,6 +9,7 @@
 
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
+#include "store/linked_ids.hpp"
 #include "store/sqlite/sqlite_areas_impl.hpp"
 #include "store/sqlite/sqlite_store.hpp"
 
@@ -35,7 +36,7 @@ Result<void> check_role_id(Connection& conn, std::int64_t user_id, const std::op
 Result<void> check_role_ids(Connection& conn, std::int64_t user_id, const std::vector<std::string>& ids,
                             std::string_view field) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (auto r = check_role_id(conn, user_id, ids[i], std::string(field) + "[" + std::to_string(i) + "]"); !r) return r;
+    if (auto r = check_role_id(conn, user_id, ids[i], element_field(field, i)); !r) return r;
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include "domain/repeat.hpp"
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
+#include "store/linked_ids.hpp"
 #include "store/rules.hpp"
 #include "store/sqlite/sqlite_store.hpp"
 #include "store/sqlite/sqlite_tasks_load.hpp"
@@ -61,27 +62,22 @@ Result<std::int64_t> live_record(Connection& conn, std::int64_t user_id, Kind ki
     st.bind_all(*parsed, user_id);
     if (st.step()) return *parsed;
   }
-  return std::unexpected(StoreError::invalid(field, field + ": no such " + kWhat[static_cast<int>(kind)] + "."));
+  return std::unexpected(no_such_record(field, kWhat[static_cast<int>(kind)]));
 }
 
 Result<std::vector<std::int64_t>> live_records(Connection& conn, std::int64_t user_id, Kind kind,
                                                const std::vector<std::string>& ids, const std::string& field) {
-  std::vector<std::int64_t> out;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    auto id = live_record(conn, user_id, kind, ids[i], field + "[" + std::to_string(i) + "]");
-    if (!id) return std::unexpected(id.error());
-    out.push_back(*id);
-  }
-  return out;
+  return linked_ids(ids, field, [&](const std::string& id, const std::string& at) {
+    return live_record(conn, user_id, kind, id, at);
+  });
 }
 
 Result<std::optional<std::int64_t>> optional_live_record(Connection& conn, std::int64_t user_id, Kind kind,
                                                          const std::optional<std::string>& id,
                                                          const std::string& field) {
-  if (!id) return std::optional<std::int64_t>{};
-  auto found = live_record(conn, user_id, kind, *id, field);
-  if (!found) return std::unexpected(found.error());
-  return std::optional<std::int64_t>{*found};
+  return optional_linked_id(id, field, [&](const std::string& named, const std::string& at) {
+    return live_record(conn, user_id, kind, named, at);
+  });
 }
 
 // Replaces a task's links to live roles or tags by `ids` (in order). Links to records in the trash stay, after
