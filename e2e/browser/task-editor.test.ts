@@ -172,7 +172,7 @@ describe("task editor", () => {
 
     await editor.getByRole("checkbox", { name: "milk" }).click();
     await expect.poll(async () => (await storedTask(account, task.id))?.description).toMatch(/^- \[x\] milk$/);
-    expect(await editor.getByRole("checkbox", { name: "milk" }).isChecked()).toBe(true);
+    await expect.poll(() => editor.getByRole("checkbox", { name: "milk" }).isChecked()).toBe(true);
   });
 
   it("a save the service refuses is rolled back and reported", async () => {
