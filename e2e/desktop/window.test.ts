@@ -1,5 +1,5 @@
 // The real Orbela window under a virtual display, driven through WebKitWebDriver.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { dirname, join, resolve } from "node:path";
@@ -143,6 +143,37 @@ describe("the desktop window", () => {
     } finally {
       await s.close();
     }
+  });
+
+  test("answers paths with broken percent escapes with the interface", { timeout: TEST_TIMEOUT }, async () => {
+    const s = await driver.newSession();
+    try {
+      await appMounted(s);
+      for (const path of ["/%ZZ", "/week%", "/caf%C3", "/%zz/x?q=%"]) {
+        await s.navigate(`app://orbela${path}`);
+        await appMounted(s);
+        expect(await s.title()).toBe("Orbela");
+      }
+    } finally {
+      await s.close();
+    }
+  });
+
+  test("starts without warnings on standard error", { timeout: TEST_TIMEOUT }, async () => {
+    await waitFor("earlier windows to close", () => (orbelaWindows().length === 0 ? true : undefined));
+    const child = spawn(hostBinary(), [], { env: driver.env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+    let stderr = "";
+    child.stderr!.on("data", (d) => (stderr += d));
+    try {
+      await waitFor("the window", () => (orbelaWindows().some((w) => w.size === "1200x800") ? true : undefined));
+      // The web view has loaded the entry page by the time its web process has been running a moment.
+      await sleep(2_000);
+    } finally {
+      process.kill(-child.pid!, "SIGTERM");
+      await new Promise((r) => (child.exitCode !== null ? r(null) : child.once("exit", r)));
+      await waitFor("the window to close", () => (orbelaWindows().length === 0 ? true : undefined));
+    }
+    expect(stderr).not.toMatch(/WARNING|CRITICAL|deprecated|-ERROR|Gtk-|GLib-/);
   });
 
   test("keeps local storage and IndexedDB across a restart", { timeout: TEST_TIMEOUT }, async () => {

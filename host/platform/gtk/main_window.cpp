@@ -44,8 +44,9 @@ WebKitSettings* lean_settings() {
       "enable-media", FALSE, "enable-mediasource", FALSE, "enable-webaudio", FALSE,
       // No WebGL canvas.
       "enable-webgl", FALSE,
-      // Workarounds for particular public web sites, and pings for their links: none are shown here.
-      "enable-site-specific-quirks", FALSE, "enable-hyperlink-auditing", FALSE, nullptr);
+      // Workarounds for particular public web sites: none are shown here. (Link pings need no setting:
+      // WebKit no longer sends them, and its setting only prints a deprecation warning.)
+      "enable-site-specific-quirks", FALSE, nullptr);
 }
 
 }  // namespace
