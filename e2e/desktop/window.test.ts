@@ -243,6 +243,77 @@ describe("the desktop window", () => {
     }
   });
 
+  test("gives frames inside the page no bridge: another site's frame or a sandboxed one reaches nothing", { timeout: TEST_TIMEOUT }, async () => {
+    const s = await driver.newSession();
+    const fromFrame = "https://example.org/from-a-frame";
+    try {
+      await appMounted(s);
+      await s.timeouts(30_000);
+      await inPage(
+        s,
+        `window.sameDocument = true;
+         const frames = [["foreign", { src: args[0] }], ["sandboxed", { srcdoc: "<p>inside</p>" }]];
+         await Promise.all(frames.map(([id, attributes]) => new Promise((loaded) => {
+           const frame = Object.assign(document.createElement("iframe"), { id, ...attributes });
+           if (id === "sandboxed") frame.sandbox = "allow-scripts";
+           frame.onload = loaded;
+           document.body.appendChild(frame);
+         })));`,
+        `${siteUrl}/frame`,
+      );
+      for (const frame of ["#foreign", "#sandboxed"]) {
+        await s.switchToFrame(frame);
+        const seen = await s.executeAsync<Record<string, unknown>>(
+          `const done = arguments[arguments.length - 1];
+           const attempt = async (fn) => {
+             try {
+               const answer = await Promise.race([fn(), new Promise((r) => setTimeout(() => r("no answer"), 2000))]);
+               return "answered: " + JSON.stringify(answer);
+             } catch (e) {
+               return "threw";
+             }
+           };
+           const handler = () => window.webkit.messageHandlers.orbela;
+           const calls = [["app.getVersion", {}], ["opener.openUrl", { url: arguments[0] }], ["process.restart", {}]];
+           (async () => {
+             const out = {
+               global: "__ORBELA_HOST__" in window,
+               handler: await attempt(() => !!handler()),
+               topGlobal: await attempt(() => top.__ORBELA_HOST__.invoke("app.getVersion")),
+               topEvent: await attempt(() => top.dispatchEvent(new CustomEvent("orbela-host-call", {
+                 cancelable: true, detail: JSON.stringify({ id: 1, message: JSON.stringify({ command: "app.getVersion" }) }) }))),
+             };
+             for (const [command, args] of calls) {
+               const message = JSON.stringify({ command, args });
+               out[command] = [
+                 await attempt(() => handler().postMessage(message)),
+                 await attempt(() => handler().postMessage({ message, mainFrame: true, origin: "app://orbela" })),
+               ];
+             }
+             return out;
+           })().then(done);`,
+          fromFrame,
+        );
+        await s.switchToTop();
+        expect(seen, frame).toEqual({
+          global: false,
+          handler: "threw",
+          topGlobal: "threw",
+          topEvent: "threw",
+          "app.getVersion": ["threw", "threw"],
+          "opener.openUrl": ["threw", "threw"],
+          "process.restart": ["threw", "threw"],
+        });
+      }
+      // The page itself still has the bridge, in the same document: nothing restarted it.
+      expect(await inPage(s, `return [window.sameDocument, await host.invoke("app.getVersion")]`)).toEqual({ value: [true, "0.1.8"] });
+      await sleep(500);
+      expect(opened()).not.toContain(fromFrame);
+    } finally {
+      await s.close();
+    }
+  });
+
   test("hands a deep link from a second start to the running window as the new-URL event", { timeout: TEST_TIMEOUT }, async () => {
     const s = await driver.newSession();
     try {
