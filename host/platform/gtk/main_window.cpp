@@ -48,8 +48,8 @@ WebKitSettings* lean_settings() {
       "enable-media", FALSE, "enable-mediasource", FALSE, "enable-webaudio", FALSE,
       // No WebGL canvas.
       "enable-webgl", FALSE,
-      // Workarounds for particular public web sites: none are shown here. (Link pings need no setting:
-      // WebKit no longer sends them, and its setting only prints a deprecation warning.)
+      // Workarounds for particular public web sites: none are shown here. (The link-ping setting is left
+      // out: this WebKit ignores it and only prints a deprecation warning; the interface's links carry no pings.)
       "enable-site-specific-quirks", FALSE, nullptr);
 }
 
@@ -167,7 +167,8 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* mess
   GCharPtr sender_origin(jsc_value_to_string(frame_origin.get()));
   // The origin comes from the web view, never from the message.
   const std::string origin = self->page_origin();
-  const bool from_main_frame = jsc_value_to_boolean(main_frame.get()) && config::origin_of(std::string(sender_origin.get()) + "/") == origin;
+  const bool from_main_frame =
+      jsc_value_to_boolean(main_frame.get()) && config::origin_of(std::string(sender_origin.get()) + "/") == origin;
   const bridge::Caller caller{self->label_, origin, from_main_frame};
   self->host_.bridge().handle(text.get(), caller, answer);
   return TRUE;
