@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,8 @@ class TricklingServer {
  public:
   TricklingServer(const Certificate& certificate, std::string answer, std::chrono::milliseconds pause)
       : ctx_(SSL_CTX_new(TLS_server_method())), answer_(std::move(answer)), pause_(pause) {
+    // The client hangs up mid-answer: a write after that must fail, not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX_use_certificate(ctx_, certificate.cert);
     SSL_CTX_use_PrivateKey(ctx_, certificate.key);
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
