@@ -288,6 +288,13 @@ export class Session {
       ],
     });
   }
+  /** Makes the frame shown by the element `css` (in the current browsing context) the one scripts run in. */
+  async switchToFrame(css: string) {
+    return this.post("/frame", { id: await this.findElement(css) });
+  }
+  switchToTop() {
+    return this.post("/frame", { id: null });
+  }
   async timeouts(script: number) {
     return this.post("/timeouts", { script });
   }

@@ -1,5 +1,5 @@
 // The real Orbela window under a virtual display, driven through WebKitWebDriver.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { dirname, join, resolve } from "node:path";
@@ -145,6 +145,37 @@ describe("the desktop window", () => {
     }
   });
 
+  test("answers paths with broken percent escapes with the interface", { timeout: TEST_TIMEOUT }, async () => {
+    const s = await driver.newSession();
+    try {
+      await appMounted(s);
+      for (const path of ["/%ZZ", "/week%", "/caf%C3", "/%zz/x?q=%"]) {
+        await s.navigate(`app://orbela${path}`);
+        await appMounted(s);
+        expect(await s.title()).toBe("Orbela");
+      }
+    } finally {
+      await s.close();
+    }
+  });
+
+  test("starts without warnings on standard error", { timeout: TEST_TIMEOUT }, async () => {
+    await waitFor("earlier windows to close", () => (orbelaWindows().length === 0 ? true : undefined));
+    const child = spawn(hostBinary(), [], { env: driver.env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+    let stderr = "";
+    child.stderr!.on("data", (d) => (stderr += d));
+    try {
+      await waitFor("the window", () => (orbelaWindows().some((w) => w.size === "1200x800") ? true : undefined));
+      // The web view has loaded the entry page by the time its web process has been running a moment.
+      await sleep(2_000);
+    } finally {
+      process.kill(-child.pid!, "SIGTERM");
+      await new Promise((r) => (child.exitCode !== null ? r(null) : child.once("exit", r)));
+      await waitFor("the window to close", () => (orbelaWindows().length === 0 ? true : undefined));
+    }
+    expect(stderr).not.toMatch(/WARNING|CRITICAL|deprecated|-ERROR|Gtk-|GLib-/);
+  });
+
   test("keeps local storage and IndexedDB across a restart", { timeout: TEST_TIMEOUT }, async () => {
     const value = `kept-${Date.now()}`;
     let s = await driver.newSession();
@@ -202,11 +233,84 @@ describe("the desktop window", () => {
       expect(await call("process.exit")).toEqual({ error: 'operation "process.exit" is not allowed', kind: "refused" });
       expect(await call("window.setSize", { width: 10, height: 10 })).toMatchObject({ kind: "refused" });
       expect(await call("opener.openUrl", { url: "file:///etc/passwd" })).toMatchObject({ kind: "refused" });
+      expect(await call("opener.openUrl", { url: "https://x\nfile:///etc/passwd" })).toMatchObject({ kind: "refused" });
       expect(await call("updater.download")).toMatchObject({ kind: "unsupported" });
       expect(await call("app.getName")).toEqual({ value: "Orbela" });
       expect(await call("app.getVersion")).toEqual({ value: "0.1.8" });
       expect(await s.windowRect()).toMatchObject({ width: 1200, height: 800 });
       expect(opened()).not.toContain("file:///etc/passwd");
+      expect(opened().filter((url) => url.includes("file:"))).toEqual([]);
+    } finally {
+      await s.close();
+    }
+  });
+
+  test("gives frames inside the page no bridge: another site's frame or a sandboxed one reaches nothing", { timeout: TEST_TIMEOUT }, async () => {
+    const s = await driver.newSession();
+    const fromFrame = "https://example.org/from-a-frame";
+    try {
+      await appMounted(s);
+      await s.timeouts(30_000);
+      await inPage(
+        s,
+        `window.sameDocument = true;
+         const frames = [["foreign", { src: args[0] }], ["sandboxed", { srcdoc: "<p>inside</p>" }]];
+         await Promise.all(frames.map(([id, attributes]) => new Promise((loaded) => {
+           const frame = Object.assign(document.createElement("iframe"), { id, ...attributes });
+           if (id === "sandboxed") frame.sandbox = "allow-scripts";
+           frame.onload = loaded;
+           document.body.appendChild(frame);
+         })));`,
+        `${siteUrl}/frame`,
+      );
+      for (const frame of ["#foreign", "#sandboxed"]) {
+        await s.switchToFrame(frame);
+        const seen = await s.executeAsync<Record<string, unknown>>(
+          `const done = arguments[arguments.length - 1];
+           const attempt = async (fn) => {
+             try {
+               const answer = await Promise.race([fn(), new Promise((r) => setTimeout(() => r("no answer"), 2000))]);
+               return "answered: " + JSON.stringify(answer);
+             } catch (e) {
+               return "threw";
+             }
+           };
+           const handler = () => window.webkit.messageHandlers.orbela;
+           const calls = [["app.getVersion", {}], ["opener.openUrl", { url: arguments[0] }], ["process.restart", {}]];
+           (async () => {
+             const out = {
+               global: "__ORBELA_HOST__" in window,
+               handler: await attempt(() => !!handler()),
+               topGlobal: await attempt(() => top.__ORBELA_HOST__.invoke("app.getVersion")),
+               topEvent: await attempt(() => top.dispatchEvent(new CustomEvent("orbela-host-call", {
+                 cancelable: true, detail: JSON.stringify({ id: 1, message: JSON.stringify({ command: "app.getVersion" }) }) }))),
+             };
+             for (const [command, args] of calls) {
+               const message = JSON.stringify({ command, args });
+               out[command] = [
+                 await attempt(() => handler().postMessage(message)),
+                 await attempt(() => handler().postMessage({ message, mainFrame: true, origin: "app://orbela" })),
+               ];
+             }
+             return out;
+           })().then(done);`,
+          fromFrame,
+        );
+        await s.switchToTop();
+        expect(seen, frame).toEqual({
+          global: false,
+          handler: "threw",
+          topGlobal: "threw",
+          topEvent: "threw",
+          "app.getVersion": ["threw", "threw"],
+          "opener.openUrl": ["threw", "threw"],
+          "process.restart": ["threw", "threw"],
+        });
+      }
+      // The page itself still has the bridge, in the same document: nothing restarted it.
+      expect(await inPage(s, `return [window.sameDocument, await host.invoke("app.getVersion")]`)).toEqual({ value: [true, "0.1.8"] });
+      await sleep(500);
+      expect(opened()).not.toContain(fromFrame);
     } finally {
       await s.close();
     }

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"/icons%2Ficon-192.png", "/icons/icon-192.png", "image/png"},
         // Broken escapes and invalid UTF-8 name nothing and fall back to the entry page.
         MappingCase{"/caf%C3.txt", "/index.html", "text/html"}, MappingCase{"/%zz", "/index.html", "text/html"},
+        MappingCase{"/%ZZ", "/index.html", "text/html"}, MappingCase{"/week%", "/index.html", "text/html"},
         // Only one trailing "/" is dropped.
         MappingCase{"//", "/index.html", "text/html"}, MappingCase{"/about//", "/index.html", "text/html"}));
 

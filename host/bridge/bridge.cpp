@@ -40,6 +40,8 @@ bool Bridge::is_trusted_origin(std::string_view origin) const {
 void Bridge::handle(std::string_view message, const Caller& caller, Reply reply) const {
   if (!is_trusted_origin(caller.origin))
     return reply(fail(ErrorKind::Refused, "pages from \"" + caller.origin + "\" may not invoke host operations"));
+  if (!caller.main_frame)
+    return reply(fail(ErrorKind::Refused, "only the window's own page may invoke host operations, not a frame inside it"));
 
   json::error_code ec;
   json::value parsed = json::parse(message, ec);

@@ -40,6 +40,9 @@ inline std::unexpected<BridgeError> fail(ErrorKind kind, std::string message) {
 struct Caller {
   std::string window_label;
   std::string origin;  // of the page that sent the message, as the web view reports it
+  // The message came from the window's top frame, showing that same origin. Calls from frames inside the
+  // page (another site's, a data: or sandboxed document) are refused whatever the page's origin.
+  bool main_frame = false;
 };
 
 struct Invocation {

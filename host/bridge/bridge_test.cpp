@@ -21,7 +21,7 @@ Bridge make_bridge() {
   return bridge;
 }
 
-Result call(const Bridge& bridge, std::string_view message, Caller caller = {"main", "app://orbela"}) {
+Result call(const Bridge& bridge, std::string_view message, Caller caller = {"main", "app://orbela", true}) {
   std::optional<Result> out;
   bridge.handle(message, caller, [&](Result r) {
     ASSERT_FALSE(out) << "replied twice";
@@ -47,15 +47,17 @@ TEST_P(BridgeRefusals, AnswerWithAnErrorNeverSilence) {
   EXPECT_EQ(r.error().kind, c.kind) << c.name << ": " << r.error().message;
 }
 
-const Caller kMain{"main", "app://orbela"};
+const Caller kMain{"main", "app://orbela", true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeRefusals,
     ::testing::Values(
-        RefusalCase{"foreign origin", R"({"command":"app.getName"})", {"main", "https://example.org"}, ErrorKind::Refused},
-        RefusalCase{"origin look-alike", R"({"command":"app.getName"})", {"main", "app://orbela.evil"}, ErrorKind::Refused},
-        RefusalCase{"no origin", R"({"command":"app.getName"})", {"main", ""}, ErrorKind::Refused},
-        RefusalCase{"other window", R"({"command":"app.getName"})", {"second", "app://orbela"}, ErrorKind::Refused},
+        RefusalCase{"foreign origin", R"({"command":"app.getName"})", {"main", "https://example.org", true}, ErrorKind::Refused},
+        RefusalCase{"origin look-alike", R"({"command":"app.getName"})", {"main", "app://orbela.evil", true}, ErrorKind::Refused},
+        RefusalCase{"no origin", R"({"command":"app.getName"})", {"main", "", true}, ErrorKind::Refused},
+        RefusalCase{"frame inside our page", R"({"command":"app.getName"})", {"main", "app://orbela", false},
+                    ErrorKind::Refused},
+        RefusalCase{"other window", R"({"command":"app.getName"})", {"second", "app://orbela", true}, ErrorKind::Refused},
         RefusalCase{"not granted", R"({"command":"process.exit"})", kMain, ErrorKind::Refused},
         RefusalCase{"out of scope", R"({"command":"opener.openUrl","args":{"url":"file:///etc"}})", kMain,
                     ErrorKind::Refused},

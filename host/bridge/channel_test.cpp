@@ -66,7 +66,7 @@ TEST(ResourceTable, CloseReleasesTheHandleOnceAndUnknownIdsFail) {
   table.register_commands(bridge);
   auto close = [&](std::string args) {
     std::optional<Result> out;
-    bridge.handle(R"({"command":"resources.close","args":)" + args + "}", {"main", "app://orbela"},
+    bridge.handle(R"({"command":"resources.close","args":)" + args + "}", {"main", "app://orbela", true},
                   [&](Result r) { out = std::move(r); });
     return out.value();
   };

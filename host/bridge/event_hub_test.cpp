@@ -29,7 +29,7 @@ struct Fixture {
 
   Result call(std::string_view message, std::string window = "main") {
     std::optional<Result> out;
-    bridge.handle(message, {window, "app://orbela"}, [&](Result r) { out = std::move(r); });
+    bridge.handle(message, {window, "app://orbela", true}, [&](Result r) { out = std::move(r); });
     return out.value();
   }
 };

@@ -1,4 +1,4 @@
-// The page side of the host bridge, injected before the page's own scripts.
+// The page side of the host bridge, injected into the window's top frame before the page's own scripts.
 //
 // window.__ORBELA_HOST__ = {
 //   invoke(command, args) -> Promise: runs a host operation; resolves with its JSON result or rejects
@@ -7,15 +7,20 @@
 //   unregister(id);
 //   deliver(id, payload):    how the host calls a registered callback.
 // }
+//
+// The page never holds the host's message handler: a call goes as an "orbela-host-call" event on the window to
+// the bridge's port (host-port.js), which runs apart from every page script, and its answer comes back as an
+// "orbela-host-reply" event.
 (function () {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__ORBELA_HOST__")) return;
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var port = handlers && handlers.orbela;
-  if (!port) return;
-  var post = port.postMessage.bind(port);
+  if (window.top !== window) return;
+  var dispatch = window.dispatchEvent.bind(window);
+  var Custom = CustomEvent;
   var parse = JSON.parse;
   var stringify = JSON.stringify;
+  var pending = new Map();
+  var nextCall = 1;
   var callbacks = new Map();
   var nextId = 1;
 
@@ -25,6 +30,34 @@
     error.kind = kind;
     return error;
   }
+
+  function post(message) {
+    return new Promise(function (resolve, reject) {
+      var id = nextCall++;
+      pending.set(id, { resolve: resolve, reject: reject });
+      var call = new Custom("orbela-host-call", { cancelable: true, detail: stringify({ id: id, message: message }) });
+      // The port takes a call by cancelling its event; an event nobody took means there is no host here.
+      if (dispatch(call)) {
+        pending.delete(id);
+        reject(new Error("the host cannot be reached from this page"));
+      }
+    });
+  }
+
+  window.addEventListener("orbela-host-reply", function (event) {
+    if (typeof event.detail !== "string") return;
+    var outcome;
+    try {
+      outcome = parse(event.detail);
+    } catch (e) {
+      return;
+    }
+    var call = outcome && pending.get(outcome.id);
+    if (!call) return;
+    pending.delete(outcome.id);
+    if (typeof outcome.reply === "string") call.resolve(outcome.reply);
+    else call.reject(new Error(String(outcome.failure)));
+  });
 
   function invoke(command, args) {
     var message;

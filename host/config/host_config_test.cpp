@@ -16,6 +16,8 @@ TEST(Origin, SchemeAndAuthorityLowerCased) {
            {"http://127.0.0.1:3000/", "http://127.0.0.1:3000"},
            {"https://user:pw@example.org:8443/a", "https://example.org:8443"},
            {"app://orbela.evil/", "app://orbela.evil"},
+           {"app://orbela/%ZZ", "app://orbela"},  // the path's escapes are not the origin's concern
+           {"app://orbela/week%", "app://orbela"},
            {"about:blank", ""},
            {"file:///etc/passwd", ""},
            {"", ""},

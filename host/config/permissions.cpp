@@ -47,6 +47,23 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+namespace {
+
+// C0 controls (line breaks, tabs and NUL among them), DEL, and the C1 controls U+0080 to U+009F as UTF-8.
+// A scoped argument is matched as one whole single-line text; a pattern's "*" would match across a line break.
+bool has_control_character(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 PermissionSet::PermissionSet(std::string window_label, std::vector<GrantedOperation> operations)
     : window_label_(std::move(window_label)), operations_(std::move(operations)) {
   std::sort(operations_.begin(), operations_.end(),
@@ -75,6 +92,9 @@ std::expected<void, std::string> PermissionSet::check(std::string_view window_la
       return std::unexpected("operation \"" + std::string(command) + "\" needs the text argument \"" + scope.argument +
                              "\"");
     const std::string_view s(text->data(), text->size());
+    if (has_control_character(s))
+      return std::unexpected("operation \"" + std::string(command) + "\" is not allowed for " + scope.argument +
+                             " with a control character");
     if (std::none_of(scope.allow.begin(), scope.allow.end(), [&](const std::string& p) { return glob_match(p, s); }))
       return std::unexpected("operation \"" + std::string(command) + "\" is not allowed for " + scope.argument +
                              " \"" + std::string(s) + "\"");

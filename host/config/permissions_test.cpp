@@ -42,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"file:///etc/passwd", false}, OpenCase{"javascript:alert(1)", false},
                       OpenCase{"orbela://signed-in", false}, OpenCase{"ftp://example.org", false},
                       OpenCase{"/relative/path", false}, OpenCase{"", false},
-                      OpenCase{" https://example.org", false}, OpenCase{"HTTPS://example.org", false}));
+                      OpenCase{" https://example.org", false}, OpenCase{"HTTPS://example.org", false},
+                      // Only whole single-line addresses: no control character anywhere.
+                      OpenCase{"https://x\nfile:///etc/passwd", false}, OpenCase{"https://example.org/\n", false},
+                      OpenCase{"https://x\r\nfile:///etc/passwd", false}, OpenCase{"mailto:a@b\tc", false},
+                      OpenCase{std::string("https://x\0file:///etc/passwd", 28), false},
+                      OpenCase{"https://example.org/\x7f", false}, OpenCase{"https://example.org/\u0085", false},
+                      OpenCase{"https://example.org/caf\u00e9?q=a%0Ab", true}));
 
 TEST(PermissionSet, OpenerNeedsAUrlText) {
   const auto set = PermissionSet::granted_to_interface();

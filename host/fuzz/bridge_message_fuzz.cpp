@@ -56,11 +56,12 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture f;
   if (size < 1) return 0;
-  static const bridge::Caller callers[] = {{"main", "app://orbela"},
-                                           {"main", "https://evil.example"},
-                                           {"other", "app://orbela"},
-                                           {"main", "app://orbela.evil"},
-                                           {"main", ""}};
+  static const bridge::Caller callers[] = {{"main", "app://orbela", true},
+                                           {"main", "https://evil.example", true},
+                                           {"other", "app://orbela", true},
+                                           {"main", "app://orbela.evil", true},
+                                           {"main", "", true},
+                                           {"main", "app://orbela", false}};
   const bridge::Caller& caller = callers[data[0] % std::size(callers)];
   std::string_view message(reinterpret_cast<const char*>(data + 1), size - 1);
   f.ran = false;
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (replies != 1) finding("not exactly one reply", message);
   (void)bridge::Bridge::encode_reply(*reply);
-  if (f.ran && (caller.origin != "app://orbela" || caller.window_label != "main")) finding("ran for an untrusted caller", message);
+  if (f.ran && (caller.origin != "app://orbela" || caller.window_label != "main" || !caller.main_frame)) finding("ran for an untrusted caller", message);
   if (!f.opened.empty()) {
     bool allowed = false;
     for (const char* pattern : {"mailto:*", "tel:*", "http://*", "https://*"}) {

@@ -105,6 +105,7 @@ void Updater::attach(ServiceContext& ctx) {
                  &resources, reply = std::move(reply)] {
       update::HttpOptions manifest_http = http;
       manifest_http.max_body_bytes = 1 << 20;  // a manifest is a few hundred bytes
+      manifest_http.deadline = std::chrono::seconds(60);
       auto found = update::check_endpoints(endpoints, version, target, [&manifest_http](const std::string& url) {
         return update::http_get(url, "application/json", manifest_http);
       });

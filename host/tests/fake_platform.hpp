@@ -55,7 +55,7 @@ class FakePlatform : public services::HostPlatform {
 // Sends one message from the main window's page and returns the reply.
 inline bridge::Result invoke(const app::Host& host, std::string_view message, std::string origin = "app://orbela") {
   std::optional<bridge::Result> out;
-  host.bridge().handle(message, {"main", std::move(origin)}, [&](bridge::Result r) { out = std::move(r); });
+  host.bridge().handle(message, {"main", std::move(origin), true}, [&](bridge::Result r) { out = std::move(r); });
   return out.value_or(bridge::fail(bridge::ErrorKind::Failed, "no reply"));
 }
 

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace orbela::update {
@@ -60,6 +61,50 @@ ArchiveEntry describe(struct archive_entry* e) {
   return out;
 }
 
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out;
+}
+
+// Checked once every entry is known: no entry is placed below a symbolic link of the archive, and no
+// symbolic link's target passes through another one (the last step may name one). Every link is then
+// followed on disk exactly as it resolves lexically, which check_entry keeps inside the folder; a chain
+// such as "l2" -> "." with "passwd" -> "l2/l2/../../etc/passwd" would otherwise climb out one link at a time.
+std::expected<void, std::string> check_links(const std::vector<ArchiveEntry>& entries) {
+  std::set<std::string> links;
+  for (const ArchiveEntry& e : entries)
+    if (e.type == EntryType::Symlink) {
+      const auto parts = components(e.path);
+      links.insert(joined(parts, parts.size()));
+    }
+  if (links.empty()) return {};
+  for (const ArchiveEntry& e : entries) {
+    const auto parts = components(e.path);
+    for (std::size_t n = 1; n < parts.size(); ++n)
+      if (links.contains(joined(parts, n)))
+        return std::unexpected("the entry \"" + e.path + "\" lies below the symbolic link \"" + joined(parts, n) + "\"");
+    if (e.type != EntryType::Symlink) continue;
+    std::vector<std::string_view> at(parts.begin(), parts.end() - 1);  // the link's own folder
+    const auto steps = components(e.link_target);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i] == "..") {
+        if (at.size() <= 1) return std::unexpected("the symbolic link \"" + e.path + "\" points outside the folder");
+        at.pop_back();
+        continue;
+      }
+      at.push_back(steps[i]);
+      if (i + 1 < steps.size() && links.contains(joined(at, at.size())))
+        return std::unexpected("the symbolic link \"" + e.path + "\" passes through the symbolic link \"" +
+                               joined(at, at.size()) + "\"");
+    }
+  }
+  return {};
+}
+
 // libarchive's message for its last failure; it has none for some failures (a null pointer, not a text).
 std::string error_text(struct archive* a) {
   const char* text = archive_error_string(a);
@@ -110,18 +155,18 @@ std::expected<std::filesystem::path, std::string> unpack_archive(std::span<const
     if (!a) return std::unexpected(std::string("the update archive cannot be read"));
     struct archive_entry* e = nullptr;
     int status;
-    std::size_t count = 0;
+    std::vector<ArchiveEntry> entries;
     while ((status = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
-      const ArchiveEntry entry = describe(e);
+      const ArchiveEntry& entry = entries.emplace_back(describe(e));
       if (auto ok = check_entry(entry); !ok) return std::unexpected("the update archive is refused: " + ok.error());
       const std::string name = top_level_name(entry.path);
       if (top.empty()) top = name;
       if (name != top || (components(entry.path).size() == 1 && entry.type != EntryType::Directory))
         return std::unexpected(std::string("the update archive must hold one folder and nothing beside it"));
-      ++count;
     }
     if (status != ARCHIVE_EOF) return std::unexpected(std::string("the update archive is damaged: ") + error_text(a.get()));
-    if (count == 0) return std::unexpected(std::string("the update archive is empty"));
+    if (entries.empty()) return std::unexpected(std::string("the update archive is empty"));
+    if (auto ok = check_links(entries); !ok) return std::unexpected("the update archive is refused: " + ok.error());
   }
 
   // Second pass: write, with libarchive's own guards on as well. Entries are named below the

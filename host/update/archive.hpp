@@ -1,7 +1,8 @@
 #pragma once
 // Unpacking an update archive (gzip-compressed tar holding one application folder). Every entry is
 // checked before anything is written: no absolute paths, no ".." components, no links that lead
-// out of the folder, no device files, FIFOs or sockets, and one top-level folder for everything.
+// out of the folder, no symbolic link whose target passes through another link and no entry below one,
+// no device files, FIFOs or sockets, and one top-level folder for everything.
 
 #include <cstdint>
 #include <expected>

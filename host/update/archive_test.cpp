@@ -87,6 +87,28 @@ TEST_F(Unpacking, WritesNothingWhenAnyEntryIsRefused) {
   }
 }
 
+TEST_F(Unpacking, RefusesLinksThatLeaveThroughOtherLinks) {
+  // Each link passes the check on its own; followed on disk, the second leaves the folder through the first.
+  for (const std::vector<TarEntry>& chain : std::vector<std::vector<TarEntry>>{
+           {{"orbela/l2", 'l', "."}, {"orbela/passwd", 'l', "l2/l2/l2/l2/l2/l2/l2/l2/../../../../../../../../etc/passwd"}},
+           {{"orbela/passwd", 'l', "l2/l2/l2/l2/l2/l2/l2/l2/../../../../../../../../etc/passwd"}, {"orbela/l2", 'l', "."}},  // either order
+           {{"orbela/icons/up", 'l', ".."}, {"orbela/icons/out", 'l', "up/../../escaped"}},
+           {{"orbela/l2", 'l', "."}, {"orbela/l2/placed", 'f', "x"}},  // an entry placed below a link
+       }) {
+    SCOPED_TRACE(chain.back().path + " -> " + chain.back().content);
+    auto folder = unpack_archive(testing::make_tar_gz(testing::app_folder_entries("0.1.9", chain)), root_ / "into");
+    ASSERT_FALSE(folder);
+    EXPECT_NE(folder.error().find("link"), std::string::npos) << folder.error();
+    EXPECT_TRUE(fs::is_empty(root_ / "into"));
+  }
+  // A link to another link, or into a folder by its own name, stays allowed.
+  auto folder = unpack_archive(testing::make_tar_gz(testing::app_folder_entries(
+                                   "0.1.9", {{"orbela/again", 'l', "orbela-link"}, {"orbela/up", 'l', "icons/../orbela"}})),
+                               root_ / "into");
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_EQ(fs::read_symlink(*folder / "again"), "orbela-link");
+}
+
 TEST_F(Unpacking, RefusesWhatIsNotAnArchive) {
   const std::string junk = "not a tar.gz at all";
   EXPECT_FALSE(unpack_archive({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, root_ / "into"));

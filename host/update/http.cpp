@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string_view>
 
 namespace orbela::update {
 
@@ -42,6 +43,11 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+std::string seconds(std::chrono::milliseconds d) {
+  const auto ms = d.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 }  // namespace
 
 std::expected<HttpResponse, std::string> http_get(const std::string& url, const std::string& accept,
@@ -64,9 +70,9 @@ std::expected<HttpResponse, std::string> http_get(const std::string& url, const 
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
-  // A stalled transfer (under 1 byte/s for a minute) is given up.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.deadline.count()));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes_per_second);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -78,6 +84,13 @@ std::expected<HttpResponse, std::string> http_get(const std::string& url, const 
 
   const CURLcode code = curl_easy_perform(c);
   if (t.too_large) return std::unexpected(std::string("the answer from ") + url + " is too large");
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    // libcurl reports both limits with this code; its message tells the low-speed one apart.
+    if (!std::string_view(error).starts_with("Operation too slow"))
+      return std::unexpected("gave up on " + url + ": no whole answer within " + seconds(options.deadline));
+    return std::unexpected("gave up on " + url + ": fewer than " + std::to_string(options.low_speed_bytes_per_second) +
+                           " bytes a second came for " + std::to_string(options.low_speed_seconds) + " s");
+  }
   if (code != CURLE_OK)
     return std::unexpected("no answer from " + url + ": " + (error[0] ? std::string(error) : curl_easy_strerror(code)));
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/path_mapping.hpp"
+#include "config/host_config.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace orbela::platform::gtk {
@@ -13,7 +14,7 @@ namespace orbela::platform::gtk {
 namespace {
 
 struct SchemeData {
-  std::string host;
+  std::string origin;  // "scheme://host", as config::origin_of gives it
   const assets::AssetTable* table;
 };
 
@@ -26,11 +27,10 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* data = static_cast<const SchemeData*>(user_data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
 
-  // Only the one origin is served; anything else on the scheme names nothing.
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
-  const bool right_host = parsed && g_uri_get_host(parsed) && data->host == g_uri_get_host(parsed);
-  if (parsed) g_uri_unref(parsed);
-  if (!right_host) return fail_request(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, std::string("no such origin: ") + uri);
+  // Only the one origin is served; anything else on the scheme names nothing. Only the authority is read
+  // here: the path may hold any bytes, broken percent escapes included, and is the asset mapping's to decode.
+  if (config::origin_of(uri) != data->origin)
+    return fail_request(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, std::string("no such origin: ") + uri);
 
   auto served = assets::serve(*data->table, webkit_uri_scheme_request_get_path(request));
   if (!served) {
@@ -60,7 +60,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void register_asset_scheme(WebKitWebContext* context, const std::string& scheme, const std::string& host,
                            const assets::AssetTable& table) {
-  auto* data = new SchemeData{host, &table};
+  auto* data = new SchemeData{config::origin_of(scheme + "://" + host), &table};
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), handle_request, data,
                                          [](gpointer p) { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

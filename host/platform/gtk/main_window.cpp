@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bridge/page_scripts.hpp"
 #include "config/host_config.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
@@ -12,6 +13,9 @@ namespace orbela::platform::gtk {
 namespace {
 
 constexpr const char* kMessageHandler = "orbela";
+// The script world that alone holds the message handler. No page script runs in it, and the port script
+// (host-port.js) is its only script, injected only into the top frame of our own origins.
+constexpr const char* kBridgeWorld = "orbela-bridge";
 
 // A user-script URL pattern for every page of an origin. WebKit matches the pattern's host against
 // the URL's host without its port, so a port is left out; the bridge still checks the full origin.
@@ -44,8 +48,9 @@ WebKitSettings* lean_settings() {
       "enable-media", FALSE, "enable-mediasource", FALSE, "enable-webaudio", FALSE,
       // No WebGL canvas.
       "enable-webgl", FALSE,
-      // Workarounds for particular public web sites, and pings for their links: none are shown here.
-      "enable-site-specific-quirks", FALSE, "enable-hyperlink-auditing", FALSE, nullptr);
+      // Workarounds for particular public web sites: none are shown here. (The link-ping setting is left
+      // out: this WebKit ignores it and only prints a deprecation warning; the interface's links carry no pings.)
+      "enable-site-specific-quirks", FALSE, nullptr);
 }
 
 }  // namespace
@@ -70,9 +75,17 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, a
     webkit_user_content_manager_add_script(content_, user_script);
     webkit_user_script_unref(user_script);
   }
+  {
+    const std::string source(bridge::host_port_script);
+    WebKitUserScript* port =
+        webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow.data(), nullptr);
+    webkit_user_content_manager_add_script(content_, port);
+    webkit_user_script_unref(port);
+  }
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
                    G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, kBridgeWorld);
 
   GObjectPtr<WebKitSettings> settings(lean_settings());
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_,
@@ -136,13 +149,27 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* mess
     GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
     webkit_script_message_reply_return_value(pending->reply, value.get());
   };
-  if (!jsc_value_is_string(message)) {
-    answer(bridge::fail(bridge::ErrorKind::Invalid, "a host message is JSON text"));
+  // The port's envelope: {message: JSON text, mainFrame: whether it came from the top frame, origin: that
+  // frame's origin}. Only the port can post here; what it says of the frame must agree with the web view.
+  auto member = [&](const char* name) { return GObjectPtr<JSCValue>(jsc_value_object_get_property(message, name)); };
+  GObjectPtr<JSCValue> text_value, main_frame, frame_origin;
+  if (jsc_value_is_object(message)) {
+    text_value = member("message");
+    main_frame = member("mainFrame");
+    frame_origin = member("origin");
+  }
+  if (!text_value || !jsc_value_is_string(text_value.get()) || !main_frame || !jsc_value_is_boolean(main_frame.get()) ||
+      !frame_origin || !jsc_value_is_string(frame_origin.get())) {
+    answer(bridge::fail(bridge::ErrorKind::Invalid, "a host message is JSON text from the bridge's port"));
     return TRUE;
   }
-  GCharPtr text(jsc_value_to_string(message));
+  GCharPtr text(jsc_value_to_string(text_value.get()));
+  GCharPtr sender_origin(jsc_value_to_string(frame_origin.get()));
   // The origin comes from the web view, never from the message.
-  const bridge::Caller caller{self->label_, self->page_origin()};
+  const std::string origin = self->page_origin();
+  const bool from_main_frame =
+      jsc_value_to_boolean(main_frame.get()) && config::origin_of(std::string(sender_origin.get()) + "/") == origin;
+  const bridge::Caller caller{self->label_, origin, from_main_frame};
   self->host_.bridge().handle(text.get(), caller, answer);
   return TRUE;
 }

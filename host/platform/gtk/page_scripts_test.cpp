@@ -50,25 +50,60 @@ class Js {
 
 // ---- The bridge -----------------------------------------------------------------------------------
 
-// A message port whose replies the test decides: each postMessage is kept with its resolve/reject.
+// The window's events (listeners run synchronously, as dispatchEvent runs them) and the top frame's place.
+constexpr std::string_view kWindow = R"(
+  var listeners = {};
+  window.top = window;
+  var location = { origin: "app://orbela" };
+  window.addEventListener = function (type, fn) { (listeners[type] = listeners[type] || []).push(fn); };
+  window.dispatchEvent = function (event) {
+    (listeners[event.type] || []).forEach(function (fn) { fn(event); });
+    return !event.defaultPrevented;
+  };
+  function CustomEvent(type, init) {
+    this.type = type;
+    this.detail = init && init.detail;
+    this.cancelable = !!(init && init.cancelable);
+    this.defaultPrevented = false;
+  }
+  CustomEvent.prototype.preventDefault = function () { if (this.cancelable) this.defaultPrevented = true; };
+)";
+
+// The host's message handler, whose replies the test decides: each message is kept with its resolve/reject.
 constexpr std::string_view kPort = R"(
   var posted = [];
-  window.webkit = { messageHandlers: { orbela: { postMessage: function (text) {
-    return new Promise(function (resolve, reject) { posted.push({ text: text, resolve: resolve, reject: reject }); });
+  window.webkit = { messageHandlers: { orbela: { postMessage: function (envelope) {
+    return new Promise(function (resolve, reject) {
+      posted.push({ envelope: envelope, text: envelope.message, resolve: resolve, reject: reject });
+    });
   } } } };
   var outcome;
   function settle(p) { outcome = undefined; p.then(function (v) { outcome = { value: v }; },
     function (e) { outcome = { error: e.message, kind: e.kind, name: e.name, isError: e instanceof Error }; }); }
 )";
 
-TEST(HostBridgeScript, DefinesAFixedGlobalOnlyWhenTheHostIsThere) {
-  Js bare;
-  bare.run(host_bridge_script);
-  EXPECT_EQ(bare.run(R"("__ORBELA_HOST__" in window)"), "false");
+// A top frame with the port and the page's side of the bridge, both as the window injects them.
+void load_bridge(Js& js) {
+  js.run(kWindow);
+  js.run(kPort);
+  js.run(host_port_script);
+  js.run(host_bridge_script);
+}
+
+TEST(HostBridgeScript, DefinesAFixedGlobalOnlyInTheTopFrame) {
+  Js frame;
+  frame.run(kWindow);
+  frame.run(kPort);
+  frame.run("window.top = {};");
+  frame.run(host_port_script);
+  frame.run(host_bridge_script);
+  EXPECT_EQ(frame.run(R"("__ORBELA_HOST__" in window)"), "false");
+  EXPECT_EQ(frame.run(R"(window.dispatchEvent(new CustomEvent("orbela-host-call", { cancelable: true,
+              detail: JSON.stringify({ id: 1, message: "{}" }) })) && posted.length)"),
+            "0");
 
   Js js;
-  js.run(kPort);
-  js.run(host_bridge_script);
+  load_bridge(js);
   EXPECT_EQ(js.run(R"("__ORBELA_HOST__" in window)"), "true");
   js.run(R"(var first = window.__ORBELA_HOST__; try { window.__ORBELA_HOST__ = {}; } catch (e) {}
             try { delete window.__ORBELA_HOST__; } catch (e) {} try { first.invoke = null; } catch (e) {})");
@@ -76,10 +111,30 @@ TEST(HostBridgeScript, DefinesAFixedGlobalOnlyWhenTheHostIsThere) {
   EXPECT_EQ(js.run("window.__ORBELA_HOST__ === first && typeof first.invoke"), "\"function\"");
 }
 
-TEST(HostBridgeScript, InvokeSendsJsonAndResolvesWithTheValue) {
+TEST(HostBridgeScript, WithoutThePortACallFailsAtOnce) {
   Js js;
+  js.run(kWindow);
   js.run(kPort);
   js.run(host_bridge_script);
+  js.run(R"(settle(window.__ORBELA_HOST__.invoke("app.getName")))");
+  EXPECT_EQ(js.run("outcome.kind + ': ' + outcome.error"), R"("failed: the host cannot be reached from this page")");
+  EXPECT_EQ(js.run("posted.length"), "0");
+}
+
+TEST(HostBridgeScript, ThePortSaysWhichFrameAndOriginSent) {
+  Js js;
+  load_bridge(js);
+  js.run(R"(settle(window.__ORBELA_HOST__.invoke("app.getName")))");
+  EXPECT_EQ(js.run("[posted[0].envelope.mainFrame, posted[0].envelope.origin]"), R"([true,"app://orbela"])");
+  // Events that are not calls are left alone.
+  EXPECT_EQ(js.run(R"(window.dispatchEvent(new CustomEvent("orbela-host-call", { cancelable: true, detail: { id: 2 } })))"),
+            "true");
+  EXPECT_EQ(js.run("posted.length"), "1");
+}
+
+TEST(HostBridgeScript, InvokeSendsJsonAndResolvesWithTheValue) {
+  Js js;
+  load_bridge(js);
   js.run(R"(settle(window.__ORBELA_HOST__.invoke("opener.openUrl", { url: "https://example.org" })))");
   EXPECT_EQ(js.run("JSON.parse(posted[0].text)"),
             R"({"command":"opener.openUrl","args":{"url":"https://example.org"}})");
@@ -93,8 +148,7 @@ TEST(HostBridgeScript, InvokeSendsJsonAndResolvesWithTheValue) {
 
 TEST(HostBridgeScript, RefusalsAndTransportFailuresRejectWithErrors) {
   Js js;
-  js.run(kPort);
-  js.run(host_bridge_script);
+  load_bridge(js);
   js.run(R"(settle(window.__ORBELA_HOST__.invoke("process.exit"));
             posted[0].resolve(JSON.stringify({ ok: false,
               error: { kind: "refused", message: 'operation "process.exit" is not allowed' } })))");
@@ -111,8 +165,7 @@ TEST(HostBridgeScript, RefusalsAndTransportFailuresRejectWithErrors) {
 
 TEST(HostBridgeScript, DeliversToRegisteredCallbacksUntilUnregistered) {
   Js js;
-  js.run(kPort);
-  js.run(host_bridge_script);
+  load_bridge(js);
   js.run(R"(var got = []; var host = window.__ORBELA_HOST__;
             var a = host.register(function (p) { got.push(["a", p]); });
             var b = host.register(function () { throw new Error("listener bug"); });
