@@ -1,6 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BottomStack } from "@/core/bottom-stack";
 import { I18nProvider } from "@/core/i18n";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
@@ -16,6 +16,14 @@ for (const proto of [Range.prototype, Element.prototype, Text.prototype] as obje
   target.getBoundingClientRect ??= () => new DOMRect(0, 0, 0, 0);
 }
 document.elementFromPoint ??= () => null;
+
+// The fixtures are dated March 2026, and labels drop the year of the current one: the clock stands there.
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"], now: new Date(2026, 2, 10, 12) });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
 
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };
