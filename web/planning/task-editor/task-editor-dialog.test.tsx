@@ -1,10 +1,11 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { BottomStack } from "@/core/bottom-stack";
 import { I18nProvider } from "@/core/i18n";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
 import type { ScopeRole } from "@/planning/scope-picker";
+import { clockStoppedAt } from "@/test/clock";
 import { aTask as aRoleTask } from "@/test/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps } from "./types";
@@ -18,12 +19,7 @@ for (const proto of [Range.prototype, Element.prototype, Text.prototype] as obje
 document.elementFromPoint ??= () => null;
 
 // The fixtures are dated March 2026, and labels drop the year of the current one: the clock stands there.
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"], now: new Date(2026, 2, 10, 12) });
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+clockStoppedAt(new Date(2026, 2, 10, 12));
 
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };
