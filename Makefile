@@ -66,12 +66,15 @@ test-e2e:
 CLOCKS ?= 2027-01-03T16:00:00/UTC 2027-03-28T01:30:00/Europe/Rome 2028-02-29T23:30:00/UTC
 CLOCK_WEB_SUITES ?= planning/calendar planning/tasks planning/task-list planning/task-editor areas/dates areas/review planning/week
 CLOCK_NATIVE_TESTS ?= Domain*:McpTools*
+# Node under the fake clock must read the clock's date, or the runs below would prove nothing.
+CLOCK_CHECK = const d = new Date(); console.log(`node reads $${d}`); process.exitCode = d.toLocaleDateString("sv") === process.argv[1] ? 0 : 1
 test-clocks:
 	@failed=(); \
 	for clock in $(CLOCKS); do \
 	  at="$${clock%%/*}"; at="$${at/T/ }"; zone="$${clock#*/}"; ok=1; \
 	  echo "--- clock $$at $$zone"; \
 	  run() { TZ="$$zone" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$$at" "$$@"; }; \
+	  run node -e '$(CLOCK_CHECK)' "$${at% *}" || ok=0; \
 	  (cd web && run npx vitest run $(CLOCK_WEB_SUITES)) || ok=0; \
 	  unit="$(BUILD_DIR)/server/orbela-server-unit-tests"; \
 	  if [ -x "$$unit" ]; then run "$$unit" --gtest_filter='$(CLOCK_NATIVE_TESTS)' --gtest_brief=1 || ok=0; fi; \
