@@ -8,7 +8,7 @@ DATA_DIR   ?= $(CURDIR)/.data
 WEB_DIST   := $(CURDIR)/web/dist
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build build-web build-native run test test-native test-postgres test-web test-lint test-docs test-e2e install clean
+.PHONY: all setup configure build build-web build-native run test test-native test-postgres test-web test-lint test-docs test-e2e test-clocks install clean
 .PHONY: build-asan test-asan build-tsan test-tsan fuzz bench-crash
 
 all: build
@@ -58,6 +58,30 @@ test-docs:
 
 test-e2e:
 	@cd e2e && BUILD_DIR=$(abspath $(BUILD_DIR)) npx vitest run
+
+# The date-sensitive suites again under other clocks (libfaketime): a Sunday whose week crosses the year end,
+# the spring-forward gap in Rome and the last half hour of 29 February. Each clock starts at its instant and runs
+# on from there ("@"), so timers fire; the monotonic clock stays real. The service's date rules run as well when
+# its unit tests are built. Prints the clocks that failed.
+CLOCKS ?= 2027-01-03T16:00:00/UTC 2027-03-28T01:30:00/Europe/Rome 2028-02-29T23:30:00/UTC
+CLOCK_WEB_SUITES ?= planning/calendar planning/tasks planning/task-list planning/task-editor areas/dates areas/review planning/week
+CLOCK_NATIVE_TESTS ?= Domain*:McpTools*
+# Node under the fake clock must read the clock's date, or the runs below would prove nothing.
+CLOCK_CHECK = const d = new Date(); console.log(`node reads $${d}`); process.exitCode = d.toLocaleDateString("sv") === process.argv[1] ? 0 : 1
+test-clocks:
+	@failed=(); \
+	for clock in $(CLOCKS); do \
+	  at="$${clock%%/*}"; at="$${at/T/ }"; zone="$${clock#*/}"; ok=1; \
+	  echo "--- clock $$at $$zone"; \
+	  run() { TZ="$$zone" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$$at" "$$@"; }; \
+	  run node -e '$(CLOCK_CHECK)' "$${at% *}" || ok=0; \
+	  (cd web && run npx vitest run $(CLOCK_WEB_SUITES)) || ok=0; \
+	  unit="$(BUILD_DIR)/server/orbela-server-unit-tests"; \
+	  if [ -x "$$unit" ]; then run "$$unit" --gtest_filter='$(CLOCK_NATIVE_TESTS)' --gtest_brief=1 || ok=0; fi; \
+	  [ $$ok = 1 ] || failed+=("$$at $$zone"); \
+	done; \
+	if [ $${#failed[@]} -gt 0 ]; then printf 'failed under the clock %s\n' "$${failed[@]}"; exit 1; fi; \
+	echo "every clock passed"
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(or $(PREFIX),$(HOME)/.local)

@@ -108,6 +108,21 @@ export function bindingStart(date: string, time?: string | null): Date {
   return new Date(start.getFullYear(), start.getMonth(), start.getDate(), Number(m[1]), Number(m[2]));
 }
 
+/** The minutes after midnight of a time key ("09:05" → 545); null for text that is not one. */
+export function minutesOfTimeKey(time: string): number | null {
+  const m = /^(\d{1,2}):(\d{2})/.exec(time);
+  return m ? Number(m[1]) * 60 + Number(m[2]) : null;
+}
+
+/**
+ * A wall-clock time of day, minutes after midnight (later days wrap round), on a day without clock changes:
+ * what time labels are formatted from, so that a time skipped on its own date (spring forward) still reads
+ * as written.
+ */
+function timeOfDay(minutes: number): Date {
+  return new Date(2000, 0, 1, 0, minutes);
+}
+
 /** The same wall-clock time n calendar days later (earlier when n < 0). */
 export function addDays(date: Date, n: number): Date {
   const d = new Date(date.getTime());
@@ -423,23 +438,16 @@ export interface TimedPlacement {
 /** A binding's time span: "All day", "09:00", or "09:00–10:30". */
 export function bindingTimeText(binding: TimedPlacement, locale: Locale, t: Lookup): string {
   if (!binding.time) return t("week.allDay");
-  const start = bindingStart(binding.date, binding.time);
-  const text = clockLabel(start, locale);
+  const start = minutesOfTimeKey(binding.time) ?? 0;
+  const text = clockLabel(timeOfDay(start), locale);
   if (!(binding.durationMinutes > 0)) return text;
-  const end = new Date(
-    start.getFullYear(),
-    start.getMonth(),
-    start.getDate(),
-    start.getHours(),
-    start.getMinutes() + binding.durationMinutes,
-  );
-  return `${text}${EN_DASH}${clockLabel(end, locale)}`;
+  return `${text}${EN_DASH}${clockLabel(timeOfDay(start + binding.durationMinutes), locale)}`;
 }
 
 /** A binding's time in the list of a task's bindings: "All day", "09:00", or "09:00 · 1h 30m". */
 export function bindingListTimeText(binding: TimedPlacement, locale: Locale, t: Lookup): string {
   if (!binding.time) return t("week.allDay");
-  const text = clockLabel(bindingStart(binding.date, binding.time), locale);
+  const text = clockLabel(timeOfDay(minutesOfTimeKey(binding.time) ?? 0), locale);
   return binding.durationMinutes > 0 ? `${text} · ${durationText(binding.durationMinutes, t)}` : text;
 }
 

@@ -15,6 +15,7 @@ import {
   titleToCommit,
 } from "./editor-rules";
 import { aTask } from "@/test/tasks";
+import { inTimeZone } from "@/test/time-zone";
 
 const TODAY = "2026-03-10";
 
@@ -157,6 +158,18 @@ describe("bindings", () => {
       aBinding("d", { date: "2026-03-11" }),
     ];
     expect(bindingsLatestFirst(list).map((b) => b.id)).toEqual(["b", "c", "a", "d"]);
+  });
+
+  describe("on the day the clocks spring forward in Rome", () => {
+    inTimeZone("Europe/Rome");
+    it("keeps a time of the skipped hour before the hour after it", () => {
+      const list = [
+        aBinding("skipped", { date: "2027-03-28", time: "02:15" }),
+        aBinding("after", { date: "2027-03-28", time: "03:00" }),
+        aBinding("before", { date: "2027-03-28", time: "01:45" }),
+      ];
+      expect(bindingsLatestFirst(list).map((b) => b.id)).toEqual(["after", "skipped", "before"]);
+    });
   });
 
   const occurrence = aBinding("virtual-r1-2026-03-11", { repeatId: "r1", isVirtual: true });

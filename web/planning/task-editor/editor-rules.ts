@@ -1,7 +1,7 @@
 // The editor's small rules, kept apart from its components: steppers over preset values, date bounds,
 // the title commit, which binding is selected, and the repeat dialog's starting values and result.
 
-import { Weekday, bindingStart, datePartOf, isDateKeyParam, shiftDateKey, todayKey } from "@/planning/calendar";
+import { Weekday, datePartOf, isDateKeyParam, minutesOfTimeKey, shiftDateKey, todayKey } from "@/planning/calendar";
 import {
   RepeatKind,
   TaskFlag,
@@ -131,11 +131,18 @@ export function titleToCommit(draft: string, current: string): string | null {
 // Bindings
 // ---------------------------------------------------------------------------
 
+/** Where a binding starts, as date key and minutes of the day (all day at 0): wall-clock order on every day. */
+function startOrder(binding: CalendarBinding): [string, number] {
+  return [datePartOf(binding.date), binding.time ? (minutesOfTimeKey(binding.time) ?? 0) : 0];
+}
+
 /** A task's bindings, latest first. */
 export function bindingsLatestFirst(bindings: readonly CalendarBinding[]): CalendarBinding[] {
-  return [...bindings].sort(
-    (a, b) => bindingStart(datePartOf(b.date), b.time).getTime() - bindingStart(datePartOf(a.date), a.time).getTime(),
-  );
+  return [...bindings].sort((a, b) => {
+    const [dateA, minutesA] = startOrder(a);
+    const [dateB, minutesB] = startOrder(b);
+    return dateA !== dateB ? (dateA < dateB ? 1 : -1) : minutesB - minutesA;
+  });
 }
 
 /**

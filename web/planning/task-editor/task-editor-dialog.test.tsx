@@ -5,6 +5,7 @@ import { BottomStack } from "@/core/bottom-stack";
 import { I18nProvider } from "@/core/i18n";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding, type Task } from "@/planning/tasks";
 import type { ScopeRole } from "@/planning/scope-picker";
+import { clockStoppedAt } from "@/test/clock";
 import { aTask as aRoleTask } from "@/test/tasks";
 import { TaskEditorDialog } from "./task-editor-dialog";
 import type { TaskEditorDialogProps } from "./types";
@@ -16,6 +17,9 @@ for (const proto of [Range.prototype, Element.prototype, Text.prototype] as obje
   target.getBoundingClientRect ??= () => new DOMRect(0, 0, 0, 0);
 }
 document.elementFromPoint ??= () => null;
+
+// The fixtures are dated March 2026, and labels drop the year of the current one: the clock stands there.
+clockStoppedAt(new Date(2026, 2, 10, 12));
 
 // Interaction tests render whole dialogs; on a busy machine the first of a file also loads them.
 const SLOW = { timeout: 30_000 };

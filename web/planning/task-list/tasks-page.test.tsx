@@ -9,6 +9,7 @@ import { createQueryClient } from "@/core/query-client";
 import { createAppRouter } from "@/core/router";
 import { addDays, dateKeyOf, listDateLabel, parseDateKey } from "@/planning/calendar";
 import { Priority, TaskFlag } from "@/planning/tasks";
+import { clockStoppedAt } from "@/test/clock";
 import { tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { aBinding, aRole, aTask, fakeTasksService } from "./tasks-fixtures";
 
@@ -20,6 +21,8 @@ afterEach(() => {
 });
 
 const NOW = new Date();
+// The expectations are read from NOW: the clock stays there, also when midnight passes during the run.
+clockStoppedAt(NOW);
 const TODAY = dateKeyOf(NOW);
 const TOMORROW = dateKeyOf(addDays(NOW, 1));
 const THREE_DAYS_AGO = dateKeyOf(addDays(NOW, -3));

@@ -10,6 +10,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { createElement, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { clockStoppedAt } from "@/test/clock";
 import { server, setupMockServer } from "@/test/msw";
 import { API_BASE_URL } from "@/core/config";
 import { createQueryClient, getFailureTracker } from "@/core/query-client";
@@ -181,6 +182,9 @@ describe("fetchers", () => {
 });
 
 describe("updating a task", () => {
+  // Closing stamps today on both sides of the request: one day for the whole test, even across midnight.
+  clockStoppedAt(new Date());
+
   it("closes the task in every cached list at once, sends the whole record, then refreshes the lists", async () => {
     const hold = gate();
     const seen = recorder();

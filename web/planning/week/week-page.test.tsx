@@ -19,6 +19,7 @@ import {
   weekRangeLabel,
 } from "@/planning/calendar";
 import { Priority, TaskFlag } from "@/planning/tasks";
+import { clockStoppedAt } from "@/test/clock";
 import { tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { aBinding, aRole, aTask, fakeWeekService } from "./week-fixtures";
 
@@ -30,6 +31,8 @@ afterEach(() => {
 });
 
 const NOW = new Date();
+// The expectations are read from NOW: the clock stays there, also when midnight passes during the run.
+clockStoppedAt(NOW);
 const MONDAY = mondayOf(NOW);
 const WEEK = weekKeyOf(NOW);
 const TODAY = dayOffset(MONDAY, NOW);
