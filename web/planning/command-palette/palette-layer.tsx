@@ -48,15 +48,16 @@ export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onS
     const runs = new Map<string, { label: string; keywords?: string[]; run: () => void }>([
       ["add-task", { label: t("palette.action.addTask"), run: () => undefined }],
       ["new-note", { label: t("palette.action.newNote"), run: () => openDraft(draftNote(crypto.randomUUID(), ALL_SCOPE, new Date().toISOString())) }],
+      // one key whatever its state, so the recent list keeps it
       focus.state
-        ? ["stop-focus", { label: t("palette.action.stopFocus"), run: () => focus.stop() }]
-        : ["start-focus", { label: t("palette.action.startFocus"), run: () => void navigate({ to: "/focus" }) }],
+        ? ["focus", { label: t("palette.action.stopFocus"), run: () => focus.stop() }]
+        : ["focus", { label: t("palette.action.startFocus"), run: () => void navigate({ to: "/focus" }) }],
       ["this-week", { label: t("palette.action.thisWeek"), run: () => void navigate({ to: "/week", search: { date: today } }) }],
       ["next-week", { label: t("palette.action.nextWeek"), run: () => void navigate({ to: "/week", search: { date: shiftWeek(thisWeek, 1) } }) }],
       ["last-week", { label: t("palette.action.lastWeek"), run: () => void navigate({ to: "/week", search: { date: shiftWeek(thisWeek, -1) } }) }],
       theme === "dark"
-        ? ["light-theme", { label: t("palette.action.lightTheme"), run: () => setTheme("light") }]
-        : ["dark-theme", { label: t("palette.action.darkTheme"), run: () => setTheme("dark") }],
+        ? ["theme", { label: t("palette.action.lightTheme"), run: () => setTheme("light") }]
+        : ["theme", { label: t("palette.action.darkTheme"), run: () => setTheme("dark") }],
       ...LOCALES.filter((l) => l.code !== locale).map(
         (l) => [`language-${l.code}`, { label: t("palette.action.language", { name: l.name }), run: () => setLocale(l.code) }] as const,
       ),
