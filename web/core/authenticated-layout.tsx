@@ -7,12 +7,13 @@ import { useAuth } from "./auth";
 import { PageHeaderProvider, usePageHeaderContent } from "./page-header";
 import { PendingScreen } from "./pending-screen";
 
-function HeaderBar() {
+function HeaderBar({ End }: { End?: ComponentType }) {
   const content = usePageHeaderContent();
   return (
     <header className="flex h-12 shrink-0 items-center gap-2 border-b px-3">
       <SidebarTrigger />
       <div className="flex min-w-0 flex-1 items-center gap-2">{content}</div>
+      {End ? <End /> : null}
     </header>
   );
 }
@@ -24,10 +25,12 @@ function HeaderBar() {
 export interface AuthenticatedLayoutSlots {
   Frame?: ComponentType<{ children?: ReactNode }>;
   Banner?: ComponentType;
+  /** The header bar's last item (the search and commands button). */
+  HeaderEnd?: ComponentType;
 }
 
 /** The signed-in frame: sidebar beside a column of header bar, the banner slot and the routed screen. */
-export function AuthenticatedLayout({ Frame = Fragment, Banner }: AuthenticatedLayoutSlots = {}) {
+export function AuthenticatedLayout({ Frame = Fragment, Banner, HeaderEnd }: AuthenticatedLayoutSlots = {}) {
   const { token, isLoading } = useAuth();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   // A stored session is checked (and renewed if it is about to run out) before anything signed-in shows.
@@ -40,7 +43,7 @@ export function AuthenticatedLayout({ Frame = Fragment, Banner }: AuthenticatedL
         <SidebarProvider>
           <AppSidebar />
           <div className="flex h-dvh min-w-0 flex-1 flex-col">
-            <HeaderBar />
+            <HeaderBar End={HeaderEnd} />
             {Banner ? <Banner /> : null}
             <div className={cn("relative min-h-0 flex-1 overflow-hidden", !isWeek && "md:p-6")}>
               <Outlet />

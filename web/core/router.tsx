@@ -73,12 +73,17 @@ const signedInRoute = createRoute({
   getParentRoute: () => rootRoute,
   id: "signed-in",
   beforeLoad: signedInGuard,
-  // The signed-in frame with its slots filled: the running focus wraps the screens and shows its banner.
+  // The signed-in frame with its slots filled: the running focus wraps the screens and shows its banner; the
+  // header ends with the search and commands button.
   component: lazyScreen(
     () =>
-      Promise.all([import("./authenticated-layout"), import("@/areas/focus")]).then(([layout, focus]) => ({
-        SignedInLayout: () => <layout.AuthenticatedLayout Frame={focus.FocusProvider} Banner={focus.FocusBanner} />,
-      })),
+      Promise.all([import("./authenticated-layout"), import("@/areas/focus"), import("@/planning/command-palette")]).then(
+        ([layout, focus, palette]) => ({
+          SignedInLayout: () => (
+            <layout.AuthenticatedLayout Frame={focus.FocusProvider} Banner={focus.FocusBanner} HeaderEnd={palette.CommandPaletteLauncher} />
+          ),
+        }),
+      ),
     "SignedInLayout",
   ),
 });

@@ -8,3 +8,7 @@ export { NoteBoard } from "./note-board";
 export { NoteCard, type NoteCardProps } from "./note-card";
 export { NoteDialog, type NoteDialogProps } from "./note-dialog";
 export { ProjectNotes, type ProjectNotesProps } from "./project-notes";
+// The note dialog with its delete confirmation, for a screen (or the command palette) that opens notes.
+export { useNoteDialogs, type NoteDialogs } from "./note-dialogs";
+export { draftNote } from "./note-filters";
+export { useNoteLookups, type NoteLookups } from "./use-note-lookups";
