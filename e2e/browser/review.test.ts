@@ -100,6 +100,26 @@ describe("weekly review", () => {
     await main().getByText("Half a thought").waitFor();
   });
 
+  it("a day inside a week opens that week under its Monday, and a key that names no day shows there is no such week", async () => {
+    const asked: string[] = [];
+    page().on("request", (request) => {
+      const path = new URL(request.url()).pathname;
+      if (path.includes("/reviews/") || path.includes("/weeks/")) asked.push(path);
+    });
+    await openAsNewAccount(`/review/${LAST_WEDNESDAY}`, { prefix: "review" });
+    await page().waitForURL(new RegExp(`/review/${LAST_WEEK}$`), SLOW);
+    await main().getByRole("textbox", { name: "How was your week?" }).waitFor(SLOW);
+    // The Wednesday's key never reaches the service.
+    expect(asked.filter((path) => path.includes(LAST_WEDNESDAY))).toEqual([]);
+
+    for (const key of ["not-a-week", "2026-02-30"]) {
+      await page().goto(`${service().origin}/review/${key}`);
+      await main().getByText("There is no such week").waitFor(SLOW);
+      expect(page().url()).toMatch(new RegExp(`/review/${key}$`));
+      await page().getByRole("banner").getByRole("link", { name: "Back" }).waitFor();
+    }
+  });
+
   it.each(["light", "dark"])("the review list and a review week in the %s theme have no accessibility violations", async (theme) => {
     const account = await openAsNewAccount(`/review/${LAST_WEEK}`, { prefix: "review", storage: { theme }, seed: seedLastWeek });
     await api(account, `/reviews/${LAST_WEEK}`, { method: "PUT", body: { text: "- [x] shipped\n- [ ] **sink**", roleRatings: [] } });

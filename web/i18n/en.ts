@@ -168,6 +168,7 @@ export const en = {
   "review.summaryTab": "Summary",
   "review.tasksTab": "Tasks",
   "review.noTasks": "No tasks planned this week",
+  "review.unknownWeek": "There is no such week",
 
   // notes
   "notes.title": "Notes",

@@ -170,6 +170,7 @@ export const it: Record<MessageKey, string> = {
   "review.summaryTab": "Riepilogo",
   "review.tasksTab": "Attività",
   "review.noTasks": "Nessuna attività pianificata questa settimana",
+  "review.unknownWeek": "Questa settimana non esiste",
 
   // notes
   "notes.title": "Note",

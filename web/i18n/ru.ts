@@ -170,6 +170,7 @@ export const ru: Record<MessageKey, string> = {
   "review.summaryTab": "Итоги",
   "review.tasksTab": "Задачи",
   "review.noTasks": "На эту неделю задачи не запланированы",
+  "review.unknownWeek": "Такой недели нет",
 
   // notes
   "notes.title": "Заметки",
