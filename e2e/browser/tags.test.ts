@@ -47,6 +47,27 @@ function addTag(account: Account, name: string, kind: number): Promise<StoredTag
 
 const storedTags = (account: Account) => apiJson<StoredTag[]>(service().api, account, "/tags");
 
+/** The names of the tags held in the page's saved cache. */
+function savedTagNames(): Promise<string[]> {
+  return page().evaluate(
+    () =>
+      new Promise<string[]>((resolve) => {
+        const open = indexedDB.open("orbela");
+        open.onerror = () => resolve([]);
+        open.onsuccess = () => {
+          const get = open.result.transaction("cache").objectStore("cache").get("query-client");
+          get.onsuccess = () => {
+            const queries: { queryKey: unknown[]; state: { data?: unknown } }[] = get.result?.state?.queries ?? [];
+            const list = queries.find((q) => q.queryKey.length === 1 && q.queryKey[0] === "tags");
+            resolve(Array.isArray(list?.state.data) ? list.state.data.map((tag: { name: string }) => tag.name) : []);
+            open.result.close();
+          };
+          get.onerror = () => resolve([]);
+        };
+      }),
+  );
+}
+
 describe("tags", () => {
   it("a person tag made in the task editor filters /tasks and gathers the task and a note on its page", async () => {
     let task: { id: string } | undefined;
@@ -105,6 +126,35 @@ describe("tags", () => {
     await main().getByRole("heading", { name: /Notes/ }).waitFor();
     await main().getByText("tulips").waitFor();
     expect(await main().getByRole("button", { name: /Call the bank/ }).count()).toBe(0);
+  });
+
+  it("tags and tag items made elsewhere show after a reload and after moving between screens", async () => {
+    let anna: StoredTag | undefined;
+    const account = await signedIn("/tags", {
+      seed: async (a) => {
+        anna = await addTag(a, "Anna", 1);
+      },
+    });
+    const row = (name: string) => main().getByRole("link", { name: new RegExp(name) });
+    await row("Anna").waitFor();
+    // The list restored from the saved cache after the reload still holds Anna alone.
+    await expect.poll(savedTagNames).toEqual(["Anna"]);
+    await addTag(account, "Rome", 2);
+    await page().reload();
+    await row("Rome").waitFor();
+
+    await addTag(account, "Bike", 0);
+    await page().getByRole("navigation").getByRole("link", { name: "Tasks" }).click();
+    await page().waitForURL(/\/tasks$/);
+    await page().getByRole("navigation").getByRole("link", { name: "Tags" }).click();
+    await row("Bike").waitFor();
+
+    await row("Anna").click();
+    await main().getByText("Nothing with this tag yet").waitFor();
+    await addTask(account, "Call Anna", [anna!.id]);
+    await page().goBack();
+    await row("Anna").click();
+    await main().getByText("Call Anna").waitFor();
   });
 
   it("renaming a tag to a name another tag holds keeps the old name and tells the user it failed", async () => {
