@@ -60,6 +60,14 @@ const progressRows = () =>
     .locator("li")
     .evaluateAll((rows) => rows.map((row) => row.textContent?.trim()));
 
+/** The page and its main area when wider than the window lets them be, with both widths. */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("weekly review", () => {
   it("last week's review is written, kept by the service, and listed with the week's progress per role", async () => {
     const account = await openAsNewAccount(`/review/${LAST_WEEK}`, { prefix: "review", seed: seedLastWeek });
@@ -117,6 +125,39 @@ describe("weekly review", () => {
       await main().getByText("There is no such week").waitFor(SLOW);
       expect(page().url()).toMatch(new RegExp(`/review/${key}$`));
       await page().getByRole("banner").getByRole("link", { name: "Back" }).waitFor();
+    }
+  });
+
+  it("long unbroken texts scroll neither the review list nor a review week sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    const account = await openAsNewAccount(`/review/${LAST_WEEK}`, {
+      prefix: "review",
+      seed: async (a) => {
+        const role = await addRole(a, long, "#bfdbfe");
+        await addLastWeekTask(a, long, role, true);
+      },
+    });
+    await api(account, `/reviews/${LAST_WEEK}`, { method: "PUT", body: { text: long, roleRatings: [] } });
+    await page().reload();
+    await main().getByTestId("role-progress").waitFor(SLOW);
+    await main().getByText(long).first().waitFor(SLOW);
+    const views = [
+      async () => undefined,
+      async () => {
+        await main().getByRole("tab", { name: "Tasks" }).click();
+        await main().getByRole("heading", { name: /No project/ }).waitFor();
+      },
+      async () => {
+        await page().goto(`${service().origin}/review`);
+        await main().getByText(long).waitFor(SLOW);
+      },
+    ];
+    for (const show of views) {
+      await show();
+      for (const width of [420, 900, 1280]) {
+        await page().setViewportSize({ width, height: 800 });
+        expect(await sidewaysScrollers()).toEqual([]);
+      }
     }
   });
 

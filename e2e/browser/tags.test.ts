@@ -68,6 +68,14 @@ function savedTagNames(): Promise<string[]> {
   );
 }
 
+/** The page and its main area when wider than the window lets them be, with both widths. */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("tags", () => {
   it("a person tag made in the task editor filters /tasks and gathers the task and a note on its page", async () => {
     let task: { id: string } | undefined;
@@ -175,6 +183,29 @@ describe("tags", () => {
     await page().getByRole("alert").locator('[title="Failed to update tag"]').waitFor();
     await page().getByRole("banner").getByRole("heading", { name: "Rome" }).waitFor();
     expect(rome?.name).toBe("Rome");
+  });
+
+  it("a long unbroken name scrolls neither the tags screen nor the tag's page sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    let tag: StoredTag | undefined;
+    await signedIn("/tags", {
+      seed: async (a) => {
+        tag = await addTag(a, long, 1);
+        await addTask(a, long, [tag.id]);
+        await addNote(a, long, [tag.id]);
+      },
+    });
+    await main().getByRole("link", { name: new RegExp(long) }).waitFor();
+    for (const path of ["/tags", `/tags/${tag?.id}`]) {
+      if (path !== "/tags") {
+        await page().goto(`${service().origin}${path}`);
+        await main().getByRole("heading", { name: /Notes/ }).waitFor();
+      }
+      for (const width of [420, 900, 1280]) {
+        await page().setViewportSize({ width, height: 800 });
+        expect(await sidewaysScrollers()).toEqual([]);
+      }
+    }
   });
 
   it.each(["light", "dark"])("the tags screen and a tag page in the %s theme have no accessibility violations", async (theme) => {
