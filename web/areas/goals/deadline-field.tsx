@@ -24,14 +24,19 @@ export function DeadlineField({ id, value, onChange }: DeadlineFieldProps) {
   const [draft, setDraft] = useState(stored);
   const [focused, setFocused] = useState(false);
   const [shown, setShown] = useState(stored);
+  // The last value handed on, so that leaving the field does not send again what a change already sent.
+  const [sent, setSent] = useState(stored);
   // A new stored value shows unless the user is typing in the field.
   if (stored !== shown && !focused) {
     setShown(stored);
     setDraft(stored);
+    setSent(stored);
   }
 
   const commit = (text: string) => {
-    if (text !== stored) onChange(text === "" ? null : text);
+    if (text === sent) return;
+    setSent(text);
+    onChange(text === "" ? null : text);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -66,7 +71,7 @@ export function DeadlineField({ id, value, onChange }: DeadlineFieldProps) {
           title={t("common.clear")}
           onClick={() => {
             setDraft("");
-            onChange(null);
+            commit("");
           }}
         >
           <X aria-hidden="true" />
