@@ -67,7 +67,10 @@ function sentDeadlines(): unknown[] {
   return sent;
 }
 
-/** The page, its main area and any dialog when wider than the window lets them be, with both widths. */
+/**
+ * The page, its main area and any dialog when wider than the window lets them be, with both widths. Polled:
+ * the layout follows a new window width a moment later (the sidebar folds away).
+ */
 const sidewaysScrollers = () =>
   page().evaluate(() =>
     [document.documentElement, ...document.querySelectorAll("main, [role=dialog]")]
@@ -237,14 +240,14 @@ describe("goals and dreams", () => {
     for (const width of [420, 900, 1280]) {
       await page().setViewportSize({ width, height: 800 });
       const title = card.getByText(long, { exact: true });
-      expect(await title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
-      expect(await sidewaysScrollers()).toEqual([]);
+      await expect.poll(() => title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
+      await expect.poll(sidewaysScrollers).toEqual([]);
     }
     await page().goto(`${service().origin}/goals?goal=${goalId}`);
     await page().getByRole("dialog").getByRole("region", { name: "Outcome" }).waitFor();
     for (const width of [420, 900, 1280]) {
       await page().setViewportSize({ width, height: 800 });
-      expect(await sidewaysScrollers()).toEqual([]);
+      await expect.poll(sidewaysScrollers).toEqual([]);
     }
   });
 

@@ -50,7 +50,10 @@ async function centre(locator: Locator): Promise<{ x: number; y: number }> {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-/** The page and its main area when wider than the window lets them be, with both widths. */
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
 const sidewaysScrollers = () =>
   page().evaluate(() =>
     [document.documentElement, ...document.querySelectorAll("main")]
@@ -196,7 +199,7 @@ describe("projects", () => {
       }
       for (const width of [420, 900, 1280]) {
         await page().setViewportSize({ width, height: 800 });
-        expect(await sidewaysScrollers()).toEqual([]);
+        await expect.poll(sidewaysScrollers).toEqual([]);
       }
     }
   });

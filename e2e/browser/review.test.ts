@@ -60,7 +60,10 @@ const progressRows = () =>
     .locator("li")
     .evaluateAll((rows) => rows.map((row) => row.textContent?.trim()));
 
-/** The page and its main area when wider than the window lets them be, with both widths. */
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
 const sidewaysScrollers = () =>
   page().evaluate(() =>
     [document.documentElement, ...document.querySelectorAll("main")]
@@ -156,7 +159,7 @@ describe("weekly review", () => {
       await show();
       for (const width of [420, 900, 1280]) {
         await page().setViewportSize({ width, height: 800 });
-        expect(await sidewaysScrollers()).toEqual([]);
+        await expect.poll(sidewaysScrollers).toEqual([]);
       }
     }
   });

@@ -68,7 +68,10 @@ function savedTagNames(): Promise<string[]> {
   );
 }
 
-/** The page and its main area when wider than the window lets them be, with both widths. */
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
 const sidewaysScrollers = () =>
   page().evaluate(() =>
     [document.documentElement, ...document.querySelectorAll("main")]
@@ -203,7 +206,7 @@ describe("tags", () => {
       }
       for (const width of [420, 900, 1280]) {
         await page().setViewportSize({ width, height: 800 });
-        expect(await sidewaysScrollers()).toEqual([]);
+        await expect.poll(sidewaysScrollers).toEqual([]);
       }
     }
   });

@@ -43,7 +43,10 @@ const trashTitles = async (account: Account) => (await api<{ title: string }[]>(
 const main = () => page().getByRole("main");
 const group = (name: string) => main().getByRole("region", { name, exact: true });
 
-/** The page and its main area when wider than the window lets them be, with both widths. */
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
 const sidewaysScrollers = () =>
   page().evaluate(() =>
     [document.documentElement, ...document.querySelectorAll("main")]
@@ -133,8 +136,8 @@ describe("trash", () => {
     await title.waitFor();
     for (const width of [420, 900, 1280]) {
       await page().setViewportSize({ width, height: 800 });
-      expect(await title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
-      expect(await sidewaysScrollers()).toEqual([]);
+      await expect.poll(() => title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
+      await expect.poll(sidewaysScrollers).toEqual([]);
     }
   });
 
