@@ -9,6 +9,7 @@ import { cn } from "@/ui/cn";
 import { firstWoopAnswer, isOverdue } from "./ambition-lists";
 import type { Ambition } from "./api";
 import { WOOP_BLOCKS } from "./woop";
+import { WoopTeaser } from "./woop-teaser";
 
 export interface GoalCardProps {
   goal: Ambition;
@@ -56,7 +57,7 @@ export function GoalCard({ goal, role, today, expanded, onToggle, onEdit }: Goal
               ) : null}
             </span>
           ) : null}
-          {teaser ? <span className="mt-1 block truncate text-sm text-muted-foreground">{teaser}</span> : null}
+          {teaser ? <WoopTeaser text={teaser} /> : null}
         </span>
         <Chevron className="mt-0.5 size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
       </button>
