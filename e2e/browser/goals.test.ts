@@ -56,6 +56,28 @@ async function answerWoop(dialogName: string, label: string, text: string): Prom
 
 const shortDay = (date: Date) => new Intl.DateTimeFormat("en-US", { day: "numeric", month: "short" }).format(date);
 
+/** The deadlines the page sent in its goal updates, in order. */
+function sentDeadlines(): unknown[] {
+  const sent: unknown[] = [];
+  page().on("request", (request) => {
+    if (request.method() === "PUT" && /\/api\/ambitions\/[^/]+$/.test(new URL(request.url()).pathname)) {
+      sent.push((request.postDataJSON() as { deadline: unknown }).deadline);
+    }
+  });
+  return sent;
+}
+
+/**
+ * The page, its main area and any dialog when wider than the window lets them be, with both widths. Polled:
+ * the layout follows a new window width a moment later (the sidebar folds away).
+ */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main, [role=dialog]")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("goals and dreams", () => {
   it("a goal with a deadline and WOOP answers is kept, completed into the archive with its date, and reopened", async () => {
     const account = await openAsNewAccount("/goals", { prefix: "goals" });
@@ -132,6 +154,101 @@ describe("goals and dreams", () => {
     await goalsSection().getByRole("button", { name: /Learn the harp/ }).waitFor();
     expect(await goalsSection().locator("summary").count()).toBe(0);
     expect((await stored(account))[0].stage).toBe(1);
+  });
+
+  it("a deadline typed with the keyboard is stored as typed, never as the partial dates on the way", async () => {
+    let goalId = "";
+    const account = await openAsNewAccount("/goals", {
+      prefix: "goals",
+      seed: async (a) => void (goalId = (await addAmbition(a, { title: "Run a marathon" })).id),
+    });
+    await goalsSection().getByRole("button", { name: /Run a marathon/ }).waitFor();
+    const sent = sentDeadlines();
+    await page().goto(`${service().origin}/goals?goal=${goalId}`);
+    const field = page().getByRole("dialog", { name: "Run a marathon" }).getByLabel("Deadline");
+    await field.click({ position: { x: 12, y: 10 } });
+    // Month, day and year, as the English date field orders them.
+    await page().keyboard.type("03152026");
+    await page().keyboard.press("Tab");
+    await expect.poll(async () => (await stored(account))[0].deadline).toBe("2026-03-15");
+    expect(await field.inputValue()).toBe("2026-03-15");
+    expect(sent).toEqual(["2026-03-15"]);
+  });
+
+  it("Escape in the title, a text editor or its link field leaves only that field, and the saved text stays", async () => {
+    let goalId = "";
+    const account = await openAsNewAccount("/goals", {
+      prefix: "goals",
+      seed: async (a) => void (goalId = (await addAmbition(a, { title: "Run a marathon", outcome: "Finish **strong**" })).id),
+    });
+    await goalsSection().getByRole("button", { name: /Run a marathon/ }).waitFor();
+    await page().goto(`${service().origin}/goals?goal=${goalId}`);
+    const dialog = page().getByRole("dialog", { name: "Run a marathon" });
+    const outcome = dialog.getByRole("region", { name: "Outcome" });
+
+    await outcome.getByRole("button", { name: "Edit" }).click();
+    await page().getByRole("textbox", { name: "Outcome" }).click();
+    await page().keyboard.type(" and smiling");
+    await page().keyboard.press("Escape");
+    await outcome.getByRole("button", { name: "Edit" }).waitFor();
+    expect(await dialog.isVisible()).toBe(true);
+    expect(await outcome.locator("strong").textContent()).toBe("strong");
+
+    // The link field of the description's editor.
+    await dialog.getByRole("button", { name: "Edit" }).first().click();
+    const description = page().getByRole("textbox", { name: "Add a description..." });
+    await description.click();
+    await page().keyboard.type("Train four times a week");
+    await dialog.getByRole("button", { name: "Link" }).click();
+    const link = dialog.getByRole("textbox", { name: "Link" });
+    await link.fill("https://example.org");
+    await link.press("Escape");
+    await link.waitFor({ state: "detached" });
+    expect(await description.textContent()).toBe("Train four times a week");
+    await page().keyboard.press("Control+Enter");
+    await expect.poll(async () => (await stored(account))[0]).toMatchObject({ description: "Train four times a week", outcome: "Finish **strong**" });
+
+    await dialog.getByRole("button", { name: "Run a marathon" }).click();
+    await page().keyboard.type(" in Rome");
+    await page().keyboard.press("Escape");
+    await dialog.getByRole("button", { name: "Run a marathon" }).waitFor();
+    expect(await dialog.isVisible()).toBe(true);
+
+    // With no field being edited, Escape closes the dialog.
+    await page().keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect((await stored(account))[0].title).toBe("Run a marathon");
+    await goalsSection().getByRole("button", { name: /Run a marathon/ }).click();
+    expect(await goalsSection().locator("strong").textContent()).toBe("strong");
+  });
+
+  it("a long unbroken title is cut with an ellipsis and no view of the screen scrolls sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    let goalId = "";
+    await openAsNewAccount("/goals", {
+      prefix: "goals",
+      seed: async (a) => {
+        goalId = (await addAmbition(a, { title: long, outcome: long })).id;
+        await addAmbition(a, { title: long, stage: 0 });
+        await addAmbition(a, { title: long, stage: 2 });
+      },
+    });
+    const card = goalsSection().getByRole("button", { name: new RegExp(long) }).first();
+    await card.waitFor();
+    await goalsSection().locator("summary").click();
+    await card.click();
+    for (const width of [420, 900, 1280]) {
+      await page().setViewportSize({ width, height: 800 });
+      const title = card.getByText(long, { exact: true });
+      await expect.poll(() => title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
+      await expect.poll(sidewaysScrollers).toEqual([]);
+    }
+    await page().goto(`${service().origin}/goals?goal=${goalId}`);
+    await page().getByRole("dialog").getByRole("region", { name: "Outcome" }).waitFor();
+    for (const width of [420, 900, 1280]) {
+      await page().setViewportSize({ width, height: 800 });
+      await expect.poll(sidewaysScrollers).toEqual([]);
+    }
   });
 
   it.each(["light", "dark"])("the screen, its archive and the goal dialog in the %s theme have no accessibility violations", async (theme) => {

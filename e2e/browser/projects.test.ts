@@ -50,6 +50,17 @@ async function centre(locator: Locator): Promise<{ x: number; y: number }> {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("projects", () => {
   it("two new projects are reordered from the keyboard and with the mouse, and the order outlives a reload", async () => {
     const account = await signedIn("/projects");
@@ -133,6 +144,64 @@ describe("projects", () => {
     await main().getByRole("button", { name: "More" }).click();
     await page().getByRole("menuitem", { name: "Reopen project" }).waitFor();
     await page().keyboard.press("Escape");
+  });
+
+  it("a row dropped on a row of another status stays where it was; the paused mark stands before the name", async () => {
+    const account = await signedIn("/projects", {
+      seed: async (a) => {
+        await addProject(a, "Garden");
+        await addProject(a, "Kitchen");
+        await addProject(a, "Tax return", { isPaused: true });
+      },
+    });
+    await main().getByRole("row", { name: "Tax return" }).waitFor();
+    expect(await main().getByRole("searchbox").or(main().getByRole("textbox")).first().getAttribute("placeholder")).toBe("Search projects…");
+    const before = await storedOrder(account);
+    await expect.poll(shownOrder).toEqual(["Garden", "Kitchen", "Tax return"]);
+
+    const paused = main().getByRole("row", { name: "Tax return" });
+    const [mark, name] = await Promise.all([paused.locator("svg").first().boundingBox(), paused.getByText("Tax return").boundingBox()]);
+    expect(mark && name && mark.x + mark.width <= name.x && mark.y < name.y + name.height && mark.y + mark.height > name.y).toBe(true);
+
+    await banner().getByRole("button", { name: "Drag to reorder", exact: true }).click();
+    await networkQuiet(page());
+    const reorders: string[] = [];
+    page().on("request", (request) => {
+      if (new URL(request.url()).pathname.endsWith("/projects/reorder")) reorders.push(request.postData() ?? "");
+    });
+    const from = await centre(main().getByRole("button", { name: "Drag to reorder: Garden" }));
+    const to = await centre(paused);
+    await page().mouse.move(from.x, from.y);
+    await page().mouse.down();
+    await page().mouse.move(from.x, from.y + 10, { steps: 4 });
+    await page().mouse.move(from.x, to.y, { steps: 12 });
+    await page().mouse.up();
+    await networkQuiet(page());
+    expect(reorders).toEqual([]);
+    expect(await shownOrder()).toEqual(["Garden", "Kitchen", "Tax return"]);
+    expect(await storedOrder(account)).toEqual(before);
+  });
+
+  it("a long unbroken name scrolls neither the projects screen nor its page sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    let project: StoredProject | undefined;
+    await signedIn("/projects", {
+      seed: async (a) => {
+        project = await addProject(a, long, { isPaused: true });
+        await addProject(a, `${long}!`);
+      },
+    });
+    await main().getByRole("row", { name: long, exact: true }).waitFor();
+    for (const path of ["/projects", `/projects/${project?.id}`]) {
+      if (path !== "/projects") {
+        await page().goto(`${service().origin}${path}`);
+        await main().getByRole("tab", { name: "Tasks" }).waitFor();
+      }
+      for (const width of [420, 900, 1280]) {
+        await page().setViewportSize({ width, height: 800 });
+        await expect.poll(sidewaysScrollers).toEqual([]);
+      }
+    }
   });
 
   it.each(["light", "dark"])("the projects screen and a project page in the %s theme have no accessibility violations", async (theme) => {

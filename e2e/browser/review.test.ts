@@ -60,6 +60,17 @@ const progressRows = () =>
     .locator("li")
     .evaluateAll((rows) => rows.map((row) => row.textContent?.trim()));
 
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("weekly review", () => {
   it("last week's review is written, kept by the service, and listed with the week's progress per role", async () => {
     const account = await openAsNewAccount(`/review/${LAST_WEEK}`, { prefix: "review", seed: seedLastWeek });
@@ -98,6 +109,59 @@ describe("weekly review", () => {
     await page().getByRole("banner").getByRole("link", { name: "Back" }).click();
     await expect.poll(() => storedText(account, THIS_WEEK), SLOW).toBe("Half a thought");
     await main().getByText("Half a thought").waitFor();
+  });
+
+  it("a day inside a week opens that week under its Monday, and a key that names no day shows there is no such week", async () => {
+    const asked: string[] = [];
+    page().on("request", (request) => {
+      const path = new URL(request.url()).pathname;
+      if (path.includes("/reviews/") || path.includes("/weeks/")) asked.push(path);
+    });
+    await openAsNewAccount(`/review/${LAST_WEDNESDAY}`, { prefix: "review" });
+    await page().waitForURL(new RegExp(`/review/${LAST_WEEK}$`), SLOW);
+    await main().getByRole("textbox", { name: "How was your week?" }).waitFor(SLOW);
+    // The Wednesday's key never reaches the service.
+    expect(asked.filter((path) => path.includes(LAST_WEDNESDAY))).toEqual([]);
+
+    for (const key of ["not-a-week", "2026-02-30"]) {
+      await page().goto(`${service().origin}/review/${key}`);
+      await main().getByText("There is no such week").waitFor(SLOW);
+      expect(page().url()).toMatch(new RegExp(`/review/${key}$`));
+      await page().getByRole("banner").getByRole("link", { name: "Back" }).waitFor();
+    }
+  });
+
+  it("long unbroken texts scroll neither the review list nor a review week sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    const account = await openAsNewAccount(`/review/${LAST_WEEK}`, {
+      prefix: "review",
+      seed: async (a) => {
+        const role = await addRole(a, long, "#bfdbfe");
+        await addLastWeekTask(a, long, role, true);
+      },
+    });
+    await api(account, `/reviews/${LAST_WEEK}`, { method: "PUT", body: { text: long, roleRatings: [] } });
+    await page().reload();
+    await main().getByTestId("role-progress").waitFor(SLOW);
+    await main().getByText(long).first().waitFor(SLOW);
+    const views = [
+      async () => undefined,
+      async () => {
+        await main().getByRole("tab", { name: "Tasks" }).click();
+        await main().getByRole("heading", { name: /No project/ }).waitFor();
+      },
+      async () => {
+        await page().goto(`${service().origin}/review`);
+        await main().getByText(long).waitFor(SLOW);
+      },
+    ];
+    for (const show of views) {
+      await show();
+      for (const width of [420, 900, 1280]) {
+        await page().setViewportSize({ width, height: 800 });
+        await expect.poll(sidewaysScrollers).toEqual([]);
+      }
+    }
   });
 
   it.each(["light", "dark"])("the review list and a review week in the %s theme have no accessibility violations", async (theme) => {

@@ -47,6 +47,38 @@ function addTag(account: Account, name: string, kind: number): Promise<StoredTag
 
 const storedTags = (account: Account) => apiJson<StoredTag[]>(service().api, account, "/tags");
 
+/** The names of the tags held in the page's saved cache. */
+function savedTagNames(): Promise<string[]> {
+  return page().evaluate(
+    () =>
+      new Promise<string[]>((resolve) => {
+        const open = indexedDB.open("orbela");
+        open.onerror = () => resolve([]);
+        open.onsuccess = () => {
+          const get = open.result.transaction("cache").objectStore("cache").get("query-client");
+          get.onsuccess = () => {
+            const queries: { queryKey: unknown[]; state: { data?: unknown } }[] = get.result?.state?.queries ?? [];
+            const list = queries.find((q) => q.queryKey.length === 1 && q.queryKey[0] === "tags");
+            resolve(Array.isArray(list?.state.data) ? list.state.data.map((tag: { name: string }) => tag.name) : []);
+            open.result.close();
+          };
+          get.onerror = () => resolve([]);
+        };
+      }),
+  );
+}
+
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("tags", () => {
   it("a person tag made in the task editor filters /tasks and gathers the task and a note on its page", async () => {
     let task: { id: string } | undefined;
@@ -107,6 +139,35 @@ describe("tags", () => {
     expect(await main().getByRole("button", { name: /Call the bank/ }).count()).toBe(0);
   });
 
+  it("tags and tag items made elsewhere show after a reload and after moving between screens", async () => {
+    let anna: StoredTag | undefined;
+    const account = await signedIn("/tags", {
+      seed: async (a) => {
+        anna = await addTag(a, "Anna", 1);
+      },
+    });
+    const row = (name: string) => main().getByRole("link", { name: new RegExp(name) });
+    await row("Anna").waitFor();
+    // The list restored from the saved cache after the reload still holds Anna alone.
+    await expect.poll(savedTagNames).toEqual(["Anna"]);
+    await addTag(account, "Rome", 2);
+    await page().reload();
+    await row("Rome").waitFor();
+
+    await addTag(account, "Bike", 0);
+    await page().getByRole("navigation").getByRole("link", { name: "Tasks" }).click();
+    await page().waitForURL(/\/tasks$/);
+    await page().getByRole("navigation").getByRole("link", { name: "Tags" }).click();
+    await row("Bike").waitFor();
+
+    await row("Anna").click();
+    await main().getByText("Nothing with this tag yet").waitFor();
+    await addTask(account, "Call Anna", [anna!.id]);
+    await page().goBack();
+    await row("Anna").click();
+    await main().getByText("Call Anna").waitFor();
+  });
+
   it("renaming a tag to a name another tag holds keeps the old name and tells the user it failed", async () => {
     let rome: StoredTag | undefined;
     await signedIn("/tags", {
@@ -125,6 +186,29 @@ describe("tags", () => {
     await page().getByRole("alert").locator('[title="Failed to update tag"]').waitFor();
     await page().getByRole("banner").getByRole("heading", { name: "Rome" }).waitFor();
     expect(rome?.name).toBe("Rome");
+  });
+
+  it("a long unbroken name scrolls neither the tags screen nor the tag's page sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    let tag: StoredTag | undefined;
+    await signedIn("/tags", {
+      seed: async (a) => {
+        tag = await addTag(a, long, 1);
+        await addTask(a, long, [tag.id]);
+        await addNote(a, long, [tag.id]);
+      },
+    });
+    await main().getByRole("link", { name: new RegExp(long) }).waitFor();
+    for (const path of ["/tags", `/tags/${tag?.id}`]) {
+      if (path !== "/tags") {
+        await page().goto(`${service().origin}${path}`);
+        await main().getByRole("heading", { name: /Notes/ }).waitFor();
+      }
+      for (const width of [420, 900, 1280]) {
+        await page().setViewportSize({ width, height: 800 });
+        await expect.poll(sidewaysScrollers).toEqual([]);
+      }
+    }
   });
 
   it.each(["light", "dark"])("the tags screen and a tag page in the %s theme have no accessibility violations", async (theme) => {

@@ -43,6 +43,17 @@ const trashTitles = async (account: Account) => (await api<{ title: string }[]>(
 const main = () => page().getByRole("main");
 const group = (name: string) => main().getByRole("region", { name, exact: true });
 
+/**
+ * The page and its main area when wider than the window lets them be, with both widths. Polled: the layout
+ * follows a new window width a moment later (the sidebar folds away).
+ */
+const sidewaysScrollers = () =>
+  page().evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll("main")]
+      .filter((el) => el.scrollWidth > el.clientWidth)
+      .map((el) => `${el.tagName.toLowerCase()} ${el.scrollWidth}>${el.clientWidth}`),
+  );
+
 describe("trash", () => {
   it("a deleted project comes back with its tasks; the rest is deleted for good, then the trash emptied", async () => {
     const account = await openAsNewAccount("/trash", {
@@ -109,6 +120,25 @@ describe("trash", () => {
     await group("Tasks").waitFor({ state: "detached" });
     expect(await role.getByText("Something else has taken this name.").count()).toBe(0);
     expect(await trashTitles(account)).toEqual(["Work"]);
+  });
+
+  it("a long title is cut with an ellipsis and the trash never scrolls sideways", async () => {
+    const long = "Unbroken".repeat(40);
+    await openAsNewAccount("/trash", {
+      prefix: "trash",
+      seed: async (account) => {
+        await remove(account, `/weeks/goals/${await addTask(account, long)}`);
+        await remove(account, `/notes/${await addNote(account, `${long} and words after it`)}`);
+      },
+    });
+    // The service keeps the start of a long text as the title.
+    const title = group("Tasks").getByText(/^(Unbroken)+$/);
+    await title.waitFor();
+    for (const width of [420, 900, 1280]) {
+      await page().setViewportSize({ width, height: 800 });
+      await expect.poll(() => title.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
+      await expect.poll(sidewaysScrollers).toEqual([]);
+    }
   });
 
   it.each(["light", "dark"])("the trash in the %s theme has no accessibility violations, empty, full and confirming", async (theme) => {

@@ -168,6 +168,7 @@ export const en = {
   "review.summaryTab": "Summary",
   "review.tasksTab": "Tasks",
   "review.noTasks": "No tasks planned this week",
+  "review.unknownWeek": "There is no such week",
 
   // notes
   "notes.title": "Notes",
@@ -517,6 +518,7 @@ export const en = {
   // projects: reordering from the keyboard
   "projects.reorderHelp": "Press Space or Enter to pick the project up. The up and down arrow keys move it within its group. Space or Enter drops it, Escape puts it back.",
   "projects.reorderPosition": "{name}: position {n}",
+  "projects.search": "Search projects…",
   // tags screen: its search field
   "tags.search": "Search tags...",
   // dates: the all-day row's overflow and the date dialog's field names

@@ -170,6 +170,7 @@ export const it: Record<MessageKey, string> = {
   "review.summaryTab": "Riepilogo",
   "review.tasksTab": "Attività",
   "review.noTasks": "Nessuna attività pianificata questa settimana",
+  "review.unknownWeek": "Questa settimana non esiste",
 
   // notes
   "notes.title": "Note",
@@ -519,6 +520,7 @@ export const it: Record<MessageKey, string> = {
   // projects: reordering from the keyboard
   "projects.reorderHelp": "Premi Spazio o Invio per prendere il progetto. Le frecce su e giù lo spostano nel suo gruppo. Spazio o Invio lo lasciano, Esc lo rimette al suo posto.",
   "projects.reorderPosition": "{name}: posizione {n}",
+  "projects.search": "Cerca progetti…",
   // tags screen: its search field
   "tags.search": "Cerca tag...",
   // dates: the all-day row's overflow and the date dialog's field names

@@ -170,6 +170,7 @@ export const ru: Record<MessageKey, string> = {
   "review.summaryTab": "Итоги",
   "review.tasksTab": "Задачи",
   "review.noTasks": "На эту неделю задачи не запланированы",
+  "review.unknownWeek": "Такой недели нет",
 
   // notes
   "notes.title": "Заметки",
@@ -519,6 +520,7 @@ export const ru: Record<MessageKey, string> = {
   // projects: reordering from the keyboard
   "projects.reorderHelp": "Нажмите Пробел или Enter, чтобы взять проект. Стрелки вверх и вниз двигают его внутри группы. Пробел или Enter отпускают, Escape возвращает на место.",
   "projects.reorderPosition": "{name}: место {n}",
+  "projects.search": "Поиск проектов…",
   // tags screen: its search field
   "tags.search": "Поиск тегов...",
   // dates: the all-day row's overflow and the date dialog's field names

@@ -1,16 +1,16 @@
 import { CalendarClock, CircleCheck, RotateCcw, Sparkles, Target, Trash2, X } from "lucide-react";
 import { useId, type ReactNode } from "react";
-import { InlineEditArea } from "@/areas/markdown";
+import { InlineEditArea, isInRichEditArea } from "@/areas/markdown";
 import type { Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { ScopePicker } from "@/planning/scope-picker";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/ui/dialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem } from "@/ui/dropdown-menu";
-import { Input } from "@/ui/input";
 import { MoreMenuTrigger } from "@/ui/more-menu-trigger";
 import { stageAfter, stageChangesOf, type StageChange } from "./ambition-lists";
-import { AmbitionTitleEditor } from "./ambition-title-editor";
+import { AmbitionTitleEditor, keepsEscape } from "./ambition-title-editor";
+import { DeadlineField } from "./deadline-field";
 import { Stage, type Ambition, type AmbitionChange } from "./api";
 import { WOOP_BLOCKS } from "./woop";
 
@@ -35,7 +35,15 @@ export function AmbitionDialog({ ambition, roles, onClose, onChange, onDelete }:
   const { t } = useT();
   return (
     <Dialog open={ambition !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
-      <DialogContent closeLabel={null} aria-describedby={undefined} className="max-w-[32rem] gap-5 lg:max-w-[42rem]">
+      <DialogContent
+        closeLabel={null}
+        aria-describedby={undefined}
+        className="max-w-[32rem] grid-cols-1 gap-5 lg:max-w-[42rem]"
+        // Escape inside a field being edited (the title, a text editor and its link field) leaves that field.
+        onEscapeKeyDown={(event) => {
+          if (isInRichEditArea(event.target) || keepsEscape(event.target)) event.preventDefault();
+        }}
+      >
         {ambition ? (
           // A new record (a stage change included) starts its editors afresh.
           <AmbitionForm key={`${ambition.id}:${ambition.stage === Stage.dream}`} ambition={ambition} roles={roles} onChange={onChange} onDelete={onDelete} />
@@ -91,6 +99,7 @@ function AmbitionForm({ ambition, roles, onChange, onDelete }: Omit<AmbitionDial
         value={ambition.description}
         placeholder={dream ? t("dreams.descriptionPlaceholder") : t("week.addDescription")}
         minHeight="4rem"
+        className="break-words"
         onCommit={(description) => onChange({ description })}
       />
 
@@ -108,27 +117,7 @@ function AmbitionForm({ ambition, roles, onChange, onDelete }: Omit<AmbitionDial
               <CalendarClock className="size-4" aria-hidden="true" />
               {t("goals.deadline")}
             </label>
-            <div className="flex items-center gap-1">
-              <Input
-                id={deadlineId}
-                type="date"
-                className="w-auto"
-                value={ambition.deadline ?? ""}
-                onChange={(event) => onChange({ deadline: event.target.value === "" ? null : event.target.value })}
-              />
-              {ambition.deadline ? (
-                <Button
-                  variant="plain"
-                  size="icon"
-                  className="size-8"
-                  aria-label={t("common.clear")}
-                  title={t("common.clear")}
-                  onClick={() => onChange({ deadline: null })}
-                >
-                  <X aria-hidden="true" />
-                </Button>
-              ) : null}
-            </div>
+            <DeadlineField id={deadlineId} value={ambition.deadline} onChange={(deadline) => onChange({ deadline })} />
           </div>
           {WOOP_BLOCKS.map((block) => (
             <WoopBlock key={block.field} label={t(block.label)}>
@@ -137,6 +126,7 @@ function AmbitionForm({ ambition, roles, onChange, onDelete }: Omit<AmbitionDial
                 placeholder={t(block.placeholder)}
                 label={t(block.label)}
                 minHeight="4rem"
+                className="break-words"
                 onCommit={(text) => onChange({ [block.field]: text })}
               />
             </WoopBlock>
@@ -150,7 +140,7 @@ function AmbitionForm({ ambition, roles, onChange, onDelete }: Omit<AmbitionDial
 function WoopBlock({ label, children }: { label: string; children: ReactNode }) {
   const id = useId();
   return (
-    <section aria-labelledby={id} className="grid gap-1">
+    <section aria-labelledby={id} className="grid grid-cols-1 gap-1">
       <h3 id={id} className="text-xs font-medium text-muted-foreground">
         {label}
       </h3>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { archivedGoals, dreamsOf, firstWoopAnswer, isOverdue, openGoals, stageAfter, stageChangesOf } from "./ambition-lists";
+import { archivedGoals, dreamsOf, firstWoopAnswer, isOverdue, isSettledDeadline, openGoals, stageAfter, stageChangesOf } from "./ambition-lists";
 import { Stage } from "./api";
 import { anAmbition } from "./goals-fixtures";
 
@@ -72,5 +72,19 @@ describe("stage changes", () => {
     [Stage.dream, [["makeGoal", Stage.active]]],
   ] as const)("stage %s offers these changes and targets", (stage, changes) => {
     expect(stageChangesOf(stage).map((change) => [change, stageAfter(change)])).toEqual(changes);
+  });
+});
+
+describe("a deadline the date input reports", () => {
+  it.each([
+    ["2026-03-15", true],
+    ["1999-12-31", true],
+    ["2028-02-29", true],
+    ["0002-03-15", false], // the year still being typed
+    ["0202-03-15", false],
+    ["2026-02-30", false],
+    ["", false],
+  ])("%j is settled: %s", (value, settled) => {
+    expect(isSettledDeadline(value)).toBe(settled);
   });
 });

@@ -19,6 +19,18 @@ export function openGoals(ambitions: readonly Ambition[]): Ambition[] {
     });
 }
 
+/**
+ * Whether a value of the deadline's date input is a whole date that typing cannot still be changing: a real
+ * calendar day whose year has four digits without leading zeros (the input reports "0002-03-15" and
+ * "0020-03-15" on the way to "2026-03-15").
+ */
+export function isSettledDeadline(value: string): boolean {
+  const m = /^([1-9]\d{3})-(\d{2})-(\d{2})$/.exec(value);
+  if (!m) return false;
+  const day = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  return day.getUTCMonth() === Number(m[2]) - 1 && day.getUTCDate() === Number(m[3]);
+}
+
 export function isArchived(ambition: Ambition): boolean {
   return ambition.stage === Stage.completed || ambition.stage === Stage.released;
 }

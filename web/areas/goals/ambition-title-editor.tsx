@@ -2,6 +2,13 @@ import { useRef, useState, type KeyboardEvent } from "react";
 import { Input } from "@/ui/input";
 import { cn } from "@/ui/cn";
 
+const KEEPS_ESCAPE = "data-keeps-escape";
+
+/** Whether a key's target is a title field that takes Escape for itself (to put the old title back). */
+export function keepsEscape(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest(`[${KEEPS_ESCAPE}]`) !== null;
+}
+
 export interface AmbitionTitleEditorProps {
   title: string;
   placeholder: string;
@@ -59,6 +66,7 @@ export function AmbitionTitleEditor({ title, placeholder, onRename }: AmbitionTi
         onChange={(event) => setDraft(event.target.value)}
         onKeyDown={onKeyDown}
         onBlur={() => finish(true)}
+        {...(title !== "" ? { [KEEPS_ESCAPE]: "" } : {})}
         className="h-10 min-w-0 flex-1 text-lg font-semibold md:text-lg"
       />
     );

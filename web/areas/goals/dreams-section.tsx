@@ -15,7 +15,7 @@ export interface DreamsSectionProps {
 export function DreamsSection({ dreams, roles, onOpen }: DreamsSectionProps) {
   const { t } = useT();
   return (
-    <section aria-labelledby="dreams-heading" className="grid gap-3">
+    <section aria-labelledby="dreams-heading" className="grid grid-cols-1 gap-3">
       <SectionHeading id="dreams-heading">{t("dreams.title")}</SectionHeading>
       {dreams.length === 0 ? (
         <p className="text-sm text-muted-foreground">{t("dreams.empty")}</p>

@@ -1,5 +1,6 @@
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { useId } from "react";
+import { MarkdownView } from "@/areas/markdown";
 import { roleColorOrDefault, type Role } from "@/areas/roles";
 import { useT } from "@/core/i18n";
 import { metaDateLabel } from "@/planning/calendar";
@@ -8,6 +9,7 @@ import { cn } from "@/ui/cn";
 import { firstWoopAnswer, isOverdue } from "./ambition-lists";
 import type { Ambition } from "./api";
 import { WOOP_BLOCKS } from "./woop";
+import { WoopTeaser } from "./woop-teaser";
 
 export interface GoalCardProps {
   goal: Ambition;
@@ -36,7 +38,7 @@ export function GoalCard({ goal, role, today, expanded, onToggle, onEdit }: Goal
         className="flex w-full items-start gap-2 rounded-lg px-4 py-3 text-left outline-none focus-visible:ring-2 focus-visible:ring-ring"
       >
         <span className="min-w-0 flex-1">
-          <span className={cn("block font-medium break-words", goal.title === "" && "text-muted-foreground")}>
+          <span className={cn("block truncate font-medium", goal.title === "" && "text-muted-foreground")}>
             {goal.title || t("goals.titlePlaceholder")}
           </span>
           {role || goal.deadline ? (
@@ -55,18 +57,18 @@ export function GoalCard({ goal, role, today, expanded, onToggle, onEdit }: Goal
               ) : null}
             </span>
           ) : null}
-          {teaser ? <span className="mt-1 block truncate text-sm text-muted-foreground">{teaser}</span> : null}
+          {teaser ? <WoopTeaser text={teaser} /> : null}
         </span>
         <Chevron className="mt-0.5 size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
       </button>
       {expanded ? (
-        <div id={bodyId} className="grid gap-3 border-t px-4 py-3">
-          {goal.description ? <p className="text-sm whitespace-pre-wrap">{goal.description}</p> : null}
+        <div id={bodyId} className="grid grid-cols-1 gap-3 border-t px-4 py-3">
+          {goal.description ? <p className="text-sm break-words whitespace-pre-wrap">{goal.description}</p> : null}
           {WOOP_BLOCKS.map((block) => (
-            <div key={block.field} className="grid gap-0.5">
+            <div key={block.field} className="grid grid-cols-1 gap-0.5 break-words">
               <span className="text-xs font-medium text-muted-foreground">{t(block.label)}</span>
               {goal[block.field] ? (
-                <span className="text-sm whitespace-pre-wrap">{goal[block.field]}</span>
+                <MarkdownView text={goal[block.field] ?? ""} />
               ) : (
                 <span className="text-sm text-muted-foreground italic">{t(block.placeholder)}</span>
               )}

@@ -19,7 +19,7 @@ const section = (name: string) => screen.getByRole("region", { name });
 describe("goals screen", { timeout: 20_000 }, () => {
   it("lists open goals with role and deadline, counts the archive, and lists dreams newest first", async () => {
     fakeAmbitionsService([
-      anAmbition("g1", { title: "Run 10k", lifeRoleId: "r1", deadline: "2020-03-01", outcome: "Feel strong" }),
+      anAmbition("g1", { title: "Run 10k", lifeRoleId: "r1", deadline: "2020-03-01", outcome: "Feel **strong**\n\n- [x] [fit](https://example.org)" }),
       anAmbition("g2", { title: "", createdAt: "2025-02-01T00:00:00Z" }),
       anAmbition("c1", { title: "Ship it", stage: Stage.completed, completedAt: "2020-05-01T10:00:00Z" }),
       anAmbition("c2", { title: "Learn harp", stage: Stage.released }),
@@ -30,12 +30,17 @@ describe("goals screen", { timeout: 20_000 }, () => {
     expect(within(headerBar()).getByRole("heading", { name: "Goals & dreams" })).toBeInTheDocument();
     const goals = await screen.findByRole("region", { name: "Goals" });
     const cards = within(goals).getAllByRole("button", { expanded: false });
-    expect(cards.map((c) => c.textContent)).toEqual(["Run 10kHealth·Mar 1, 2020Feel strong", "What do you commit to?"]);
+    expect(cards.map((c) => c.textContent?.replace(/\s+/g, " ").trim())).toEqual(["Run 10kHealth·Mar 1, 2020Feel strong fit", "What do you commit to?"]);
+    // The answer's Markdown shows on the card; its line in the card's head holds nothing to click or tick.
+    expect(within(cards[0]).getByText("strong").tagName).toBe("STRONG");
+    expect(within(cards[0]).queryByRole("link")).toBeNull();
+    expect(within(cards[0]).queryByRole("checkbox")).toBeNull();
     expect(within(cards[0]).getByText("Mar 1, 2020")).toHaveClass("text-destructive");
 
     // One card open at a time; the open card shows the prompts of the empty answers.
     await user.click(cards[0]);
     expect(within(goals).getByText("If the obstacle shows up, then I will…")).toBeInTheDocument();
+    expect(within(goals).getByRole("link", { name: "fit" })).toHaveAttribute("href", "https://example.org");
     await user.click(cards[1]);
     expect(cards[0]).toHaveAttribute("aria-expanded", "false");
     expect(cards[1]).toHaveAttribute("aria-expanded", "true");

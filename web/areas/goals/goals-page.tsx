@@ -117,13 +117,13 @@ export function GoalsPage() {
     body = <p className="mt-16 text-center text-sm text-muted-foreground">{t("common.loading")}</p>;
   } else {
     body = (
-      <div className="mx-auto grid max-w-[42rem] gap-8">
-        <section aria-labelledby="goals-heading" className="grid gap-3">
+      <div className="mx-auto grid max-w-[42rem] grid-cols-1 gap-8">
+        <section aria-labelledby="goals-heading" className="grid grid-cols-1 gap-3">
           <SectionHeading id="goals-heading">{t("goals.title")}</SectionHeading>
           {goals.length === 0 ? (
             <p className="text-sm text-muted-foreground">{t("goals.empty")}</p>
           ) : (
-            <ul className="grid gap-2">
+            <ul className="grid grid-cols-1 gap-2">
               {goals.map((goal) => (
                 <GoalCard
                   key={goal.id}

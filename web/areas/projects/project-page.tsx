@@ -55,7 +55,7 @@ export function ProjectPage() {
           </Link>
         </Button>
         <h1 className="min-w-0 flex-1 truncate text-base font-bold">
-          {project ? <ProjectStatusLabel project={project} /> : t("roles.projects")}
+          {project ? <ProjectStatusLabel project={project} className="max-w-full" nameClassName="truncate" /> : t("roles.projects")}
         </h1>
         {project ? (
           <Button size="small" onClick={() => (tab === "tasks" ? openNewTask() : setNoteRequest((n) => n + 1))}>

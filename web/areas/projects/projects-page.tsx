@@ -82,7 +82,7 @@ export function ProjectsPage() {
     body = (
       <div className="mx-auto flex max-w-4xl flex-col gap-3">
         <div className="flex flex-wrap items-center gap-2">
-          <SearchBox value={search} onChange={setSearch} placeholder={t("tasks.search")} className="min-w-48 flex-1" />
+          <SearchBox value={search} onChange={setSearch} placeholder={t("projects.search")} className="min-w-48 flex-1" />
           <ScopePicker value={scope} onChange={setScope} roles={roles.data ?? []} projects={all} compact />
         </div>
         {shown.length === 0 ? (

@@ -4,9 +4,11 @@ import {
   MouseSensor,
   TouchSensor,
   closestCenter,
+  pointerWithin,
   useSensor,
   useSensors,
   type Announcements,
+  type CollisionDetection,
   type DragEndEvent,
   type Modifier,
 } from "@dnd-kit/core";
@@ -42,6 +44,13 @@ export function statusGroups(projects: readonly Project[]): { status: ProjectSta
   }
   return groups;
 }
+
+/**
+ * The row a drag is over: under the pointer for a mouse or touch drag, so that a drop on a row of another
+ * status group (a reorder area of its own) or outside every row is over nothing; the nearest row for a
+ * keyboard drag, which only ever moves within its group.
+ */
+const rowUnderDrag: CollisionDetection = (args) => (args.pointerCoordinates ? pointerWithin(args) : closestCenter(args));
 
 /** Rows move only up and down. */
 const verticalOnly: Modifier = ({ transform }) => ({ ...transform, x: 0 });
@@ -120,7 +129,7 @@ function StatusGroup({
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenter}
+      collisionDetection={rowUnderDrag}
       modifiers={[verticalOnly]}
       onDragEnd={onDragEnd}
       accessibility={accessibility}
@@ -201,7 +210,7 @@ function ProjectRow({
         </td>
       ) : null}
       <td className="px-3 py-2.5 font-medium">
-        <ProjectStatusLabel project={project} className="line-clamp-2" />
+        <ProjectStatusLabel project={project} nameClassName="line-clamp-2 wrap-anywhere" />
       </td>
       <td className="px-3 py-2.5">
         <RoleBadgeStack roles={projectRoles} />

@@ -80,7 +80,7 @@ function WeekCard({ weekKey, review, isCurrent }: { weekKey: string; review: Rev
           <span className="size-2 rounded-full bg-primary" title={t("review.thisWeek")} role="img" aria-label={t("review.thisWeek")} />
         ) : null}
       </h2>
-      <div className="rounded-md bg-muted/50 px-3 py-2 text-sm">
+      <div className="rounded-md bg-muted/50 px-3 py-2 text-sm break-words">
         {text.trim() !== "" ? <MarkdownView text={text} /> : <p className="text-muted-foreground italic">{t("review.fillPrompt")}</p>}
       </div>
     </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { TaskFlag, type CalendarBinding } from "@/planning/tasks";
-import { earliestReview, isAchieved, reviewWeeks, roleProgress, tasksByProject, type ReviewTask } from "./review-rules";
+import { earliestReview, isAchieved, reviewWeeks, roleProgress, tasksByProject, weekOfParam, type ReviewTask } from "./review-rules";
 
 const WEEK = "2026-03-02"; // Monday; the week runs to 2026-03-08.
 
@@ -113,5 +113,20 @@ describe("the weeks of the review list", () => {
   it("finds the earliest review whatever the order the service sends", () => {
     expect(earliestReview([{ weekKey: "2026-02-02" }, { weekKey: "2025-11-03" }, { weekKey: "2026-01-05" }])).toBe("2025-11-03");
     expect(earliestReview([])).toBeNull();
+  });
+});
+
+describe("the week an address names", () => {
+  it.each([
+    ["2026-03-02", "2026-03-02"], // a Monday stays
+    ["2026-03-04", "2026-03-02"], // a Wednesday gives its Monday
+    ["2026-03-08", "2026-03-02"], // a Sunday belongs to the week begun six days earlier
+    ["2027-01-01", "2026-12-28"], // across a year boundary
+  ])("%s is the week of %s", (param, week) => {
+    expect(weekOfParam(param)).toBe(week);
+  });
+
+  it.each(["not-a-week", "", "2026-3-2", "2026-02-30", "2026-13-01", "0000-01-01", "2026-03-02x"])("%j names no week", (param) => {
+    expect(weekOfParam(param)).toBeNull();
   });
 });

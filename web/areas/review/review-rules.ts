@@ -1,5 +1,15 @@
-import { parseDateKey, shiftWeek } from "@/planning/calendar";
+import { dateKeyOf, isShowableDateParam, parseDateKey, shiftWeek, weekKeyOf } from "@/planning/calendar";
 import { TaskFlag, hasFlag, roleIdsOf, trackerDone, type Task } from "@/planning/tasks";
+
+/**
+ * The week an address parameter names: the week key of the Monday when it is a real calendar day (any day
+ * of the week stands for its week), or null for anything else ("not-a-week", "2026-02-30").
+ */
+export function weekOfParam(value: string): string | null {
+  if (!isShowableDateParam(value)) return null;
+  const day = parseDateKey(value);
+  return dateKeyOf(day) === value ? weekKeyOf(day) : null;
+}
 
 export type ReviewTask = Pick<Task, "done" | "flags" | "targetCount" | "calendarBindings" | "roleIds" | "lifeRoleId">;
 

@@ -48,7 +48,7 @@ export function ReviewTasks({ weekKey, tasks, projects }: { weekKey: string; tas
                         )}
                       </td>
                       <td className={cn("py-1.5", done && "text-muted-foreground line-through")}>
-                        <span className="line-clamp-2">{task.text}</span>
+                        <span className="line-clamp-2 wrap-anywhere">{task.text}</span>
                       </td>
                       <td className="w-px py-1.5 text-right whitespace-nowrap">
                         {tracker ? (

@@ -69,6 +69,7 @@ export function ReviewText({ weekKey, saved }: { weekKey: string; saved: string 
       label={t("review.textPlaceholder")}
       forceEdit={shown.trim() === ""}
       minHeight="10rem"
+      className="break-words"
       onChange={(text) => {
         working.current = text;
         if (text.trim() !== shown.trim()) writeKey(draftKey, text);

@@ -1,5 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
-import { Link, useParams } from "@tanstack/react-router";
+import { Link, Navigate, useParams } from "@tanstack/react-router";
 import { ArrowLeft, CalendarCheck } from "lucide-react";
 import { useMemo } from "react";
 import { projectsQueries } from "@/areas/projects";
@@ -15,11 +15,53 @@ import { reviewQueries } from "./api";
 import { RoleProgress } from "./role-progress";
 import { ReviewTasks } from "./review-tasks";
 import { ReviewText } from "./review-text";
-import { roleProgress } from "./review-rules";
+import { roleProgress, weekOfParam } from "./review-rules";
 
-/** "/review/$weekKey": one week's progress per role, its tasks by project and its review text. */
+/**
+ * "/review/$weekKey": one week's progress per role, its tasks by project and its review text. Any day of a
+ * week opens that week under its Monday's key; a key that names no day shows that there is no such week.
+ */
 export function ReviewWeekPage() {
-  const { weekKey } = useParams({ from: "/signed-in/review/$weekKey" });
+  const { weekKey: param } = useParams({ from: "/signed-in/review/$weekKey" });
+  const weekKey = weekOfParam(param);
+  if (weekKey === null) return <UnknownWeek />;
+  if (weekKey !== param) return <Navigate to="/review/$weekKey" params={{ weekKey }} replace />;
+  return <ReviewWeek weekKey={weekKey} />;
+}
+
+function BackToList() {
+  const { t } = useT();
+  return (
+    <Button asChild variant="plain" size="icon" className="size-8">
+      <Link to="/review" aria-label={t("common.back")} title={t("common.back")}>
+        <ArrowLeft aria-hidden="true" />
+      </Link>
+    </Button>
+  );
+}
+
+function UnknownWeek() {
+  const { t } = useT();
+  const title = t("review.title");
+  const header = useMemo(
+    () => (
+      <>
+        <BackToList />
+        <h1 className="min-w-0 flex-1 truncate text-center text-base font-semibold">{title}</h1>
+        <span className="size-8" aria-hidden="true" />
+      </>
+    ),
+    [title],
+  );
+  usePageHeader(header, title);
+  return (
+    <main className="h-full overflow-y-auto p-4 md:p-0">
+      <p className="mt-16 text-center text-sm text-muted-foreground">{t("review.unknownWeek")}</p>
+    </main>
+  );
+}
+
+function ReviewWeek({ weekKey }: { weekKey: string }) {
   const { t, locale } = useT();
   const review = useQuery(reviewQueries.week(weekKey));
   const tasks = useQuery(taskQueries.weekTasks(weekKey));
@@ -32,11 +74,7 @@ export function ReviewWeekPage() {
   const header = useMemo(
     () => (
       <>
-        <Button asChild variant="plain" size="icon" className="size-8">
-          <Link to="/review" aria-label={t("common.back")} title={t("common.back")}>
-            <ArrowLeft aria-hidden="true" />
-          </Link>
-        </Button>
+        <BackToList />
         <h1 className="min-w-0 flex-1 truncate text-center text-base font-semibold">{label}</h1>
         {weekKey !== current ? (
           <Button asChild variant="plain" size="icon" className="size-8">

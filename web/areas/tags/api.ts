@@ -133,8 +133,12 @@ export async function deleteTag(id: string): Promise<void> {
   await collectionRequest(tagPath(id), TagFailure.delete, { method: "DELETE" });
 }
 
-/** Never stale by age; fetched again whenever the window regains the focus. */
-const FRESH = { staleTime: Infinity, refetchOnWindowFocus: "always" } as const;
+/**
+ * Never stale by age, yet fetched again whenever a screen starts using them (after a reload too, where the
+ * list comes back from the saved cache) and whenever the window regains the focus, like every other
+ * collection.
+ */
+const FRESH = { staleTime: Infinity, refetchOnMount: "always", refetchOnWindowFocus: "always" } as const;
 
 export const tagsQueries = {
   all: () => queryOptions({ queryKey: tagKeys.all, queryFn: ({ signal }) => fetchTags(signal), ...FRESH }),

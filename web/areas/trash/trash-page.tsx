@@ -64,7 +64,7 @@ export function TrashPage() {
     body = trash.data ? <EmptyState title={t("trash.emptyTitle")} hint={t("trash.emptyHint")} /> : null;
   } else {
     body = (
-      <div className="mx-auto grid w-full max-w-2xl gap-6 pb-8">
+      <div className="mx-auto grid w-full max-w-2xl grid-cols-1 gap-6 pb-8">
         <div className="flex flex-wrap items-center gap-3">
           <p className="min-w-0 flex-1 text-sm text-muted-foreground">{t("trash.hint")}</p>
           <Button variant="outlined" size="small" onClick={() => setDialog({ kind: "empty" })}>
@@ -72,7 +72,7 @@ export function TrashPage() {
           </Button>
         </div>
         {groups.map((group) => (
-          <section key={group.kind} aria-labelledby={`trash-${group.kind}`} className="grid gap-2">
+          <section key={group.kind} aria-labelledby={`trash-${group.kind}`} className="grid grid-cols-1 gap-2">
             <h2 id={`trash-${group.kind}`} className="text-sm font-medium">
               {t(KIND_HEADING[group.kind])}
             </h2>
