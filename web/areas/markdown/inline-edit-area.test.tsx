@@ -23,8 +23,10 @@ async function edit(user: ReturnType<typeof userEvent.setup>): Promise<HTMLEleme
   return waitForEditor();
 }
 
+/** The rich-text editor, not the plain box that takes the keys until it is ready, once it has the focus. */
 async function waitForEditor(): Promise<HTMLElement> {
-  const box = await screen.findByRole("textbox", { name: "Add a description" }, { timeout: 10000 });
+  await screen.findByRole("toolbar", {}, { timeout: 10000 });
+  const box = screen.getByRole("textbox", { name: "Add a description" });
   await waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
   return box;
 }
