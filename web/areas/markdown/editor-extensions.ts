@@ -4,7 +4,8 @@
 import { HardBreak } from "@tiptap/extension-hard-break";
 import { Link } from "@tiptap/extension-link";
 import { TaskItem, TaskList } from "@tiptap/extension-list";
-import type { AnyExtension } from "@tiptap/react";
+import { TextSelection } from "@tiptap/pm/state";
+import { Extension, type AnyExtension } from "@tiptap/react";
 import { Placeholder } from "@tiptap/extensions";
 import { Markdown, type MarkdownExtensionOptions } from "@tiptap/markdown";
 import StarterKit from "@tiptap/starter-kit";
@@ -23,6 +24,27 @@ const TightTaskList = TaskList.extend({
         renderHTML: (attributes: { tight?: boolean }) => (attributes.tight ? { "data-tight": "true" } : {}),
       },
     };
+  },
+});
+
+/**
+ * Control+End (Command+Down on a Mac) when the text closes with a block that cannot be written on after it
+ * (a code block, a kept table, a rule) opens an empty paragraph after it, so the end stays reachable.
+ */
+const ReachableEnd = Extension.create({
+  name: "reachableEnd",
+  addKeyboardShortcuts() {
+    const toEnd = () => {
+      const { state, view } = this.editor;
+      const last = state.doc.lastChild;
+      const paragraph = state.schema.nodes.paragraph;
+      if (!last || !paragraph || !(last.type.spec.code || last.isAtom)) return false;
+      const end = state.doc.content.size;
+      const tr = state.tr.insert(end, paragraph.create());
+      view.dispatch(tr.setSelection(TextSelection.create(tr.doc, end + 1)).scrollIntoView());
+      return true;
+    };
+    return { "Mod-End": toEnd, "Meta-ArrowDown": toEnd };
   },
 });
 
@@ -164,6 +186,7 @@ export function editorExtensions(placeholder: string, checklistItem = "Checklist
       a11y: { checkboxLabel: (node) => node.firstChild?.textContent.trim() || checklistItem },
     }),
     Placeholder.configure({ placeholder }),
+    ReachableEnd,
     ...verbatimMarkdown,
     PlainMarkdown.configure({
       marked: markdownReader(),
