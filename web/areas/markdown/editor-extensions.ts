@@ -9,7 +9,7 @@ import { Extension, type AnyExtension } from "@tiptap/react";
 import { Placeholder } from "@tiptap/extensions";
 import { Markdown, type MarkdownExtensionOptions } from "@tiptap/markdown";
 import StarterKit from "@tiptap/starter-kit";
-import { Marked } from "marked";
+import { Marked, type Tokens } from "marked";
 import { verbatimMarkdown } from "./verbatim-markdown";
 
 /** A checklist whose items are written on consecutive lines unless it is marked loose. */
@@ -153,7 +153,10 @@ function markdownReader(): MarkdownExtensionOptions["marked"] {
       tag: (src: string) => {
         const match = INLINE_HTML_AT_START.exec(src);
         // The text of a text token has its entities decoded: the tag's own "&" must survive that.
-        return match ? { type: "text", raw: match[0], text: match[0].replace(/&/g, "&amp;") } : undefined;
+        if (!match) return undefined;
+        const token = { type: "text", raw: match[0], text: match[0].replace(/&/g, "&amp;") };
+        // A text token where a tag token was expected: the lexer takes either.
+        return token as unknown as Tokens.Tag;
       },
     },
   });
