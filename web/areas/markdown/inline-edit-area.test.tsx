@@ -76,6 +76,19 @@ describe("InlineEditArea", { timeout: 30_000 }, () => {
     editorGone();
   });
 
+  it("leaving the box by a press elsewhere commits at once, but keeps the box until the press is released", async () => {
+    const { user, onCommit } = setup();
+    await edit(user);
+    await user.keyboard("!");
+    const elsewhere = screen.getByRole("button", { name: "elsewhere" });
+    await user.pointer({ keys: "[MouseLeft>]", target: elsewhere });
+    expect(onCommit).toHaveBeenCalledExactlyOnceWith("hello!");
+    expect(screen.getByRole("textbox", { name: "Add a description" })).toBeInTheDocument();
+    await user.pointer({ keys: "[/MouseLeft]", target: elsewhere });
+    await waitFor(editorGone);
+    expect(onCommit).toHaveBeenCalledTimes(1);
+  });
+
   it("Control+Enter commits", async () => {
     const { user, onCommit } = setup();
     await edit(user);

@@ -3,6 +3,7 @@ import { Suspense, useEffect, useLayoutEffect, useRef, useState, type FocusEvent
 import { useT } from "@/core/i18n";
 import { cn } from "@/ui/cn";
 import { MarkdownView } from "./markdown-view";
+import { afterPointerRelease, watchPointer } from "./pointer-release";
 import { editorSurfaceStyle } from "./prose-style";
 import { LazyRichEditArea, loadRichEditorSoon } from "./rich-editor-loader";
 import { RICH_EDIT_AREA_ATTRIBUTE } from "./rich-edit-target";
@@ -71,8 +72,13 @@ export function InlineEditArea({
 
   const stopEditing = () => {
     editingRef.current = false;
-    setEditing(false);
+    // Left by pressing on something else: the box keeps its size until that press has made its click.
+    afterPointerRelease(() => {
+      if (!editingRef.current) setEditing(false);
+    });
   };
+
+  useEffect(watchPointer, []);
 
   useEffect(() => {
     if (forceEdit) startEditing();
