@@ -236,12 +236,21 @@ export function RichEditArea({
   const handedOut = useRef<string[]>([]);
   const loaded = useRef(value);
   const [extensions] = useState(() => editorExtensions(placeholder, t("editor.taskList")));
-  // The editor is ready once it has been created and its text box is in the page; it then takes over
-  // from any stand-in and takes the focus, in one go.
-  const created = useRef(false);
+  // The editor is ready once this instance has been created and its text box has settled in the page (the
+  // effects of the render that put it there have run; a development double mount moves it out and back).
+  // It then takes over from any stand-in and takes the focus, in one go. Until then the stand-in has the keys.
+  const created = useRef<string | null>(null);
+  const placed = useRef<string | null>(null);
   const ready = useRef(false);
+  const pendingReady = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const settled = (current: Editor) =>
+    !ready.current &&
+    !current.isDestroyed &&
+    created.current === current.instanceId &&
+    placed.current === current.instanceId &&
+    current.view.dom.isConnected;
   const becomeReady = (current: Editor) => {
-    if (ready.current || !created.current || current.isDestroyed || !current.view.dom.isConnected) return;
+    if (!settled(current)) return;
     ready.current = true;
     const start = handlers.current.takeOver?.() ?? null;
     if (start) {
@@ -257,6 +266,13 @@ export function RichEditArea({
     handlers.current.onReady?.();
     current.view.focus();
   };
+  const [readySoon] = useState(() => (current: Editor) => {
+    if (!settled(current) || pendingReady.current !== null) return;
+    pendingReady.current = setTimeout(() => {
+      pendingReady.current = null;
+      becomeReady(current);
+    }, 0);
+  });
 
   const editor = useEditor({
     extensions,
@@ -265,8 +281,8 @@ export function RichEditArea({
     // The focus is taken when the editor is ready (below), at once rather than a frame later.
     autofocus: false,
     onCreate: ({ editor: current }) => {
-      created.current = true;
-      becomeReady(current);
+      created.current = current.instanceId;
+      readySoon(current);
     },
     editorProps: {
       attributes: {
@@ -293,7 +309,15 @@ export function RichEditArea({
     },
   });
 
-  useEffect(() => becomeReady(editor));
+  useEffect(() => {
+    placed.current = editor.instanceId;
+    readySoon(editor);
+    return () => {
+      placed.current = null;
+      if (pendingReady.current !== null) clearTimeout(pendingReady.current);
+      pendingReady.current = null;
+    };
+  }, [editor, readySoon]);
 
   useEffect(() => {
     if (value === loaded.current) return;
