@@ -1,6 +1,7 @@
 import "./editor-test-dom";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { StrictMode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "@/core/i18n";
 import { InlineEditArea, type InlineEditAreaProps } from "./inline-edit-area";
@@ -139,6 +140,21 @@ describe("InlineEditArea", { timeout: 30_000 }, () => {
     editorGone();
     rerender({ forceEdit: true });
     await waitForEditor();
+  });
+
+  it("the editor takes over under the development double render too", async () => {
+    render(
+      <StrictMode>
+        <I18nProvider initialLocale="en">
+          <InlineEditArea value="" placeholder="Add a description" forceEdit onCommit={vi.fn()} />
+        </I18nProvider>
+      </StrictMode>,
+    );
+    const user = userEvent.setup();
+    await user.keyboard("ab");
+    const box = await waitForEditor();
+    await user.keyboard("c");
+    expect(box).toHaveTextContent(/^abc$/);
   });
 
   it("follows a value changed from outside", async () => {

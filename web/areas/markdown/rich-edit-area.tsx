@@ -239,14 +239,15 @@ export function RichEditArea({
   // The editor is ready once this instance has been created and its text box has settled in the page (the
   // effects of the render that put it there have run; a development double mount moves it out and back).
   // It then takes over from any stand-in and takes the focus, in one go. Until then the stand-in has the keys.
-  const created = useRef<string | null>(null);
+  // Instances whose creation has ended (a development double render makes one that is never shown).
+  const created = useRef(new Set<string>());
   const placed = useRef<string | null>(null);
   const ready = useRef(false);
   const pendingReady = useRef<ReturnType<typeof setTimeout> | null>(null);
   const settled = (current: Editor) =>
     !ready.current &&
     !current.isDestroyed &&
-    created.current === current.instanceId &&
+    created.current.has(current.instanceId) &&
     placed.current === current.instanceId &&
     current.view.dom.isConnected;
   const becomeReady = (current: Editor) => {
@@ -281,7 +282,7 @@ export function RichEditArea({
     // The focus is taken when the editor is ready (below), at once rather than a frame later.
     autofocus: false,
     onCreate: ({ editor: current }) => {
-      created.current = current.instanceId;
+      created.current.add(current.instanceId);
       readySoon(current);
     },
     editorProps: {
