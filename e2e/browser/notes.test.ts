@@ -8,7 +8,7 @@ import { createAccount, type Account } from "./support/service";
 import { serveStatic } from "./support/static-server";
 
 // Each test starts its own service: the offline test stops it and starts it again on the same data.
-const { page, service, webDir, startService } = useBrowserSession({ sharedService: false });
+const { page, context, service, webDir, startService } = useBrowserSession({ sharedService: false });
 
 interface StoredNote {
   id: string;
@@ -38,6 +38,20 @@ async function writeAndClose(p: Page, text: string): Promise<void> {
   await noteDialog().getByText(text).waitFor();
   await p.keyboard.press("Escape");
   await noteDialog().waitFor({ state: "detached" });
+}
+
+/** Creates notes through the service and opens the notes screen signed in. */
+async function openWithNotes(texts: string[]): Promise<Account> {
+  await startService();
+  const account = await createAccount(service().api, "notes");
+  for (const text of texts) {
+    await apiJson(service().api, account, "/notes", {
+      method: "POST",
+      body: { id: randomUUID(), text, lifeRoleId: null, projectId: null, sortOrder: 0, tagIds: [] },
+    });
+  }
+  await openWithStorage(page(), service().origin, "/notes", signedInStorage(account));
+  return account;
 }
 
 async function editNote(p: Page, from: string, to: string): Promise<void> {
@@ -144,6 +158,66 @@ describe("notes", () => {
     expect(await cardTexts()).toEqual(["Buy milk and bread"]);
     await page().reload();
     await expect.poll(cardTexts, { timeout: 20_000 }).toEqual(["Buy milk and bread"]);
+  });
+
+  it("keys typed at once into a new note are kept while the editor's code is still on its way, and the editor goes on from them", async () => {
+    await startService();
+    const account = await createAccount(service().api, "notes");
+    let release = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    await page().route(/\/assets\/rich-edit-area-[^/]*\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await openWithStorage(page(), service().origin, "/notes", signedInStorage(account));
+    await main().getByRole("button", { name: "New note" }).click();
+    await page().keyboard.type("Call Anna");
+    release();
+    await noteDialog().getByRole("toolbar").waitFor();
+    await page().keyboard.type(" today");
+    await page().keyboard.press("Control+Enter");
+    await expect.poll(() => storedNotes(account), { timeout: 20_000 }).toEqual(["Call Anna today"]);
+  });
+
+  it("with a new note's editor open, one click on Add tag opens the tag picker", async () => {
+    await openWithNotes([]);
+    await main().getByRole("button", { name: "New note" }).click();
+    await noteDialog().getByRole("toolbar").waitFor();
+    await noteDialog().getByRole("button", { name: "Add tag" }).click();
+    await page().getByPlaceholder("Search or create...").waitFor({ timeout: 5000 });
+  });
+
+  it("a rendered note keeps its footnote links in the dialog and shows a script link as plain text", async () => {
+    const filler = Array.from({ length: 40 }, (_, i) => `Line ${i + 1}`).join("\n\n");
+    await openWithNotes([`Claim[^1] and [run](javascript:alert(1))\n\n${filler}\n\n[^1]: The source`]);
+    await cards().first().click();
+    const url = page().url();
+    await noteDialog().getByText("run", { exact: true }).waitFor();
+    expect(await noteDialog().getByRole("link", { name: "run" }).count()).toBe(0);
+    await noteDialog().getByRole("link", { name: "1", exact: true }).click();
+    const footnote = noteDialog().getByRole("listitem").filter({ hasText: "The source" });
+    const inView = () =>
+      footnote.evaluate((item) => {
+        const box = item.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= window.innerHeight;
+      });
+    await expect.poll(inView, { timeout: 5000 }).toBe(true);
+    expect(page().url()).toBe(url);
+    expect(context().pages()).toHaveLength(1);
+    await noteDialog().waitFor();
+  });
+
+  it("a note that ends with a code block is written on after it with Control+End", async () => {
+    const account = await openWithNotes(["```\ncode\n```"]);
+    await cards().first().click();
+    await noteDialog().getByRole("button", { name: "Edit" }).click();
+    await noteDialog().getByRole("toolbar").waitFor();
+    await page().keyboard.press("Control+End");
+    await page().keyboard.type("after");
+    await page().keyboard.press("Control+Enter");
+    await expect.poll(() => storedNotes(account), { timeout: 20_000 }).toEqual(["```\ncode\n```\n\nafter"]);
   });
 
   it.each(["light", "dark"])("the notes screen with cards and the note dialog in the %s theme has no accessibility violations", async (theme) => {

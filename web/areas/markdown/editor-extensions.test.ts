@@ -84,6 +84,24 @@ describe("editor Markdown round trip", { timeout: 30_000 }, () => {
     expect(roundTrip(markdown)).toBe(markdown);
   });
 
+  it.each([
+    ["an attribute with underscores", 'x <span class="a_b">t</span> y'],
+    ["an address with stars and underscores", '<img src="x*y_z.png"> and <a href="https://x.example/a_b">l</a>'],
+    ["brackets and a tilde in attributes", '<span title="a ~ [b]">x</span>'],
+    ["markup in a comment", "a <!-- a_b *c* [d] --> b"],
+    ["an entity in an attribute", '<abbr title="R&amp;D">RD</abbr>'],
+    ["tags around Markdown", "<kbd>Ctrl</kbd>+<kbd>C</kbd> and <mark>**bold**</mark>"],
+  ])("one edit adds no escapes to inline HTML: %s", (_name, stored) => {
+    const editor = new Editor({
+      extensions: editorExtensions("Write"),
+      content: normalizeTaskLines(stored).text,
+      contentType: "markdown",
+    });
+    editors.push(editor);
+    editor.chain().setTextSelection(editor.state.doc.content.size - 1).insertContent("!").run();
+    expect(markdownOf(editor)).toBe(`${stored}!`);
+  });
+
   it("writes back what it wrote unchanged", () => {
     const once = roundTrip("[ ] a\none\ntwo\n\n* b\n\n| x |\n|---|\n| y |");
     expect(roundTrip(once)).toBe(once);

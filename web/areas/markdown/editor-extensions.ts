@@ -4,11 +4,12 @@
 import { HardBreak } from "@tiptap/extension-hard-break";
 import { Link } from "@tiptap/extension-link";
 import { TaskItem, TaskList } from "@tiptap/extension-list";
-import type { AnyExtension } from "@tiptap/react";
+import { TextSelection } from "@tiptap/pm/state";
+import { Extension, type AnyExtension } from "@tiptap/react";
 import { Placeholder } from "@tiptap/extensions";
 import { Markdown, type MarkdownExtensionOptions } from "@tiptap/markdown";
 import StarterKit from "@tiptap/starter-kit";
-import { Marked } from "marked";
+import { Marked, type Tokens } from "marked";
 import { verbatimMarkdown } from "./verbatim-markdown";
 
 /** A checklist whose items are written on consecutive lines unless it is marked loose. */
@@ -23,6 +24,27 @@ const TightTaskList = TaskList.extend({
         renderHTML: (attributes: { tight?: boolean }) => (attributes.tight ? { "data-tight": "true" } : {}),
       },
     };
+  },
+});
+
+/**
+ * Control+End (Command+Down on a Mac) when the text closes with a block that cannot be written on after it
+ * (a code block, a kept table, a rule) opens an empty paragraph after it, so the end stays reachable.
+ */
+const ReachableEnd = Extension.create({
+  name: "reachableEnd",
+  addKeyboardShortcuts() {
+    const toEnd = () => {
+      const { state, view } = this.editor;
+      const last = state.doc.lastChild;
+      const paragraph = state.schema.nodes.paragraph;
+      if (!last || !paragraph || !(last.type.spec.code || last.isAtom)) return false;
+      const end = state.doc.content.size;
+      const tr = state.tr.insert(end, paragraph.create());
+      view.dispatch(tr.setSelection(TextSelection.create(tr.doc, end + 1)).scrollIntoView());
+      return true;
+    };
+    return { "Mod-End": toEnd, "Meta-ArrowDown": toEnd };
   },
 });
 
@@ -80,9 +102,34 @@ function decodeWriterEntities(text: string): string {
   return text.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
 }
 
+// Inline HTML as Markdown knows it: an opening or closing tag, a comment, a processing instruction, a
+// declaration or a CDATA section.
+const ATTRIBUTE = `(?:\\s+[A-Za-z_:][\\w.:-]*(?:\\s*=\\s*(?:[^"'=<>\`\\s]+|'[^']*'|"[^"]*"))?)`;
+const INLINE_HTML = [
+  "<!-->",
+  "<!--->",
+  "<!--[\\s\\S]*?-->",
+  `<[A-Za-z][A-Za-z0-9-]*${ATTRIBUTE}*\\s*/?>`,
+  "</[A-Za-z][A-Za-z0-9-]*\\s*>",
+  "<\\?[\\s\\S]*?\\?>",
+  "<!\\[CDATA\\[[\\s\\S]*?\\]\\]>",
+  "<![A-Za-z][^>]*>",
+].join("|");
+const INLINE_HTML_AT_START = new RegExp(`^(?:${INLINE_HTML})`);
+const INLINE_HTML_ANYWHERE = new RegExp(`(${INLINE_HTML})`);
+
+/** Escapes the writer's way, except within inline HTML, which stays exactly as written. */
+function escapeOutsideHtml(text: string, escape: (text: string) => string): string {
+  return decodeWriterEntities(text)
+    .split(INLINE_HTML_ANYWHERE)
+    .map((piece, i) => (i % 2 === 1 ? piece : escape(piece.replace(/&(?=#?[A-Za-z0-9]+;)/g, "&amp;"))))
+    .join("");
+}
+
 /**
  * The Markdown reader and writer. Raw HTML is off on reading, so the writer need not turn "&" and "<" of
  * plain text into entities: it keeps them as typed, escaping only an "&" that would read as an entity.
+ * Inline HTML is plain text to the reader, and the writer adds no escapes to it.
  */
 const PlainMarkdown = Markdown.extend({
   onBeforeCreate(event) {
@@ -90,21 +137,27 @@ const PlainMarkdown = Markdown.extend({
     const manager = this.editor.markdown as unknown as { escapeMarkdownSyntax?: (text: string) => string } | undefined;
     const escape = manager?.escapeMarkdownSyntax?.bind(manager);
     if (!manager || !escape) return;
-    manager.escapeMarkdownSyntax = (text: string) =>
-      escape(decodeWriterEntities(text).replace(/&(?=#?[A-Za-z0-9]+;)/g, "&amp;"));
+    manager.escapeMarkdownSyntax = (text: string) => escapeOutsideHtml(text, escape);
   },
 });
 
 /**
  * A Markdown reader of its own (so the page-wide default instance stays untouched) with raw HTML turned off:
- * tags are read as the plain text they are.
+ * tags are read as the plain text they are, whole, with no Markdown read inside them.
  */
 function markdownReader(): MarkdownExtensionOptions["marked"] {
   const marked = new Marked();
   marked.use({
     tokenizer: {
       html: () => undefined,
-      tag: () => undefined,
+      tag: (src: string) => {
+        const match = INLINE_HTML_AT_START.exec(src);
+        // The text of a text token has its entities decoded: the tag's own "&" must survive that.
+        if (!match) return undefined;
+        const token = { type: "text", raw: match[0], text: match[0].replace(/&/g, "&amp;") };
+        // A text token where a tag token was expected: the lexer takes either.
+        return token as unknown as Tokens.Tag;
+      },
     },
   });
   // A separate instance carries the same API as the default one that the option is typed after.
@@ -136,6 +189,7 @@ export function editorExtensions(placeholder: string, checklistItem = "Checklist
       a11y: { checkboxLabel: (node) => node.firstChild?.textContent.trim() || checklistItem },
     }),
     Placeholder.configure({ placeholder }),
+    ReachableEnd,
     ...verbatimMarkdown,
     PlainMarkdown.configure({
       marked: markdownReader(),

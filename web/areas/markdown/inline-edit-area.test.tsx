@@ -1,6 +1,7 @@
 import "./editor-test-dom";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { StrictMode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "@/core/i18n";
 import { InlineEditArea, type InlineEditAreaProps } from "./inline-edit-area";
@@ -23,8 +24,10 @@ async function edit(user: ReturnType<typeof userEvent.setup>): Promise<HTMLEleme
   return waitForEditor();
 }
 
+/** The rich-text editor, not the plain box that takes the keys until it is ready, once it has the focus. */
 async function waitForEditor(): Promise<HTMLElement> {
-  const box = await screen.findByRole("textbox", { name: "Add a description" }, { timeout: 10000 });
+  await screen.findByRole("toolbar", {}, { timeout: 10000 });
+  const box = screen.getByRole("textbox", { name: "Add a description" });
   await waitFor(() => expect(box).toHaveFocus(), { timeout: 5000 });
   return box;
 }
@@ -72,6 +75,19 @@ describe("InlineEditArea", { timeout: 30_000 }, () => {
     await user.click(screen.getByRole("button", { name: "elsewhere" }));
     expect(onCommit).toHaveBeenCalledExactlyOnceWith("hello!");
     editorGone();
+  });
+
+  it("leaving the box by a press elsewhere commits at once, but keeps the box until the press is released", async () => {
+    const { user, onCommit } = setup();
+    await edit(user);
+    await user.keyboard("!");
+    const elsewhere = screen.getByRole("button", { name: "elsewhere" });
+    await user.pointer({ keys: "[MouseLeft>]", target: elsewhere });
+    expect(onCommit).toHaveBeenCalledExactlyOnceWith("hello!");
+    expect(screen.getByRole("textbox", { name: "Add a description" })).toBeInTheDocument();
+    await user.pointer({ keys: "[/MouseLeft]", target: elsewhere });
+    await waitFor(editorGone);
+    expect(onCommit).toHaveBeenCalledTimes(1);
   });
 
   it("Control+Enter commits", async () => {
@@ -124,6 +140,21 @@ describe("InlineEditArea", { timeout: 30_000 }, () => {
     editorGone();
     rerender({ forceEdit: true });
     await waitForEditor();
+  });
+
+  it("the editor takes over under the development double render too", async () => {
+    render(
+      <StrictMode>
+        <I18nProvider initialLocale="en">
+          <InlineEditArea value="" placeholder="Add a description" forceEdit onCommit={vi.fn()} />
+        </I18nProvider>
+      </StrictMode>,
+    );
+    const user = userEvent.setup();
+    await user.keyboard("ab");
+    const box = await waitForEditor();
+    await user.keyboard("c");
+    expect(box).toHaveTextContent(/^abc$/);
   });
 
   it("follows a value changed from outside", async () => {

@@ -1,9 +1,12 @@
 import { Pencil } from "lucide-react";
-import { Suspense, useEffect, useRef, useState, type FocusEvent } from "react";
+import { Suspense, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { useT } from "@/core/i18n";
 import { cn } from "@/ui/cn";
 import { MarkdownView } from "./markdown-view";
+import { afterPointerRelease, watchPointer } from "./pointer-release";
+import { editorSurfaceStyle } from "./prose-style";
 import { LazyRichEditArea, loadRichEditorSoon } from "./rich-editor-loader";
+import { RICH_EDIT_AREA_ATTRIBUTE } from "./rich-edit-target";
 
 export interface InlineEditAreaProps {
   /** The stored text; null or empty shows the placeholder. */
@@ -50,6 +53,11 @@ export function InlineEditArea({
   // Read by the handlers, which may run before a re-render catches up.
   const draftRef = useRef(stored);
   const editingRef = useRef(forceEdit);
+  // Until the rich-text editor is ready (its module loading, its view being set up), a plain text box on
+  // the Markdown source takes the focus and the keys; the editor then starts from its text and selection.
+  const [editorReady, setEditorReady] = useState(false);
+  const standIn = useRef<HTMLTextAreaElement>(null);
+  const editorBox = useRef<HTMLDivElement>(null);
 
   const setWorkingCopy = (text: string) => {
     draftRef.current = text;
@@ -58,13 +66,19 @@ export function InlineEditArea({
 
   const startEditing = () => {
     editingRef.current = true;
+    setEditorReady(false);
     setEditing(true);
   };
 
   const stopEditing = () => {
     editingRef.current = false;
-    setEditing(false);
+    // Left by pressing on something else: the box keeps its size until that press has made its click.
+    afterPointerRelease(() => {
+      if (!editingRef.current) setEditing(false);
+    });
   };
+
+  useEffect(watchPointer, []);
 
   useEffect(() => {
     if (forceEdit) startEditing();
@@ -94,6 +108,24 @@ export function InlineEditArea({
     onCancel?.();
   };
 
+  const standInShown = editing && !editorReady;
+  useLayoutEffect(() => {
+    const box = standIn.current;
+    if (!standInShown || !box) return;
+    box.focus();
+    box.setSelectionRange(box.value.length, box.value.length);
+  }, [standInShown]);
+
+  const onStandInKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      cancel();
+    } else if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
+      event.preventDefault();
+      commit();
+    }
+  };
+
   const onBoxBlur = (event: FocusEvent<HTMLDivElement>) => {
     const next = event.relatedTarget as Node | null;
     if (next && event.currentTarget.contains(next)) return;
@@ -109,21 +141,48 @@ export function InlineEditArea({
           className,
         )}
       >
-        <Suspense fallback={<div style={{ minHeight }} />}>
-          <LazyRichEditArea
+        {standInShown ? (
+          <textarea
+            ref={standIn}
             value={draft}
             placeholder={placeholder}
-            label={label}
-            minHeight={minHeight}
-            onChange={(text) => {
-              setWorkingCopy(text);
-              onChange?.(text);
+            aria-label={label ?? placeholder}
+            {...{ [RICH_EDIT_AREA_ATTRIBUTE]: "" }}
+            onChange={(event) => {
+              setWorkingCopy(event.target.value);
+              onChange?.(event.target.value);
             }}
-            // The working copy, not the editor's rewrite of an untouched text, is what gets committed.
-            onCommit={commit}
-            onCancel={cancel}
+            onKeyDown={onStandInKey}
+            style={{ minHeight }}
+            className={cn(editorSurfaceStyle, "block w-full resize-none bg-transparent placeholder:text-muted-foreground")}
           />
-        </Suspense>
+        ) : null}
+        <div ref={editorBox} hidden={!editorReady}>
+          <Suspense fallback={null}>
+            <LazyRichEditArea
+              value={draft}
+              placeholder={placeholder}
+              label={label}
+              minHeight={minHeight}
+              onChange={(text) => {
+                setWorkingCopy(text);
+                onChange?.(text);
+              }}
+              // The working copy, not the editor's rewrite of an untouched text, is what gets committed.
+              onCommit={commit}
+              onCancel={cancel}
+              takeOver={() => {
+                const box = standIn.current;
+                return box ? { text: box.value, selectionStart: box.selectionStart, selectionEnd: box.selectionEnd } : null;
+              }}
+              onReady={() => {
+                // Shown at once, before the editor takes the focus; the state catches up on the next render.
+                if (editorBox.current) editorBox.current.hidden = false;
+                setEditorReady(true);
+              }}
+            />
+          </Suspense>
+        </div>
       </div>
     );
   }

@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { MarkdownView } from "./markdown-view";
@@ -26,11 +26,51 @@ describe("MarkdownView", () => {
     expect(container.querySelector("br")).not.toBeNull();
   });
 
-  it("shows raw HTML as text, never as markup, and drops script links", () => {
-    const { container } = render(<MarkdownView text={'<img src=x onerror="alert(1)"> [x](javascript:alert(1))'} />);
+  it("shows raw HTML as text, never as markup", () => {
+    const { container } = render(<MarkdownView text={'<img src=x onerror="alert(1)"> after'} />);
     expect(container.querySelector("img")).toBeNull();
-    expect(container).toHaveTextContent('<img src=x onerror="alert(1)">');
-    expect(screen.getByText("x").closest("a")?.getAttribute("href") ?? "").not.toContain("javascript");
+    expect(container).toHaveTextContent('<img src=x onerror="alert(1)"> after');
+  });
+
+  it.each([
+    "[x](javascript:alert(1))",
+    "[x](JavaScript:alert(1))",
+    "[x](data:text/html,<b>hi</b>)",
+    "[x](vbscript:msgbox)",
+    "[x]()",
+  ])("shows %s as its plain text, not as a link", (text) => {
+    const { container } = render(<MarkdownView text={text} />);
+    expect(container.querySelector("a")).toBeNull();
+    expect(container).toHaveTextContent(/^x$/);
+  });
+
+  it("keeps footnote links within the text: no new window, and a click scrolls to the note in the same view", async () => {
+    const scrolled: Element[] = [];
+    const scrollIntoView = vi.fn(function (this: Element) {
+      scrolled.push(this);
+    });
+    Element.prototype.scrollIntoView = scrollIntoView;
+    const text = "Claim[^1]\n\n[^1]: The source";
+    const { container } = render(
+      <>
+        <MarkdownView text={"Other[^1]\n\n[^1]: Another text's note"} />
+        <div data-testid="second">
+          <MarkdownView text={text} />
+        </div>
+      </>,
+    );
+    const second = screen.getByTestId("second");
+    const reference = second.querySelector("a[data-footnote-ref]") as HTMLAnchorElement;
+    expect(reference).not.toHaveAttribute("target");
+    expect(fireEvent.click(reference)).toBe(false);
+    expect(scrolled).toHaveLength(1);
+    expect(scrolled[0]).toHaveTextContent("The source");
+    expect(second.contains(scrolled[0] ?? null)).toBe(true);
+
+    const back = second.querySelector("a[data-footnote-backref]") as HTMLAnchorElement;
+    expect(fireEvent.click(back)).toBe(false);
+    expect(scrolled[1]).toBe(reference);
+    expect(container.querySelectorAll("a[target]")).toHaveLength(0);
   });
 
   it("names each box after its item and shows its state", () => {

@@ -35,6 +35,8 @@ interface TreeNode {
 }
 
 const OFFSET = "dataTaskOffset";
+/** Marks the root of one rendered text. */
+const VIEW_ATTRIBUTE = "data-markdown-view";
 const LABEL = "dataTaskLabel";
 
 function hasClass(node: TreeNode, name: string): boolean {
@@ -103,8 +105,37 @@ function TaskBox({ checked, label, onToggle }: { checked: boolean; label: string
   );
 }
 
-function MarkdownLink({ node: _node, ...props }: ComponentProps<"a"> & { node?: unknown }) {
-  return <a {...props} target="_blank" rel="noopener noreferrer" />;
+/** The element of the view with the given id (footnotes and their references), not looking elsewhere. */
+function inSameView(from: Element, id: string): Element | null {
+  const view = from.closest(`[${VIEW_ATTRIBUTE}]`);
+  return view?.querySelector(`[id="${CSS.escape(id)}"]`) ?? null;
+}
+
+function MarkdownLink({ node: _node, href, children, ...props }: ComponentProps<"a"> & { node?: unknown }) {
+  // The renderer empties addresses of schemes that could run code (javascript:, data:, vbscript:); such a
+  // link, or one without any address, is shown as its plain text.
+  if (!href) return <span>{children}</span>;
+  if (href.startsWith("#")) {
+    // A footnote or its way back: scrolls within this text, never navigating the page or leaving it.
+    return (
+      <a
+        {...props}
+        href={href}
+        onClick={(event) => {
+          event.preventDefault();
+          const target = inSameView(event.currentTarget, decodeURIComponent(href.slice(1)));
+          target?.scrollIntoView({ block: "nearest" });
+        }}
+      >
+        {children}
+      </a>
+    );
+  }
+  return (
+    <a {...props} href={href} target="_blank" rel="noopener noreferrer">
+      {children}
+    </a>
+  );
 }
 
 /**
@@ -141,7 +172,7 @@ export function MarkdownView({ text, className, rehypePlugins, onTick }: Markdow
   const plugins = useMemo(() => [rehypeTaskItems, ...(rehypePlugins ?? [])], [rehypePlugins]);
 
   return (
-    <div className={cn(proseStyle, className)}>
+    <div className={cn(proseStyle, className)} {...{ [VIEW_ATTRIBUTE]: "" }}>
       <Markdown remarkPlugins={[remarkGfm, remarkBreaks]} rehypePlugins={plugins} components={components}>
         {normalized.text}
       </Markdown>

@@ -69,6 +69,16 @@ describe("RichEditArea", { timeout: 30_000 }, () => {
     expect(lastChange(onChange)).toBe("introz\n\n| a |\n|---|\n| 1 |");
   });
 
+  it.each([
+    ["a code block", "intro\n\n```\ncode\n```"],
+    ["a kept table", "intro\n\n| a |\n|---|\n| 1 |"],
+    ["a rule", "intro\n\n---"],
+  ])("Control+End when the text closes with %s opens a paragraph after it", async (_name, value) => {
+    const { user, onChange } = await setup({ value });
+    await user.keyboard("{Control>}{End}{/Control}next");
+    expect(lastChange(onChange)).toBe(`${value}\n\nnext`);
+  });
+
   it("tells events from inside the editor from others", async () => {
     const { box } = await setup();
     expect(isInRichEditArea(box)).toBe(true);

@@ -1,6 +1,7 @@
 // The rich-text editor for Markdown texts. A large module: load it through `LazyRichEditArea`.
 
 import { isAllowedUri } from "@tiptap/extension-link";
+import { Selection } from "@tiptap/pm/state";
 import { EditorContent, useEditor, useEditorState, type Editor } from "@tiptap/react";
 import { Bold, Check, Italic, Link as LinkIcon, ListChecks, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ComponentProps, type KeyboardEvent } from "react";
@@ -10,6 +11,14 @@ import { editorExtensions, settleBareLinks } from "./editor-extensions";
 import { linkAddress, normalizeTaskLines, relaxHardBreaks } from "./markdown-text";
 import { editorSurfaceStyle } from "./prose-style";
 import { RICH_EDIT_AREA_ATTRIBUTE } from "./rich-edit-target";
+import { selectSourceRange } from "./source-selection";
+
+/** What was written, and selected, in a plain text box that stood in while the editor was not ready. */
+export interface EditorStart {
+  text: string;
+  selectionStart: number;
+  selectionEnd: number;
+}
 
 export interface RichEditAreaProps {
   /** The Markdown text to start from; a change from outside replaces the editor's contents. */
@@ -25,6 +34,16 @@ export interface RichEditAreaProps {
   onCommit?: (text: string) => void;
   /** Cancel button or Escape. */
   onCancel?: () => void;
+  /**
+   * Read once, when the editor is ready to be typed into: the text and selection of a stand-in that took
+   * the keys until then. The editor starts from them (and not from `value`) when given.
+   */
+  takeOver?: () => EditorStart | null;
+  /**
+   * Called once, when the editor is ready, just before it takes the focus: a stand-in hidden it until then
+   * must show it now (synchronously), so that no key typed in between is lost.
+   */
+  onReady?: () => void;
   className?: string;
 }
 
@@ -202,12 +221,14 @@ export function RichEditArea({
   onChange,
   onCommit,
   onCancel,
+  takeOver,
+  onReady,
   className,
 }: RichEditAreaProps) {
   const { t } = useT();
-  const handlers = useRef({ onChange, onCommit, onCancel });
+  const handlers = useRef({ onChange, onCommit, onCancel, takeOver, onReady });
   useLayoutEffect(() => {
-    handlers.current = { onChange, onCommit, onCancel };
+    handlers.current = { onChange, onCommit, onCancel, takeOver, onReady };
   });
   // Texts handed out since the value last came from outside. A value among them is the caller passing
   // one of the editor's own changes back (possibly late, while more typing went on); any other value
@@ -215,12 +236,55 @@ export function RichEditArea({
   const handedOut = useRef<string[]>([]);
   const loaded = useRef(value);
   const [extensions] = useState(() => editorExtensions(placeholder, t("editor.taskList")));
+  // The editor is ready once this instance has been created and its text box has settled in the page (the
+  // effects of the render that put it there have run; a development double mount moves it out and back).
+  // It then takes over from any stand-in and takes the focus, in one go. Until then the stand-in has the keys.
+  // Instances whose creation has ended (a development double render makes one that is never shown).
+  const created = useRef(new Set<string>());
+  const placed = useRef<string | null>(null);
+  const ready = useRef(false);
+  const pendingReady = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const settled = (current: Editor) =>
+    !ready.current &&
+    !current.isDestroyed &&
+    created.current.has(current.instanceId) &&
+    placed.current === current.instanceId &&
+    current.view.dom.isConnected;
+  const becomeReady = (current: Editor) => {
+    if (!settled(current)) return;
+    ready.current = true;
+    const start = handlers.current.takeOver?.() ?? null;
+    if (start) {
+      if (start.text !== loaded.current) {
+        loaded.current = start.text;
+        handedOut.current = [];
+        current.commands.setContent(normalizeTaskLines(start.text).text, { contentType: "markdown", emitUpdate: false });
+      }
+      selectSourceRange(current, start.text, start.selectionStart, start.selectionEnd);
+    } else {
+      current.view.dispatch(current.state.tr.setSelection(Selection.atEnd(current.state.doc)).scrollIntoView());
+    }
+    handlers.current.onReady?.();
+    current.view.focus();
+  };
+  const [readySoon] = useState(() => (current: Editor) => {
+    if (!settled(current) || pendingReady.current !== null) return;
+    pendingReady.current = setTimeout(() => {
+      pendingReady.current = null;
+      becomeReady(current);
+    }, 0);
+  });
 
   const editor = useEditor({
     extensions,
     content: normalizeTaskLines(value).text,
     contentType: "markdown",
-    autofocus: "end",
+    // The focus is taken when the editor is ready (below), at once rather than a frame later.
+    autofocus: false,
+    onCreate: ({ editor: current }) => {
+      created.current.add(current.instanceId);
+      readySoon(current);
+    },
     editorProps: {
       attributes: {
         class: editorSurfaceStyle,
@@ -245,6 +309,16 @@ export function RichEditArea({
       handlers.current.onChange?.(text);
     },
   });
+
+  useEffect(() => {
+    placed.current = editor.instanceId;
+    readySoon(editor);
+    return () => {
+      placed.current = null;
+      if (pendingReady.current !== null) clearTimeout(pendingReady.current);
+      pendingReady.current = null;
+    };
+  }, [editor, readySoon]);
 
   useEffect(() => {
     if (value === loaded.current) return;
