@@ -154,8 +154,10 @@ describe("signInThroughBrowser", () => {
       (value) => (outcome.value = value),
       (error: unknown) => (outcome.error = error),
     );
-    // setImmediate is left real: it lets the module loads finish without moving the fake clock.
-    for (let turn = 0; turn < 10_000 && !(service.times.length > 0 || "value" in outcome || "error" in outcome); turn++) {
+    // setImmediate and performance are left real: the module loads finish without moving the fake clock, however
+    // long a busy machine takes over them.
+    const limit = performance.now() + 20_000;
+    while (performance.now() < limit && !(service.times.length > 0 || "value" in outcome || "error" in outcome)) {
       await new Promise((resolve) => setImmediate(resolve));
     }
     return { outcome, done };
