@@ -108,6 +108,20 @@ describe("command palette", () => {
       .toEqual({ roles: 1, bindings: [{ date: "2027-03-12", time: "10:00", durationMinutes: 45 }] });
   });
 
+  it("the task list's quick-add button opens the line with + typed, and the task joins the list", async () => {
+    const account = await signIn();
+    await page().goto(`${service().origin}/tasks`);
+    await page().getByRole("button", { name: "Quick add" }).click();
+    const box = page().getByRole("combobox", { name: "Search and commands" });
+    await expect.poll(() => box.inputValue()).toBe("+");
+    await page().keyboard.type("Water the plants tomorrow !high");
+    await page().keyboard.press("Enter");
+    await page().getByRole("main").getByText("Water the plants").waitFor();
+    const tasks = await api<StoredTask[]>(account, `/weeks/${MONDAY}/calendar`);
+    const task = tasks.find((t) => t.text === "Water the plants");
+    expect(task?.calendarBindings.map(({ date, time }) => ({ date, time }))).toEqual([{ date: "2027-03-11", time: null }]);
+  });
+
   it.each(["light", "dark"])("has no accessibility violations while open, in the %s theme", async (theme) => {
     await signIn({ theme });
     await openPalette();

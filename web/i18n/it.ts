@@ -565,6 +565,7 @@ export const it: Record<MessageKey, string> = {
   "palette.action.language": "Lingua: {name}",
   "palette.action.signOut": "Esci",
   "palette.action.shortcuts": "Scorciatoie da tastiera",
+  "palette.quickAdd.open": "Aggiunta rapida",
   "palette.quickAdd.hint": "Scrivi l'attività con giorno, ora, durata, #ruolo o #tag, @progetto e !priorità, ad esempio «Chiamare mamma ven 10:00 30m #famiglia !importante»",
   "palette.quickAdd.create": "Aggiungi «{name}»",
   "palette.quickAdd.noTitle": "Dai un titolo all'attività",

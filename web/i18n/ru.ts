@@ -565,6 +565,7 @@ export const ru: Record<MessageKey, string> = {
   "palette.action.language": "Язык: {name}",
   "palette.action.signOut": "Выйти",
   "palette.action.shortcuts": "Сочетания клавиш",
+  "palette.quickAdd.open": "Быстро добавить",
   "palette.quickAdd.hint": "Напишите задачу с днём, временем, длительностью, #ролью или #тегом, @проектом и !приоритетом, например «Позвонить маме пт 10:00 30м #семья !важно»",
   "palette.quickAdd.create": "Добавить «{name}»",
   "palette.quickAdd.noTitle": "Дайте задаче название",

@@ -5,6 +5,7 @@ import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { lazyPart } from "@/ui/lazy-part";
 import type { PaletteLayerProps } from "./palette-layer";
+import { QUICK_ADD_EVENT } from "./quick-add-button";
 
 // The palette, what it opens and the shortcuts list come once the first screen is shown, or at once when asked for.
 const layer = lazyPart<PaletteLayerProps>(() => import("./palette-layer").then((module) => module.PaletteLayer), {
@@ -19,11 +20,12 @@ function typesText(target: EventTarget | null): boolean {
 
 /**
  * The header's search button and the keys that open the palette anywhere in the signed-in app: Ctrl/Cmd+K for the
- * palette, "?" outside a text field for the list of shortcuts.
+ * palette, "?" outside a text field for the list of shortcuts; a screen's quick-add button opens it with "+" typed.
  */
 export function CommandPaletteLauncher() {
   const { t } = useT();
   const [open, setOpen] = useState(false);
+  const [startText, setStartText] = useState("");
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
 
   useEffect(() => afterFirstScreen(() => void layer.preload()), []);
@@ -33,6 +35,7 @@ export function CommandPaletteLauncher() {
       if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "k") {
         event.preventDefault();
         setShortcutsOpen(false);
+        setStartText("");
         setOpen(true);
         return;
       }
@@ -41,8 +44,16 @@ export function CommandPaletteLauncher() {
         setShortcutsOpen(true);
       }
     };
+    const onQuickAdd = () => {
+      setStartText("+");
+      setOpen(true);
+    };
     window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
+    window.addEventListener(QUICK_ADD_EVENT, onQuickAdd);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown);
+      window.removeEventListener(QUICK_ADD_EVENT, onQuickAdd);
+    };
   }, [open]);
 
   return (
@@ -54,13 +65,16 @@ export function CommandPaletteLauncher() {
         aria-keyshortcuts="Control+K Meta+K"
         onPointerEnter={() => void layer.preload()}
         onFocus={() => void layer.preload()}
-        onClick={() => setOpen(true)}
+        onClick={() => {
+          setStartText("");
+          setOpen(true);
+        }}
         className="text-muted-foreground"
       >
         <Search aria-hidden />
         <kbd className="hidden font-sans text-xs sm:inline">Ctrl K</kbd>
       </Button>
-      <layer.Part open={open} startText="" onOpenChange={setOpen} shortcutsOpen={shortcutsOpen} onShortcutsChange={setShortcutsOpen} />
+      <layer.Part open={open} startText={startText} onOpenChange={setOpen} shortcutsOpen={shortcutsOpen} onShortcutsChange={setShortcutsOpen} />
     </>
   );
 }

@@ -7,6 +7,7 @@ import { rolesQueries } from "@/areas/roles";
 import { TagKindMark, tagsQueries } from "@/areas/tags";
 import { useT } from "@/core/i18n";
 import { usePageHeader } from "@/core/page-header";
+import { QuickAddButton } from "@/planning/command-palette";
 import { ScopePicker } from "@/planning/scope-picker";
 import { ALL_SCOPE, Priority } from "@/planning/tasks";
 import { Button } from "@/ui/button";
@@ -101,6 +102,7 @@ export function TasksPage() {
             }
           />
         ) : null}
+        <QuickAddButton />
         <Button size="small" onClick={() => openNewTask()}>
           <Plus aria-hidden="true" />
           {t("common.add")}
