@@ -236,6 +236,20 @@ describe("week planner", { timeout: 30_000 }, () => {
     ]);
   });
 
+  it("keeps the role picker open when it is opened before the text field has taken the focus", async () => {
+    fakeWeekService(ROLES, []);
+    const { user } = await openWeek();
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 9, 30) }));
+    await user.click(await screen.findByRole("menuitem", { name: "New task" }));
+    const dialog = await screen.findByRole("dialog", { name: "New Action" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Select role & project" }));
+    const family = await screen.findByRole("button", { name: /Family/ });
+    await new Promise((r) => setTimeout(r, 250));
+    expect(family).toBeInTheDocument();
+    await user.click(family);
+    expect(within(dialog).getByRole("button", { name: "Select role & project: Family" })).toBeInTheDocument();
+  });
+
   it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
     const tracker = aTask("run", { text: "Run", flags: TaskFlag.RegularTarget, targetCount: 3 });
     const listed = [
