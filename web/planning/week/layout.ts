@@ -13,7 +13,8 @@
 // edge, which lists the whole busy hour. A container keeps at least `CONTAINER_STRIP_PX` of its left
 // edge free of its nested blocks, to be clicked and grabbed by.
 
-import { bindingStart, dayOffset, mondayOf, parseDateKey } from "../calendar";
+import type { Locale } from "@/i18n";
+import { bindingStart, bindingTimeText, clockLabel, dayOffset, mondayOf, parseDateKey, type Lookup, type TimedPlacement } from "../calendar";
 import { roleIdsOf, type CalendarBinding, type Task } from "../tasks";
 
 /** One hour of the grid, in pixels. */
@@ -397,4 +398,16 @@ export function layoutWeek(
 /** The local date-time of a binding's start (midnight for all day). */
 export function itemStart(item: WeekItem): Date {
   return bindingStart(item.binding.date, item.binding.time);
+}
+
+/**
+ * A timed binding's time as its block is drawn: from its clock time as written to that plus its length,
+ * also on a day the clocks skip that time (02:30 on a spring-forward night is drawn, and read, at 02:30).
+ */
+export function drawnTimeText(binding: TimedPlacement, locale: Locale, t: Lookup): string {
+  const start = binding.time ? minutesOfTime(binding.time) : null;
+  if (start === null) return bindingTimeText(binding, locale, t);
+  // A day on which no clock changes, for the wall-clock times alone.
+  const at = (minutes: number) => clockLabel(new Date(2000, 0, 1, 0, minutes), locale);
+  return binding.durationMinutes > 0 ? `${at(start)}\u2013${at(start + binding.durationMinutes)}` : at(start);
 }
