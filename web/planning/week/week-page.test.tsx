@@ -250,6 +250,20 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(within(dialog).getByRole("button", { name: "Select role & project: Family" })).toBeInTheDocument();
   });
 
+  it("offers to take back a change of a block until the service refuses it", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    service.state.refused = true;
+    service.state.slowMs = 300;
+    const { user } = await openWeek();
+    const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
+    standup.focus();
+    await user.keyboard("{Shift>}{ArrowDown}{/Shift}");
+    expect(await screen.findByRole("button", { name: "Undo" })).toBeInTheDocument();
+    await screen.findByRole("alert", {}, { timeout: 5000 });
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Undo" })).toBeNull());
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00/ })).toHaveAccessibleName(expect.stringMatching(/^Standup, 09:00 AM–10:00 AM/));
+  });
+
   it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
     const tracker = aTask("run", { text: "Run", flags: TaskFlag.RegularTarget, targetCount: 3 });
     const listed = [
