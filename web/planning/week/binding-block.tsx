@@ -178,6 +178,8 @@ const BlockButton = memo(function BlockButton({
 }: DraggableBlockProps & DraggableParts) {
   const actions = useContext(BlockActionsContext);
   const [live, setLive] = useState<LiveLength | null>(null);
+  /** The lengths asked for key by key since the block last showed the length it was asked for. */
+  const keySteps = useRef<{ from: number; asked: number[] } | null>(null);
   const virtual = isVirtualBinding(item.binding);
   // While its lower edge is held the block shows the length it will get.
   const extra = live && placed ? ((live.duration - bindingLength(item)) / 60) * HOUR_PX : 0;
@@ -211,9 +213,17 @@ const BlockButton = memo(function BlockButton({
     if (resizable && actions && event.shiftKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
       event.preventDefault();
       event.stopPropagation();
-      const current = bindingLength(item);
+      // Keys pressed faster than the block is drawn anew go on from the length asked for last.
+      const shown = bindingLength(item);
+      const steps = keySteps.current;
+      const last = steps?.asked[steps.asked.length - 1];
+      const behind = steps !== null && last !== shown && (shown === steps.from || steps.asked.includes(shown));
+      const current = behind && last !== undefined ? last : shown;
       const next = resizedBySteps(current, event.key === "ArrowDown" ? 1 : -1, resizeBounds(bindingStartMinutes(item), current));
-      if (next !== current) actions.onResize(item, next, "keyboard");
+      if (next !== current) {
+        keySteps.current = behind && steps ? { from: steps.from, asked: [...steps.asked, next] } : { from: shown, asked: [next] };
+        actions.onResize(item, next, "keyboard");
+      }
       return;
     }
     listeners?.onKeyDown?.(event);

@@ -264,6 +264,17 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(await screen.findByRole("button", { name: /^Standup, 09:00/ })).toHaveAccessibleName(expect.stringMatching(/^Standup, 09:00 AM–10:00 AM/));
   });
 
+  it("lengthens a block by a quarter hour for every Shift+Down, however fast the keys come", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    await openWeek();
+    const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(standup, { key: "ArrowDown", shiftKey: true });
+    await waitFor(() =>
+      expect(service.writes().map(({ body }) => (body as { durationMinutes?: number }).durationMinutes)).toEqual([75, 90, 105]),
+    );
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00 AM–10:45 AM/ })).toBeInTheDocument();
+  });
+
   it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
     const tracker = aTask("run", { text: "Run", flags: TaskFlag.RegularTarget, targetCount: 3 });
     const listed = [
