@@ -212,6 +212,18 @@ describe("week planner", () => {
     ]);
   });
 
+  it("a long block dragged by its top onto the all-day row goes all day", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Offsite", null, { date: dateKey(next(2)), time: "09:00", durationMinutes: 180 });
+    });
+    // Held by its top, most of the block still lies over the grid when the pointer is in the cell.
+    await drag(block("Offsite"), allDayCell(next(2)), { atY: (b) => b.y + b.height / 2 });
+    await allDayCell(next(2)).getByRole("button", { name: "Offsite, All day" }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Offsite")).toEqual([
+      { date: dateKey(next(2)), time: null, durationMinutes: 0, virtual: false },
+    ]);
+  });
+
   it("drags a generated occurrence: the dashed block is replaced at once, the saving pill shows while it is on its way", async () => {
     let account!: Account;
     await signedIn(`/week?date=${dateKey(next(0))}`, async (a) => {
