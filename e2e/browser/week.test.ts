@@ -381,6 +381,12 @@ describe("week planner", () => {
     await block("Done 0").waitFor();
     await page().getByRole("button", { name: /more at/ }).first().waitFor();
     await page().locator("[data-week-grid]").evaluate((el) => el.scrollTo(0, 9 * 60));
+    // A stored block is filled with its role's colour mixed half into the dark page, as in the light theme.
+    const fill = await block("Plain 0").evaluate((el) => getComputedStyle(el).backgroundColor);
+    const channels = (fill.match(/[\d.]+/g) ?? []).map(Number);
+    const rgb = fill.startsWith("color(") ? channels.slice(0, 3).map((c) => c * 255) : channels.slice(0, 3);
+    const page0 = 0x0a;
+    [0xfe, 0xca, 0xca].forEach((c, i) => expect(Math.abs(rgb[i] - (c + page0) / 2)).toBeLessThan(2));
     expect(await axeSummary(page())).toEqual([]);
     // A block's check target shown by hovering, a completion and the toast that can take it back.
     await block("Plain 1").hover();

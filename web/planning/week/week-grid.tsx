@@ -27,7 +27,7 @@ import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import {
-  BLOCK_FILL_CLASS,
+  BLOCK_INK_CLASS,
   BlockActionsContext,
   BlockFace,
   blockColors,
@@ -547,7 +547,7 @@ export function WeekGrid({
     overlay = (
       <div
         data-drag-copy=""
-        className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_FILL_CLASS)}
+        className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_INK_CLASS)}
         style={{
           ...blockColors(active.color, isVirtualBinding(active.item.binding)),
           ...(overlayShape ? { position: "relative", width: overlayShape.width, left: overlayShape.left } : {}),
