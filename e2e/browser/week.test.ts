@@ -668,6 +668,32 @@ describe("week planner", () => {
     ]);
   });
 
+  it("a narrow block wraps its text between words only, and a nested block leaves its container's title in view", async () => {
+    await signedIn(`/week?date=${dateKey(next(4))}`, async (account) => {
+      await addTask(account, "Housekeeping checklist", null, { date: dateKey(next(4)), time: "09:00", durationMinutes: 60 });
+      await addTask(account, "Neighbourhood meeting", null, { date: dateKey(next(4)), time: "09:00", durationMinutes: 60 });
+      await addTask(account, "Conference", null, { date: dateKey(next(5)), time: "09:00", durationMinutes: 120 });
+      await addTask(account, "Keynote", null, { date: dateKey(next(5)), time: "09:10", durationMinutes: 30 });
+    });
+    for (const text of ["Housekeeping checklist", "Neighbourhood meeting"]) {
+      // Each word is laid out in one piece: a word broken over two lines would have two boxes.
+      const pieces = await block(text).getByText(text).evaluate((el) => {
+        const node = [...el.childNodes].find((child) => child.nodeType === Node.TEXT_NODE) as Text;
+        let at = 0;
+        return (node.data.split(" ")).map((word) => {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + word.length);
+          at += word.length + 1;
+          return range.getClientRects().length;
+        });
+      });
+      expect(pieces).toEqual([1, 1]);
+    }
+    const title = await box(block("Conference").getByText("Conference"));
+    expect((await box(block("Keynote"))).y).toBeGreaterThanOrEqual(title.y + 15 - 0.5);
+  });
+
   it("on a touch screen: the lower edge resizes under a finger and the check target completes", async () => {
     await reopen({ hasTouch: true });
     const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {

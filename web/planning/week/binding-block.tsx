@@ -145,7 +145,7 @@ export function BlockFace({ item, lines, duration }: BlockFaceProps) {
   return (
     <span
       className={cn(
-        "block overflow-hidden px-1.5 text-left text-xs break-words",
+        "block overflow-hidden px-1.5 text-left text-xs break-normal",
         duration === null ? "py-0.5" : insetClass(duration),
       )}
     >

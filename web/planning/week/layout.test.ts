@@ -219,6 +219,25 @@ describe("drawn size and lines", () => {
     expect(block?.lines).toBe(lines);
   });
 
+  it("keeps a container's title clear of its nested blocks: they start below it, and it shows only the lines above them", () => {
+    const blocks = layout([
+      task("day", [binding("2026-01-05", "09:00", 120)]),
+      task("early", [binding("2026-01-05", "09:10", 30)]), // would cover the title from 10 px down
+      task("evening", [binding("2026-01-06", "18:00", 120)]),
+      task("later", [binding("2026-01-06", "19:00", 30)]), // well below the title
+    ]);
+    const day = blocks.get("day");
+    const early = blocks.get("early");
+    // The container's text starts inside its 1 px outline and 4 px of inset; its first line ends 15 px lower.
+    const titleBottom = (day?.drawnTop ?? 0) + 1 + 4 + 15;
+    expect(early?.drawnTop).toBe(titleBottom);
+    expect((early?.drawnTop ?? 0) + (early?.drawnHeight ?? 0)).toBe((early?.top ?? 0) + 1 + 28);
+    expect(day?.lines).toBe(1);
+    // Further down, the nested block keeps its place and the container shows the lines above it.
+    expect(blocks.get("later")?.drawnTop).toBe((blocks.get("later")?.top ?? 0) + 1);
+    expect(blocks.get("evening")?.lines).toBe(3);
+  });
+
   it("never shows fewer than one line", () => {
     expect(blockLines(18, 30)).toBe(1);
   });
