@@ -83,6 +83,13 @@ describe("start hour", () => {
     expect(startHourOf(sortWeekBindings(tasks, WEEK).timed)).toBe(expected);
   });
 
+  it.each([
+    ["the rest of a binding from 22:00 past midnight", "2026-01-06", "22:00", 480],
+    ["the rest of one begun on the Sunday before", "2026-01-04", "23:00", 120],
+  ])("%s starts the grid at 0", (_name, date, time, minutes) => {
+    expect(startHourOf(sortWeekBindings([task("a", [binding(date, time, minutes)])], WEEK).timed)).toBe(0);
+  });
+
   it("places blocks from the start hour: 05:30 starts the grid at 5, so 09:00 is 240 px down", () => {
     const blocks = layout([task("early", [binding("2026-01-06", "05:30", 30)]), task("nine", [binding("2026-01-07", "09:00", 60)])]);
     expect(blocks.get("early")?.top).toBe(30);
