@@ -238,7 +238,8 @@ export function WeekPage() {
   );
   const offerFor = useCallback(
     (isWrite: (variables: unknown) => boolean, next: UndoOffer) => {
-      watched.current.push({ isWrite, offered: offerUndo(next) });
+      // Only the last few can still be shown; writes held back offline are not watched for ever.
+      watched.current = [...watched.current.slice(-15), { isWrite, offered: offerUndo(next) }];
     },
     [offerUndo],
   );
