@@ -213,8 +213,8 @@ const BlockButton = memo(function BlockButton({
 }: DraggableBlockProps & DraggableParts) {
   const actions = useContext(BlockActionsContext);
   const [live, setLive] = useState<LiveLength | null>(null);
-  /** The lengths asked for key by key since the block last showed the length it was asked for. */
-  const keySteps = useRef<{ from: number; asked: number[] } | null>(null);
+  /** The lengths asked for key by key, and the binding as drawn at the last press. */
+  const keySteps = useRef<{ binding: WeekItem["binding"]; asked: number[] } | null>(null);
   const virtual = isVirtualBinding(item.binding);
   // While its lower edge is held the block shows the length it will get.
   const extra = live && placed ? ((live.duration - bindingLength(item)) / 60) * HOUR_PX : 0;
@@ -248,15 +248,16 @@ const BlockButton = memo(function BlockButton({
     if (resizable && actions && event.shiftKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
       event.preventDefault();
       event.stopPropagation();
-      // Keys pressed faster than the block is drawn anew go on from the length asked for last.
+      // Keys pressed faster than the block is drawn anew go on from the length asked for last: the block
+      // still shows the binding of the last press, or one of the lengths asked for on the way.
       const shown = bindingLength(item);
       const steps = keySteps.current;
       const last = steps?.asked[steps.asked.length - 1];
-      const behind = steps !== null && last !== shown && (shown === steps.from || steps.asked.includes(shown));
+      const behind = steps !== null && last !== shown && (steps.binding === item.binding || steps.asked.includes(shown));
       const current = behind && last !== undefined ? last : shown;
       const next = resizedBySteps(current, event.key === "ArrowDown" ? 1 : -1, resizeBounds(bindingStartMinutes(item), current));
       if (next !== current) {
-        keySteps.current = behind && steps ? { from: steps.from, asked: [...steps.asked, next] } : { from: shown, asked: [next] };
+        keySteps.current = { binding: item.binding, asked: behind && steps ? [...steps.asked, next] : [next] };
         actions.onResize(item, next, "keyboard");
       }
       return;

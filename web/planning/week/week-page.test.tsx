@@ -273,6 +273,11 @@ describe("week planner", { timeout: 30_000 }, () => {
       expect(service.writes().map(({ body }) => (body as { durationMinutes?: number }).durationMinutes)).toEqual([75, 90, 105]),
     );
     expect(await screen.findByRole("button", { name: /^Standup, 09:00 AM–10:45 AM/ })).toBeInTheDocument();
+    // Taken back to its hour, the next press goes on from there.
+    fireEvent.keyDown(document.body, { key: "z", ctrlKey: true });
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00 AM–10:00 AM/ })).toBeInTheDocument();
+    fireEvent.keyDown(screen.getByRole("button", { name: /^Standup, 09:00/ }), { key: "ArrowUp", shiftKey: true });
+    await waitFor(() => expect(service.writes().map(({ body }) => (body as { durationMinutes?: number }).durationMinutes).slice(3)).toEqual([60, 45]));
   });
 
   it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
