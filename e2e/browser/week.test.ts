@@ -707,6 +707,9 @@ describe("week planner", () => {
     const y = edge.y + edge.height / 2;
     await touch("touchStart", x, y);
     for (let i = 1; i <= 6; i++) await touch("touchMove", x, y + i * 5);
+    // The finger rests before it lifts: lifted while moving, it would fling, and the browser takes the
+    // next tap as the one that stops the fling.
+    await new Promise((r) => setTimeout(r, 150));
     await touch("touchEnd");
     await page().getByRole("button", { name: `Piano, ${clock(17)}–${clock(18, 30)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Piano")).toEqual([
