@@ -116,8 +116,25 @@ async function main() {
     }, session);
     const loadStart = Date.now();
     await page.goto(`${origin}/week`);
-    await page.waitForFunction((n) => document.querySelectorAll("[data-block]").length >= n, BINDINGS, { timeout: 60_000 });
+    // Every binding is on screen: drawn as a block, or counted by the "+N" of a busy hour it does not fit in.
+    await page.evaluate(() => {
+      window.__benchOnScreen = () => {
+        const drawn = document.querySelectorAll("[data-week-grid] [data-block]").length;
+        let folded = 0;
+        for (const mark of document.querySelectorAll("[data-week-grid] [data-overflow]")) folded += Number(mark.textContent?.replace("+", "")) || 0;
+        return { drawn, folded };
+      };
+    });
+    await page.waitForFunction(
+      (n) => {
+        const { drawn, folded } = window.__benchOnScreen();
+        return drawn + folded >= n;
+      },
+      BINDINGS,
+      { timeout: 60_000 },
+    );
     const shownIn = Date.now() - loadStart;
+    const { drawn, folded } = await page.evaluate(() => window.__benchOnScreen());
     await page.waitForTimeout(1000);
 
     const rounds = [];
@@ -222,7 +239,7 @@ async function main() {
 
     console.log("");
     console.log(`week planner drag — ${BINDINGS} bindings, ${MOVES} pointer moves × ${ROUNDS} rounds, Chromium ${browser.version()}`);
-    console.log(`  first paint of all blocks after navigation: ${shownIn} ms`);
+    console.log(`  all bindings on screen after navigation: ${shownIn} ms (${drawn} blocks drawn, ${folded} behind "+N")`);
     console.log(`  drag wall time per round: ${rounds.map((r) => r.dragMs).join(", ")} ms`);
     console.log(`  frame interval (ms)  n=${frames.n}  mean ${f1(frames.mean)}  p50 ${f1(frames.p50)}  p95 ${f1(frames.p95)}  p99 ${f1(frames.p99)}  max ${f1(frames.max)}`);
     console.log(`  frames over 20 ms (a frame missed): ${slow(20)}   over 33.4 ms: ${slow(33.4)}   over 50 ms: ${slow(50)}`);

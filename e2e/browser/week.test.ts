@@ -1,17 +1,32 @@
 import type { Locator } from "playwright-core";
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { apiJson, type ApiRequest } from "./support/api";
 import { axeSummary } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
 import { dateKey, mondayOf, plusDays } from "./support/dates";
 import { createAccount, type Account } from "./support/service";
 
-const { page, context, service, reopen, openSignedIn, openAsNewAccount } = useBrowserSession();
+const session = useBrowserSession();
+const { page, context, service, openSignedIn, openAsNewAccount } = session;
 
 // ---- dates ----
 
-const TODAY = dateKey(new Date());
-const THIS_MONDAY = mondayOf(new Date());
+/**
+ * The page's clock and the service's "today" (sent by the page and by these tests) start at a Wednesday noon,
+ * whatever day the suite runs on: the week is whole within its month and year, and today has neighbours both ways.
+ */
+const NOW = new Date(2026, 5, 17, 12, 0);
+const TODAY = dateKey(NOW);
+const THIS_MONDAY = mondayOf(NOW);
+
+/** Starts the page's clock at `NOW`; it runs on from there. */
+const fixClock = () => page().clock.install({ time: NOW });
+beforeEach(fixClock);
+/** Another device (context options), its clock started at `NOW` too. */
+async function reopen(options: Parameters<typeof session.reopen>[0]) {
+  await session.reopen(options);
+  await fixClock();
+}
 /** The drag tests work in next week: every day of it lies ahead, and none is today. */
 const NEXT_MONDAY = plusDays(THIS_MONDAY, 7);
 const next = (day: number) => plusDays(NEXT_MONDAY, day);
@@ -21,7 +36,7 @@ function weekLabel(monday: Date): string {
   const sunday = plusDays(monday, 6);
   const month = (d: Date) => new Intl.DateTimeFormat("en", { month: "short" }).format(d).slice(0, 3).toLowerCase();
   const sep = "\u2009\u2013\u2009";
-  const year = new Date().getFullYear();
+  const year = NOW.getFullYear();
   if (monday.getFullYear() !== sunday.getFullYear()) {
     return `${month(monday)} ${monday.getDate()}, ${monday.getFullYear()}${sep}${month(sunday)} ${sunday.getDate()}, ${sunday.getFullYear()}`;
   }
@@ -130,11 +145,11 @@ describe("week planner", () => {
     await header().getByRole("heading", { name: weekLabel(THIS_MONDAY) }).waitFor();
     expect(await header().getByRole("button", { name: "Current week" }).count()).toBe(0);
     await block("Standup").waitFor();
-    await allDayCell(new Date()).getByRole("button", { name: "Holiday shopping, All day" }).waitFor();
+    await allDayCell(NOW).getByRole("button", { name: "Holiday shopping, All day" }).waitFor();
     expect(await page().locator("[data-week-grid]").evaluate((el) => el.scrollTop)).toBe(60);
     // 08:00 is the first line under the all-day row.
     const grid = await box(page().locator("[data-week-grid]"));
-    expect(Math.abs((await box(slot(new Date(), 8))).y - grid.y)).toBeLessThan(2);
+    expect(Math.abs((await box(slot(NOW, 8))).y - grid.y)).toBeLessThan(2);
     // Its hour's label is read whole, not half hidden under the all-day row.
     expect((await box(page().locator("[data-week-grid]").getByText("8 AM", { exact: true }))).y).toBeGreaterThanOrEqual(grid.y);
 
@@ -142,7 +157,7 @@ describe("week planner", () => {
   });
 
   it("adds a new task from a slot and an existing one from a day header", async () => {
-    const today = new Date();
+    const today = NOW;
     const account = await signedIn("/week", async (account) => {
       await addTask(account, "Read a book", null);
       await addRole(account, "Family", "#fecaca");
@@ -194,6 +209,18 @@ describe("week planner", () => {
     await page().getByRole("button", { name: `Write report, ${clock(11)}–${clock(11, 30)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Write report")).toEqual([
       { date: dateKey(next(5)), time: "11:00", durationMinutes: 30, virtual: false },
+    ]);
+  });
+
+  it("a long block dragged by its top onto the all-day row goes all day", async () => {
+    const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
+      await addTask(account, "Offsite", null, { date: dateKey(next(2)), time: "09:00", durationMinutes: 180 });
+    });
+    // Held by its top, most of the block still lies over the grid when the pointer is in the cell.
+    await drag(block("Offsite"), allDayCell(next(2)), { atY: (b) => b.y + b.height / 2 });
+    await allDayCell(next(2)).getByRole("button", { name: "Offsite, All day" }).waitFor();
+    await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Offsite")).toEqual([
+      { date: dateKey(next(2)), time: null, durationMinutes: 0, virtual: false },
     ]);
   });
 
@@ -354,6 +381,12 @@ describe("week planner", () => {
     await block("Done 0").waitFor();
     await page().getByRole("button", { name: /more at/ }).first().waitFor();
     await page().locator("[data-week-grid]").evaluate((el) => el.scrollTo(0, 9 * 60));
+    // A stored block is filled with its role's colour mixed half into the dark page, as in the light theme.
+    const fill = await block("Plain 0").evaluate((el) => getComputedStyle(el).backgroundColor);
+    const channels = (fill.match(/[\d.]+/g) ?? []).map(Number);
+    const rgb = fill.startsWith("color(") ? channels.slice(0, 3).map((c) => c * 255) : channels.slice(0, 3);
+    const page0 = 0x0a;
+    [0xfe, 0xca, 0xca].forEach((c, i) => expect(Math.abs(rgb[i] - (c + page0) / 2)).toBeLessThan(2));
     expect(await axeSummary(page())).toEqual([]);
     // A block's check target shown by hovering, a completion and the toast that can take it back.
     await block("Plain 1").hover();
@@ -380,7 +413,7 @@ describe("week planner", () => {
     await page().getByRole("menuitem", { name: "To calendar" }).click();
     await page().waitForURL(/\/week\?/);
     await page().getByText("Click a time slot to place: Renew passport").waitFor();
-    const day = new Date();
+    const day = NOW;
     await slot(day, 15).click();
     await block("Renew passport").waitFor();
     expect(await page().getByText(/Click a time slot to place/).count()).toBe(0);
@@ -449,6 +482,8 @@ describe("week planner", () => {
     await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(9, 45)}` }).waitFor();
     await page().getByText("Saving…").waitFor();
     await page().getByRole("button", { name: `Deep work, ${clock(9)}–${clock(10, 45)}` }).waitFor();
+    // Nothing changed, so there is nothing to take back.
+    await expect.poll(() => page().getByRole("button", { name: "Undo" }).count()).toBe(0);
     await page().unroute("**/api/weeks/goals/*/bindings/*");
     await page().getByRole("alert").getByRole("button", { name: "Close" }).click();
 
@@ -556,7 +591,7 @@ describe("week planner", () => {
   });
 
   it("a block dragged out of today's double-width column lands under the pointer, and takes the width of the column it is over", async () => {
-    const today = new Date();
+    const today = NOW;
     const todayIndex = (today.getDay() + 6) % 7;
     // The neighbour away from the week's edge, and the block's side nearer to it.
     const step = todayIndex === 6 ? -1 : 1;
@@ -633,7 +668,34 @@ describe("week planner", () => {
     ]);
   });
 
+  it("a narrow block wraps its text between words only, and a nested block leaves its container's title in view", async () => {
+    await signedIn(`/week?date=${dateKey(next(4))}`, async (account) => {
+      await addTask(account, "Housekeeping checklist", null, { date: dateKey(next(4)), time: "09:00", durationMinutes: 60 });
+      await addTask(account, "Neighbourhood meeting", null, { date: dateKey(next(4)), time: "09:00", durationMinutes: 60 });
+      await addTask(account, "Conference", null, { date: dateKey(next(5)), time: "09:00", durationMinutes: 120 });
+      await addTask(account, "Keynote", null, { date: dateKey(next(5)), time: "09:10", durationMinutes: 30 });
+    });
+    for (const text of ["Housekeeping checklist", "Neighbourhood meeting"]) {
+      // Each word is laid out in one piece: a word broken over two lines would have two boxes.
+      const pieces = await block(text).getByText(text).evaluate((el) => {
+        const node = [...el.childNodes].find((child) => child.nodeType === Node.TEXT_NODE) as Text;
+        let at = 0;
+        return (node.data.split(" ")).map((word) => {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + word.length);
+          at += word.length + 1;
+          return range.getClientRects().length;
+        });
+      });
+      expect(pieces).toEqual([1, 1]);
+    }
+    const title = await box(block("Conference").getByText("Conference"));
+    expect((await box(block("Keynote"))).y).toBeGreaterThanOrEqual(title.y + 15 - 0.5);
+  });
+
   it("on a touch screen: the lower edge resizes under a finger and the check target completes", async () => {
+    await reopen({ hasTouch: true });
     const account = await signedIn(`/week?date=${dateKey(next(1))}`, async (account) => {
       await addTask(account, "Piano", null, { date: dateKey(next(1)), time: "17:00", durationMinutes: 60 });
     });
@@ -645,6 +707,9 @@ describe("week planner", () => {
     const y = edge.y + edge.height / 2;
     await touch("touchStart", x, y);
     for (let i = 1; i <= 6; i++) await touch("touchMove", x, y + i * 5);
+    // The finger rests before it lifts: lifted while moving, it would fling, and the browser takes the
+    // next tap as the one that stops the fling.
+    await new Promise((r) => setTimeout(r, 150));
     await touch("touchEnd");
     await page().getByRole("button", { name: `Piano, ${clock(17)}–${clock(18, 30)}` }).waitFor();
     await expect.poll(() => bindingsOf(account, NEXT_MONDAY, "Piano")).toEqual([

@@ -70,21 +70,56 @@ export function isBlockDragData(value: unknown): value is BlockDragData {
   return typeof value === "object" && value !== null && (value as BlockDragData).type === "binding";
 }
 
+/** The dark theme's page background (`--background` of `.dark`), which a block's fill is mixed into there. */
+const DARK_PAGE: readonly number[] = [10, 10, 10];
+
+function rgbOf(color: string): number[] | null {
+  const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(color.trim());
+  return m ? [m[1], m[2], m[3]].map((hex) => parseInt(hex, 16)) : null;
+}
+
+/** Relative luminance of an sRGB colour, as contrast ratios are reckoned. */
+export function luminance(rgb: readonly number[]): number {
+  const [r, g, b] = rgb.map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+/** The fill of a block in the dark theme: `share` of the colour mixed into the dark page. */
+export function darkFill(color: string, share: number): number[] | null {
+  const rgb = rgbOf(color);
+  return rgb && rgb.map((c, i) => c * share + DARK_PAGE[i] * (1 - share));
+}
+
 /**
- * Fill and outline of a block: the colour mixed 50 % into the page (25 % for a generated occurrence).
- * In the dark theme a stored block's fill takes 30 %, so that light text keeps its contrast on the
- * light role colours; pair it with `BLOCK_FILL_CLASS`.
+ * The text colour of a block in the dark theme: black or white, whichever stands out more on its fill
+ * (light role colours mixed half into the dark page give mid tones on which the theme's light text is weak).
+ */
+export function darkInk(color: string, share: number): string {
+  const fill = darkFill(color, share);
+  if (!fill) return "var(--foreground)";
+  const l = luminance(fill);
+  return 1.05 / (l + 0.05) >= (l + 0.05) / 0.05 ? "#ffffff" : "#000000";
+}
+
+/**
+ * Fill, outline and dark-theme text colour of a block: the colour mixed 50 % into the page (25 % for a
+ * generated occurrence) in both themes; pair it with `BLOCK_INK_CLASS`.
  */
 export function blockColors(color: string, virtual: boolean): CSSProperties {
+  const share = virtual ? 0.25 : 0.5;
   return {
-    backgroundColor: virtual ? roleTint(color, 0.25) : `color-mix(in srgb, ${color} var(--block-fill), var(--background))`,
+    backgroundColor: roleTint(color, share),
     borderColor: color,
     borderStyle: virtual ? "dashed" : "solid",
+    ["--block-ink" as string]: darkInk(color, share),
   };
 }
 
-/** The share of the role colour in a stored block's fill, by theme. */
-export const BLOCK_FILL_CLASS = "[--block-fill:50%] dark:[--block-fill:30%]";
+/** In the dark theme a block's text takes the colour that reads best on its fill. */
+export const BLOCK_INK_CLASS = "dark:text-[var(--block-ink)]";
 
 /** Vertical inside space by length: none below 30 minutes, 6 px at 30, 8 px above. */
 function insetClass(duration: number): string {
@@ -110,13 +145,13 @@ export function BlockFace({ item, lines, duration }: BlockFaceProps) {
   return (
     <span
       className={cn(
-        "block overflow-hidden px-1.5 text-left text-xs break-words",
+        "block overflow-hidden px-1.5 text-left text-xs break-normal",
         duration === null ? "py-0.5" : insetClass(duration),
       )}
     >
       <span
         {...{ [ELEMENT_TIMING_ATTRIBUTE]: FIRST_TASK_TIMING }}
-        className={cn("block overflow-hidden", done && "text-foreground/75 line-through")}
+        className={cn("block overflow-hidden", done && "text-foreground/75 line-through dark:text-inherit")}
         style={{
           lineHeight: `${LINE_PX}px`,
           display: "-webkit-box",
@@ -178,6 +213,8 @@ const BlockButton = memo(function BlockButton({
 }: DraggableBlockProps & DraggableParts) {
   const actions = useContext(BlockActionsContext);
   const [live, setLive] = useState<LiveLength | null>(null);
+  /** The lengths asked for key by key, and the binding as drawn at the last press. */
+  const keySteps = useRef<{ binding: WeekItem["binding"]; asked: number[] } | null>(null);
   const virtual = isVirtualBinding(item.binding);
   // While its lower edge is held the block shows the length it will get.
   const extra = live && placed ? ((live.duration - bindingLength(item)) / 60) * HOUR_PX : 0;
@@ -211,9 +248,18 @@ const BlockButton = memo(function BlockButton({
     if (resizable && actions && event.shiftKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
       event.preventDefault();
       event.stopPropagation();
-      const current = bindingLength(item);
+      // Keys pressed faster than the block is drawn anew go on from the length asked for last: the block
+      // still shows the binding of the last press, or one of the lengths asked for on the way.
+      const shown = bindingLength(item);
+      const steps = keySteps.current;
+      const last = steps?.asked[steps.asked.length - 1];
+      const behind = steps !== null && last !== shown && (steps.binding === item.binding || steps.asked.includes(shown));
+      const current = behind && last !== undefined ? last : shown;
       const next = resizedBySteps(current, event.key === "ArrowDown" ? 1 : -1, resizeBounds(bindingStartMinutes(item), current));
-      if (next !== current) actions.onResize(item, next, "keyboard");
+      if (next !== current) {
+        keySteps.current = { binding: item.binding, asked: behind && steps ? [...steps.asked, next] : [next] };
+        actions.onResize(item, next, "keyboard");
+      }
       return;
     }
     listeners?.onKeyDown?.(event);
@@ -243,7 +289,7 @@ const BlockButton = memo(function BlockButton({
         className={cn(
           // The text starts at the block's top (a button would centre it).
           "flex w-full touch-manipulation flex-col items-stretch justify-start overflow-hidden rounded-md border text-foreground outline-none select-none focus-visible:ring-2 focus-visible:ring-ring",
-          BLOCK_FILL_CLASS,
+          BLOCK_INK_CLASS,
         )}
         style={style}
       >

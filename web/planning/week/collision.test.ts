@@ -42,6 +42,14 @@ describe("the target under a dragged block", () => {
     expect(targetsUnderBlock(block, targets, null, pointerX)).toEqual(expected);
   });
 
+  it.each<[string, RectLike, { x: number; y: number }, string[]]>([
+    // A block two hours tall, held near its bottom: it reaches far into the grid.
+    ["a tall block held with the pointer in an all-day cell goes all day", rect(110, -80, 80, 120), { x: 150, y: 30 }, ["allday-1"]],
+    ["a tall block held with the pointer over a slot goes to a slot", rect(110, 20, 80, 120), { x: 150, y: 130 }, ["slot-1-16"]],
+  ])("%s", (_name, block, pointer, expected) => {
+    expect(targetsUnderBlock(block, targets, null, pointer.x, pointer)).toEqual(expected);
+  });
+
   it("ignores slots scrolled out of the grid's view, so the all-day row can be reached over them", () => {
     // The grid has scrolled: slots 16 and 17 now lie under the all-day row, out of the grid's view.
     const scrolled = targets.map((t) => (t.kind === "slot" ? { ...t, rect: { ...t.rect, top: t.rect.top - 60, bottom: t.rect.bottom - 60 } } : t));

@@ -5,7 +5,8 @@
 // all-day cells); otherwise the slots whose column holds the pointer are kept (the block's horizontal
 // centre when no pointer drives the drag, as from the keyboard; all the intersecting slots when no
 // column holds it), and the one whose top is nearest to the block's top wins, the first found on a tie.
-// Slots scrolled out of the grid's view are not under the block.
+// Slots scrolled out of the grid's view are not under the block. A pointer over an all-day cell drops
+// there, however far the held block reaches down into the grid.
 //
 // The pointer decides the column because the dragged block keeps the width of the column it was picked
 // up in: a block grabbed at the right side of today's double-width column would otherwise land a day
@@ -65,14 +66,23 @@ function clip(rect: RectLike, view: RectLike): RectLike | null {
 /**
  * The targets a dragged block is over, best first: all intersecting all-day cells when no slot
  * intersects, else the one chosen slot. `slotView`, when given, is the part of the page in which slots
- * can be seen (the grid's scrolling viewport); slots outside it do not count.
+ * can be seen (the grid's scrolling viewport); slots outside it do not count. `pointer`, when given, is
+ * where the pointer is: an all-day cell under it is the target.
  */
 export function targetsUnderBlock(
   block: RectLike,
   targets: readonly DropTargetRect[],
   slotView?: RectLike | null,
   pointerX?: number | null,
+  pointer?: { x: number; y: number } | null,
 ): UniqueIdentifier[] {
+  if (pointer) {
+    const { x, y } = pointer;
+    const cell = targets.find(
+      (target) => target.kind === "allday" && target.rect.left <= x && x < target.rect.right && target.rect.top <= y && y < target.rect.bottom,
+    );
+    if (cell) return [cell.id];
+  }
   const hit: DropTargetRect[] = [];
   for (const target of targets) {
     const rect = target.kind === "slot" && slotView ? clip(target.rect, slotView) : target.rect;
@@ -152,7 +162,7 @@ export function weekCollisionDetection(grid: () => SlotGeometry | null): Collisi
       const rect = droppableRects.get(container.id);
       if (rect) targets.push({ id: container.id, kind: "allday", rect: plainRect(rect) });
     }
-    const ids = targetsUnderBlock(block, targets, geometry?.view, pointerX);
+    const ids = targetsUnderBlock(block, targets, geometry?.view, pointerX, pointerCoordinates);
     return ids.flatMap((id, index): Collision[] => {
       const droppableContainer = droppableContainers.find((container) => container.id === id);
       return droppableContainer ? [{ id, data: { droppableContainer, value: index } }] : [];

@@ -83,6 +83,13 @@ describe("start hour", () => {
     expect(startHourOf(sortWeekBindings(tasks, WEEK).timed)).toBe(expected);
   });
 
+  it.each([
+    ["the rest of a binding from 22:00 past midnight", "2026-01-06", "22:00", 480],
+    ["the rest of one begun on the Sunday before", "2026-01-04", "23:00", 120],
+  ])("%s starts the grid at 0", (_name, date, time, minutes) => {
+    expect(startHourOf(sortWeekBindings([task("a", [binding(date, time, minutes)])], WEEK).timed)).toBe(0);
+  });
+
   it("places blocks from the start hour: 05:30 starts the grid at 5, so 09:00 is 240 px down", () => {
     const blocks = layout([task("early", [binding("2026-01-06", "05:30", 30)]), task("nine", [binding("2026-01-07", "09:00", 60)])]);
     expect(blocks.get("early")?.top).toBe(30);
@@ -217,6 +224,25 @@ describe("drawn size and lines", () => {
     expect(block?.drawnTop).toBe((block?.top ?? 0) + 1);
     expect(block?.drawnHeight).toBe(drawn);
     expect(block?.lines).toBe(lines);
+  });
+
+  it("keeps a container's title clear of its nested blocks: they start below it, and it shows only the lines above them", () => {
+    const blocks = layout([
+      task("day", [binding("2026-01-05", "09:00", 120)]),
+      task("early", [binding("2026-01-05", "09:10", 30)]), // would cover the title from 10 px down
+      task("evening", [binding("2026-01-06", "18:00", 120)]),
+      task("later", [binding("2026-01-06", "19:00", 30)]), // well below the title
+    ]);
+    const day = blocks.get("day");
+    const early = blocks.get("early");
+    // The container's text starts inside its 1 px outline and 4 px of inset; its first line ends 15 px lower.
+    const titleBottom = (day?.drawnTop ?? 0) + 1 + 4 + 15;
+    expect(early?.drawnTop).toBe(titleBottom);
+    expect((early?.drawnTop ?? 0) + (early?.drawnHeight ?? 0)).toBe((early?.top ?? 0) + 1 + 28);
+    expect(day?.lines).toBe(1);
+    // Further down, the nested block keeps its place and the container shows the lines above it.
+    expect(blocks.get("later")?.drawnTop).toBe((blocks.get("later")?.top ?? 0) + 1);
+    expect(blocks.get("evening")?.lines).toBe(3);
   });
 
   it("never shows fewer than one line", () => {

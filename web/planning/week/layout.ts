@@ -13,7 +13,8 @@
 // edge, which lists the whole busy hour. A container keeps at least `CONTAINER_STRIP_PX` of its left
 // edge free of its nested blocks, to be clicked and grabbed by.
 
-import { bindingStart, dayOffset, mondayOf, parseDateKey } from "../calendar";
+import type { Locale } from "@/i18n";
+import { bindingStart, bindingTimeText, clockLabel, dayOffset, mondayOf, parseDateKey, type Lookup, type TimedPlacement } from "../calendar";
 import { roleIdsOf, type CalendarBinding, type Task } from "../tasks";
 
 /** One hour of the grid, in pixels. */
@@ -319,6 +320,32 @@ function layoutCluster(cluster: readonly Box[], left: number, width: number, dep
   });
 }
 
+/** The space above a block's first line of text: its 1 px outline and half its vertical inset. */
+function insetTop(duration: number): number {
+  return 1 + (duration < 30 ? 0 : duration === 30 ? 3 : 4);
+}
+
+/**
+ * A container's title stays readable: its nested blocks are drawn from below its first line at the
+ * earliest, and it shows only the lines of text that lie above its first nested block.
+ */
+function keepTitleClear(box: Box, hidden: ReadonlySet<PlacedBlock>): void {
+  const nested = box.nested.map((child) => child.placed).filter((placed) => !hidden.has(placed));
+  if (nested.length === 0) return;
+  const parent = box.placed;
+  const textTop = parent.drawnTop + insetTop(parent.item.duration);
+  const titleBottom = textTop + LINE_PX;
+  for (const child of nested) {
+    if (child.drawnTop >= titleBottom) continue;
+    const bottom = child.drawnTop + child.drawnHeight;
+    child.drawnTop = titleBottom;
+    child.drawnHeight = Math.max(MIN_DRAWN_PX, bottom - titleBottom);
+    child.lines = blockLines(child.drawnHeight, child.item.duration);
+  }
+  const firstNested = Math.min(...nested.map((child) => child.drawnTop));
+  parent.lines = Math.min(parent.lines, Math.max(1, Math.floor((firstNested - textTop) / LINE_PX)));
+}
+
 function layoutDay(boxes: Box[], ctx: DayContext): void {
   if (boxes.length <= 1) return;
   // Top first; of two starting together, the taller first (stable otherwise).
@@ -390,6 +417,8 @@ export function layoutWeek(
   days.forEach((boxes, day) => {
     const px = dayPx?.[day];
     layoutDay(boxes, { day, px: px !== undefined && px > 0 ? px : null, hidden, overflows });
+    // Top first, so that a container has moved before its nested blocks are placed under its title.
+    for (const box of boxes) keepTitleClear(box, hidden);
   });
   return { blocks: hidden.size > 0 ? placed.filter((block) => !hidden.has(block)) : placed, overflows };
 }
@@ -397,4 +426,16 @@ export function layoutWeek(
 /** The local date-time of a binding's start (midnight for all day). */
 export function itemStart(item: WeekItem): Date {
   return bindingStart(item.binding.date, item.binding.time);
+}
+
+/**
+ * A timed binding's time as its block is drawn: from its clock time as written to that plus its length,
+ * also on a day the clocks skip that time (02:30 on a spring-forward night is drawn, and read, at 02:30).
+ */
+export function drawnTimeText(binding: TimedPlacement, locale: Locale, t: Lookup): string {
+  const start = binding.time ? minutesOfTime(binding.time) : null;
+  if (start === null) return bindingTimeText(binding, locale, t);
+  // A day on which no clock changes, for the wall-clock times alone.
+  const at = (minutes: number) => clockLabel(new Date(2000, 0, 1, 0, minutes), locale);
+  return binding.durationMinutes > 0 ? `${at(start)}\u2013${at(start + binding.durationMinutes)}` : at(start);
 }

@@ -60,13 +60,14 @@ export function NewActionDialog({ open, roles, onSubmit, onClose }: NewActionDia
   const [pickerOpen, setPickerOpen] = useState(false);
   const inputRef = useRef<HTMLInputElement | null>(null);
   const triggerRef = useRef<HTMLButtonElement | null>(null);
+  const focusTimer = useRef(0);
 
   useEffect(() => {
     if (!open) return;
     setText("");
     setScope(ALL_SCOPE);
-    const timer = window.setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
-    return () => window.clearTimeout(timer);
+    focusTimer.current = window.setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
+    return () => window.clearTimeout(focusTimer.current);
   }, [open]);
 
   const submit = (event: FormEvent) => {
@@ -111,7 +112,11 @@ export function NewActionDialog({ open, roles, onSubmit, onClose }: NewActionDia
               aria-label={scopeText ? `${scopeName}: ${scopeText}` : scopeName}
               title={scopeName}
               className="max-w-full min-w-0 justify-start font-normal"
-              onClick={() => setPickerOpen(true)}
+              onClick={() => {
+                // The picker opened before the field took the focus keeps it.
+                window.clearTimeout(focusTimer.current);
+                setPickerOpen(true);
+              }}
             >
               <ScopeTriggerLabel scope={scope} roles={roles} />
             </Button>

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { isBindingShownDone } from "../tasks";
 import { Popover, PopoverContent, PopoverTrigger } from "@/ui/popover";
 import { cn } from "@/ui/cn";
-import { BLOCK_FILL_CLASS, blockColors } from "./binding-block";
+import { BLOCK_INK_CLASS, blockColors } from "./binding-block";
 import { OverflowMarkButton, type OverflowPartProps } from "./overflow-mark";
 
 /** A busy hour's "+N" with the list of the hour's blocks it opens. */
@@ -24,7 +24,7 @@ export function OverflowList({ mark, startHour, blockLabel, onOpen, openAtOnce }
                   aria-label={blockLabel(block.item)}
                   className={cn(
                     "w-full truncate rounded-md border px-2 py-1 text-left text-xs text-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring",
-                    BLOCK_FILL_CLASS,
+                    BLOCK_INK_CLASS,
                     done && "line-through",
                   )}
                   style={blockColors(block.color, block.item.binding.isVirtual)}

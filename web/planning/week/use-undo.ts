@@ -16,7 +16,8 @@ function isTextField(target: EventTarget | null): boolean {
 
 /**
  * The last change that can still be taken back, for `UNDO_MS`: offered after each change, taken back
- * by `undo()` (the toast's button) or Ctrl+Z / Cmd+Z outside text fields while `keys` is on.
+ * by `undo()` (the toast's button) or Ctrl+Z / Cmd+Z outside text fields while `keys` is on. An offer
+ * for a change that did not happen after all is withdrawn with `withdraw`.
  */
 export function useUndo(keys: boolean) {
   const [offer, setOffer] = useState<UndoOffer | null>(null);
@@ -31,13 +32,23 @@ export function useUndo(keys: boolean) {
   }, []);
 
   const offerUndo = useCallback(
-    (next: UndoOffer) => {
+    (next: UndoOffer): UndoOffer => {
       const previous = latest.current;
       const kept = previous && next.key !== undefined && previous.key === next.key ? { ...next, undo: previous.undo } : next;
       latest.current = kept;
       setOffer(kept);
       window.clearTimeout(timer.current);
       timer.current = window.setTimeout(dismiss, UNDO_MS);
+      return kept;
+    },
+    [dismiss],
+  );
+
+  /** Takes back an offer (as `offerUndo` gave it) while it is still the one shown, or one of its key is. */
+  const withdraw = useCallback(
+    (offered: UndoOffer) => {
+      const current = latest.current;
+      if (current && (current === offered || (offered.key !== undefined && current.key === offered.key))) dismiss();
     },
     [dismiss],
   );
@@ -63,5 +74,5 @@ export function useUndo(keys: boolean) {
     return () => window.removeEventListener("keydown", onKey);
   }, [keys, undo]);
 
-  return { offer, offerUndo, undo, dismiss };
+  return { offer, offerUndo, withdraw, undo, dismiss };
 }

@@ -22,12 +22,12 @@ import {
 } from "@dnd-kit/core";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useT } from "@/core/i18n";
-import { bindingTimeText, clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel } from "../calendar";
+import { clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel } from "../calendar";
 import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import {
-  BLOCK_FILL_CLASS,
+  BLOCK_INK_CLASS,
   BlockActionsContext,
   BlockFace,
   blockColors,
@@ -46,6 +46,7 @@ import {
   MIN_COLUMNS_WIDTH_PX,
   OPEN_AT_HOUR,
   SLOT_PX,
+  drawnTimeText,
   layoutWeek,
   type OverflowMark,
   type PlacedBlock,
@@ -320,7 +321,7 @@ export function WeekGrid({
   // What a screen reader says for a block: the text, the time, the day, then whether it is done and repeats.
   const blockLabel = useCallback(
     (item: WeekItem) => {
-      const parts = [item.task.text, bindingTimeText(item.binding, locale, t), dayLabels[item.day] ?? ""];
+      const parts = [item.task.text, drawnTimeText(item.binding, locale, t), dayLabels[item.day] ?? ""];
       if (isBindingShownDone(item.binding, item.task)) parts.push(t("week.blockDone"));
       if (item.binding.repeatId || isVirtualBinding(item.binding)) parts.push(t("week.blockRepeats"));
       return parts.join(", ");
@@ -546,7 +547,7 @@ export function WeekGrid({
     overlay = (
       <div
         data-drag-copy=""
-        className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_FILL_CLASS)}
+        className={cn("h-full w-full overflow-hidden rounded-md border text-foreground opacity-85 shadow-lg", BLOCK_INK_CLASS)}
         style={{
           ...blockColors(active.color, isVirtualBinding(active.item.binding)),
           ...(overlayShape ? { position: "relative", width: overlayShape.width, left: overlayShape.left } : {}),

@@ -239,6 +239,50 @@ describe("week planner", { timeout: 30_000 }, () => {
     ]);
   });
 
+  it("keeps the role picker open when it is opened before the text field has taken the focus", async () => {
+    fakeWeekService(ROLES, []);
+    const { user } = await openWeek();
+    await user.click(screen.getByRole("button", { name: slotName(OTHER, 9, 30) }));
+    await user.click(await screen.findByRole("menuitem", { name: "New task" }));
+    const dialog = await screen.findByRole("dialog", { name: "New Action" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Select role & project" }));
+    const family = await screen.findByRole("button", { name: /Family/ });
+    await new Promise((r) => setTimeout(r, 250));
+    expect(family).toBeInTheDocument();
+    await user.click(family);
+    expect(within(dialog).getByRole("button", { name: "Select role & project: Family" })).toBeInTheDocument();
+  });
+
+  it("offers to take back a change of a block until the service refuses it", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    service.state.refused = true;
+    service.state.slowMs = 300;
+    const { user } = await openWeek();
+    const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
+    standup.focus();
+    await user.keyboard("{Shift>}{ArrowDown}{/Shift}");
+    expect(await screen.findByRole("button", { name: "Undo" })).toBeInTheDocument();
+    await screen.findByRole("alert", {}, { timeout: 5000 });
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Undo" })).toBeNull());
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00/ })).toHaveAccessibleName(expect.stringMatching(/^Standup, 09:00 AM–10:00 AM/));
+  });
+
+  it("lengthens a block by a quarter hour for every Shift+Down, however fast the keys come", async () => {
+    const service = fakeWeekService(ROLES, weekTasks());
+    await openWeek();
+    const standup = await screen.findByRole("button", { name: /^Standup, 09:00/ });
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(standup, { key: "ArrowDown", shiftKey: true });
+    await waitFor(() =>
+      expect(service.writes().map(({ body }) => (body as { durationMinutes?: number }).durationMinutes)).toEqual([75, 90, 105]),
+    );
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00 AM–10:45 AM/ })).toBeInTheDocument();
+    // Taken back to its hour, the next press goes on from there.
+    fireEvent.keyDown(document.body, { key: "z", ctrlKey: true });
+    expect(await screen.findByRole("button", { name: /^Standup, 09:00 AM–10:00 AM/ })).toBeInTheDocument();
+    fireEvent.keyDown(screen.getByRole("button", { name: /^Standup, 09:00/ }), { key: "ArrowUp", shiftKey: true });
+    await waitFor(() => expect(service.writes().map(({ body }) => (body as { durationMinutes?: number }).durationMinutes).slice(3)).toEqual([60, 45]));
+  });
+
   it("adds an existing open task to a day from its header, all day, through the three tabs", async () => {
     const tracker = aTask("run", { text: "Run", flags: TaskFlag.RegularTarget, targetCount: 3 });
     const listed = [

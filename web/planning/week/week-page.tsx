@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { preloadOccurrencePreview } from "@/areas/dates";
@@ -21,12 +21,15 @@ import {
 } from "../calendar";
 import { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import {
+  bindingChangeWrite,
   createInputFromScope,
   doneChange,
+  dropBindingWrite,
   isPerOccurrence,
   isVirtualBinding,
   useTaskWrites,
   useWeekCalendar,
+  type BindingWrite,
   type CalendarBinding,
   type Scope,
   type Task,
@@ -45,7 +48,7 @@ import { PlacingBanner } from "./placing-banner";
 import { SavingPill } from "./saving-pill";
 import { readdBindingWrite, restoreBindingWrite } from "./undo";
 import { UndoToast } from "./undo-toast";
-import { useUndo } from "./use-undo";
+import { useUndo, type UndoOffer } from "./use-undo";
 import { useMinuteClock } from "./use-minute-clock";
 import { WeekGrid, type Point } from "./week-grid";
 import { WeekHeader } from "./week-header";
@@ -216,7 +219,38 @@ export function WeekPage() {
     setDialog({ kind: "editor", taskId: item.task.id, bindingId: item.binding.id });
   }, []);
   // ---- changes from the blocks, each of which can be taken back for a few seconds ----
-  const { offer, offerUndo, undo, dismiss } = useUndo(dialog === null);
+  const { offer, offerUndo, withdraw, undo, dismiss } = useUndo(dialog === null);
+  // An offer stands for one write; when that write fails, the change did not happen and the offer goes.
+  const queryClient = useQueryClient();
+  const watched = useRef<{ isWrite: (variables: unknown) => boolean; offered: UndoOffer }[]>([]);
+  useEffect(
+    () =>
+      queryClient.getMutationCache().subscribe((event) => {
+        if (event.type !== "updated") return;
+        const { status, variables } = event.mutation.state;
+        if (status !== "error" && status !== "success") return;
+        const index = watched.current.findIndex((entry) => entry.isWrite(variables));
+        if (index < 0) return;
+        const [entry] = watched.current.splice(index, 1);
+        if (status === "error") withdraw(entry.offered);
+      }),
+    [queryClient, withdraw],
+  );
+  const offerFor = useCallback(
+    (isWrite: (variables: unknown) => boolean, next: UndoOffer) => {
+      // Only the last few can still be shown; writes held back offline are not watched for ever.
+      watched.current = [...watched.current.slice(-15), { isWrite, offered: offerUndo(next) }];
+    },
+    [offerUndo],
+  );
+  /** Runs a binding write and offers to take it back. */
+  const runOffered = useCallback(
+    (write: BindingWrite, next: UndoOffer) => {
+      writes.runBindingWrite(write);
+      offerFor((variables) => variables === write.input, next);
+    },
+    [writes, offerFor],
+  );
   const tasksRef = useRef(tasks);
   tasksRef.current = tasks;
   /** Puts a binding back as it was before a change, in the task as the lists hold it by then. */
@@ -231,23 +265,24 @@ export function WeekPage() {
   const onDrop = useCallback(
     (item: WeekItem, target: TargetData) => {
       const { task, binding } = item;
-      writes.dropBinding(task, binding, { date: target.date, time: target.time });
-      offerUndo({ message: t("week.undoMoved", { name: task.text }), undo: () => putBack(task.id, binding) });
+      runOffered(dropBindingWrite(task.id, binding, { date: target.date, time: target.time }), {
+        message: t("week.undoMoved", { name: task.text }),
+        undo: () => putBack(task.id, binding),
+      });
     },
-    [writes, offerUndo, putBack, t],
+    [runOffered, putBack, t],
   );
   const onResize = useCallback(
     (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => {
       const { task, binding } = item;
-      writes.changeBinding(task, binding, { durationMinutes });
-      offerUndo({
+      runOffered(bindingChangeWrite(task.id, binding, { durationMinutes }), {
         message: t("week.undoResized", { name: task.text }),
         undo: () => putBack(task.id, binding),
         // Key by key, a length changes in steps; taking it back goes to the length before the first.
         key: by === "keyboard" ? `resize ${task.id} ${binding.repeatId ?? ""} ${binding.date} ${binding.time ?? ""}` : undefined,
       });
     },
-    [writes, offerUndo, putBack, t],
+    [runOffered, putBack, t],
   );
   const onComplete = useCallback(
     (item: WeekItem) => {
@@ -256,8 +291,7 @@ export function WeekPage() {
       const byOccurrence = isPerOccurrence(task) || binding.repeatId !== null || isVirtualBinding(binding);
       if (byOccurrence || (binding.completed && !task.done)) {
         const completed = !binding.completed;
-        writes.changeBinding(task, binding, { completed });
-        offerUndo({
+        runOffered(bindingChangeWrite(task.id, binding, { completed }), {
           message: t(completed ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
           undo: () => putBack(task.id, binding),
         });
@@ -265,7 +299,7 @@ export function WeekPage() {
       }
       const done = !task.done;
       writes.changeTask(task, doneChange(done));
-      offerUndo({
+      offerFor((variables) => (variables as { task?: unknown } | undefined)?.task === task, {
         message: t(done ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
         undo: () => {
           const now = tasksRef.current.find((candidate) => candidate.id === task.id);
@@ -273,7 +307,7 @@ export function WeekPage() {
         },
       });
     },
-    [writes, offerUndo, putBack, t],
+    [writes, runOffered, offerFor, putBack, t],
   );
   const onDeleted = useCallback(
     (task: Task, binding?: CalendarBinding) => {
