@@ -1,6 +1,7 @@
 import { CalendarCheck, ChevronLeft, ChevronRight } from "lucide-react";
 import { useT } from "@/core/i18n";
 import { weekRangeLabel } from "../calendar";
+import { QuickAddButton } from "@/planning/command-palette";
 import { Button } from "@/ui/button";
 
 export interface WeekHeaderProps {
@@ -12,7 +13,7 @@ export interface WeekHeaderProps {
   onCurrent: () => void;
 }
 
-/** The header bar's content: previous week, the week's dates, next week, and back to this week. */
+/** The header bar's content: previous week, the week's dates, next week, back to this week, and quick add. */
 export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: WeekHeaderProps) {
   const { locale, t } = useT();
   const previous = t("week.previousWeek");
@@ -34,6 +35,9 @@ export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: Week
           <CalendarCheck aria-hidden="true" />
         </Button>
       )}
+      <span className="ml-auto">
+        <QuickAddButton />
+      </span>
     </div>
   );
 }
