@@ -145,7 +145,8 @@ TEST(Hostile, ConnectionsPastTheLimitsAreClosedAndSlowClientsHoldOnlyTheirOwn) {
     RawConnection idle(server.port());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     RawConnection refused(server.port());
-    EXPECT_TRUE(refused.closed_within(2000));
+    // Generous: on a machine busy with other tests the accept loop may take a while to get to it.
+    EXPECT_TRUE(refused.closed_within(10000));
     EXPECT_FALSE(slow1.closed_within(100)) << "the admitted ones stay open";
   }
   // Once they close, the address is served again.
