@@ -9,6 +9,7 @@ WEB_DIST   := $(CURDIR)/web/dist
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build build-web build-native run test test-native test-postgres test-web test-lint test-docs test-e2e test-clocks install clean
+.PHONY: package check-package test-package
 .PHONY: build-asan test-asan build-tsan test-tsan fuzz bench-crash
 
 all: build
@@ -128,3 +129,26 @@ fuzz: build-asan
 # The long crash run: ROUNDS rounds of concurrent writes and SIGKILL; prints rounds, writes acknowledged and lost.
 bench-crash: build-native
 	@BUILD_DIR=$(BUILD_DIR) bench/crash/run.sh
+
+# ---- Debian packages ---------------------------------------------------------------------------------------------
+# `make package`: dist/orbela_VERSION_ARCH.deb (the desktop window) and dist/orbela-server_VERSION_ARCH.deb (the
+# service) from a Release build of their own with Debian's hardening flags (CMAKE_FLAGS passes the update key, e.g.
+# CMAKE_FLAGS=-DORBELA_UPDATE_PUBKEY=...). The web build is the one in web/dist (VITE_API_BASE_URL applies).
+PACKAGE_BUILD_DIR ?= build-package
+package: setup build-web
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DORBELA_WEB_DIST=$(WEB_DIST) \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS) --target orbela orbela-server
+	@rm -f dist/orbela_*.deb dist/orbela-server_*.deb
+	@scripts/package --build $(PACKAGE_BUILD_DIR) --out $(CURDIR)/dist
+
+# The packages of the current build, checked without installing them (part of `make test`).
+check-package:
+	@BUILD_DIR=$(BUILD_DIR) scripts/check-package
+
+# Installs both packages into a throwaway Debian root, uses them there and removes them (not part of `make test`).
+test-package: package
+	@scripts/test-package $(CURDIR)/dist
