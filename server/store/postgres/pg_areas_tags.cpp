@@ -1,90 +1,10 @@
-// Tags of the PostgreSQL AreaRepository, with the live tasks and notes that carry one.
-#include "domain/trash.hpp"
-#include "store/clock.hpp"
+// The live tasks and notes that carry a tag, in the PostgreSQL AreaRepository.
 #include "store/postgres/pg_areas_impl.hpp"
 #include "store/postgres/pg_notes_order.hpp"
 
 namespace orbela::store::areas_pg {
 
 using namespace pg_rows;
-
-namespace {
-
-std::unexpected<StoreError> name_conflict() {
-  return std::unexpected(StoreError::conflict("Another tag already has this name."));
-}
-
-// Counts only live tasks and notes: those in the trash come back with their counts when restored.
-std::vector<Tag> load_tags(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id) {
-  std::vector<Tag> out;
-  for (const auto& row : tx.exec(
-           "SELECT g.id, g.name, g.kind, "
-           "(SELECT COUNT(*) FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
-           "  WHERE tt.tag_id = g.id AND t.user_id = g.user_id AND t.trash_id IS NULL), "
-           "(SELECT COUNT(*) FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
-           "  WHERE nt.tag_id = g.id AND n.user_id = g.user_id AND n.trash_id IS NULL) "
-           "FROM tags g WHERE g.user_id = $1 AND g.trash_id IS NULL AND ($2::bigint IS NULL OR g.id = $2) "
-           "ORDER BY g.id",
-           user_id, only_id)) {
-    out.push_back(Tag{std::to_string(int64(row[0])), text(row[1]), static_cast<int>(int64(row[2])), int64(row[3]),
-                      int64(row[4])});
-  }
-  return out;
-}
-
-Result<Tag> one_tag(Tx& tx, std::int64_t user_id, std::int64_t id) {
-  auto found = load_tags(tx, user_id, id);
-  if (found.empty()) return std::unexpected(StoreError::not_found());
-  return std::move(found.front());
-}
-
-}  // namespace
-
-Result<std::vector<Tag>> PgAreaRepository::list_tags(std::int64_t user_id) {
-  return pg::read_one(pool_, [&](Tx& tx) -> Result<std::vector<Tag>> { return load_tags(tx, user_id, std::nullopt); });
-}
-
-Result<Tag> PgAreaRepository::find_tag(std::int64_t user_id, const std::string& id) {
-  auto key = parseRecordId(id);
-  if (!key) return std::unexpected(StoreError::not_found());
-  return pg::read_one(pool_, [&](Tx& tx) -> Result<Tag> { return one_tag(tx, user_id, *key); });
-}
-
-Result<Tag> PgAreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag) {
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Tag> {
-    if (name_taken(tx, "tags", user_id, tag.name.key, std::nullopt)) return name_conflict();
-    const std::string now = domain::utcTimestamp(now_seconds());
-    const std::int64_t id =
-        int64(tx.exec("INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) "
-                      "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-                      user_id, tag.name.text, tag.name.key, tag.kind, now, now)[0][0]);
-    return Tag{std::to_string(id), tag.name.text, tag.kind, 0, 0};
-  });
-}
-
-Result<Tag> PgAreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) {
-  auto key = parseRecordId(id);
-  if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Tag> {
-    if (auto found = one_tag(tx, user_id, *key); !found) return std::unexpected(found.error());
-    if (name_taken(tx, "tags", user_id, tag.name.key, *key)) return name_conflict();
-    tx.exec("UPDATE tags SET name = $1, name_key = $2, kind = $3, updated_at = $4 WHERE id = $5 AND user_id = $6",
-            tag.name.text, tag.name.key, tag.kind, domain::utcTimestamp(now_seconds()), *key, user_id);
-    return one_tag(tx, user_id, *key);
-  });
-}
-
-Result<void> PgAreaRepository::delete_tag(std::int64_t user_id, const std::string& id) {
-  auto key = parseRecordId(id);
-  if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
-    const auto name = live_name(tx, "tags", user_id, *key);
-    if (!name) return std::unexpected(StoreError::not_found());
-    const auto trash_id = insert_trash(tx, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, *name));
-    tx.exec("UPDATE tags SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
-    return {};
-  });
-}
 
 Result<TagItems> PgAreaRepository::tag_items(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);

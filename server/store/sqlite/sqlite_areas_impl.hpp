@@ -10,6 +10,8 @@
 
 #include "domain/record_id.hpp"
 #include "store/areas.hpp"
+#include "store/sqlite/sqlite_db.hpp"
+#include "store/sql/areas.hpp"
 #include "store/sqlite/sqlite.hpp"
 
 namespace orbela::store::areas_sqlite {
@@ -48,7 +50,7 @@ std::vector<Project> load_projects(Connection& conn, std::int64_t user_id, std::
 
 class SqliteAreaRepository final : public AreaRepository {
  public:
-  explicit SqliteAreaRepository(Database& db) : db_(db) {}
+  explicit SqliteAreaRepository(Database& db) : db_(db), sql_db_(db), shared_(sql_db_) {}
 
   Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override;
   Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
@@ -64,11 +66,17 @@ class SqliteAreaRepository final : public AreaRepository {
   Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override;
   Result<void> delete_project(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Tag>> list_tags(std::int64_t user_id) override;
-  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override;
-  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) override;
-  Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override;
-  Result<void> delete_tag(std::int64_t user_id, const std::string& id) override;
+  Result<std::vector<Tag>> list_tags(std::int64_t user_id) override { return shared_.list_tags(user_id); }
+  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override {
+    return shared_.create_tag(user_id, tag);
+  }
+  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) override {
+    return shared_.update_tag(user_id, id, tag);
+  }
+  Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override { return shared_.find_tag(user_id, id); }
+  Result<void> delete_tag(std::int64_t user_id, const std::string& id) override {
+    return shared_.delete_tag(user_id, id);
+  }
   Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
 
   Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
@@ -84,6 +92,8 @@ class SqliteAreaRepository final : public AreaRepository {
 
  private:
   Database& db_;
+  SqliteDb sql_db_;
+  sql::AreaRepository shared_;
 };
 
 }  // namespace orbela::store::areas_sqlite
