@@ -62,13 +62,24 @@ class PgAreaRepository final : public AreaRepository {
   Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override;
   Result<void> delete_role(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Project>> list_projects(std::int64_t user_id) override;
-  Result<Project> find_project(std::int64_t user_id, const std::string& id) override;
-  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project) override;
-  Result<Project> update_project(std::int64_t user_id, const std::string& id,
-                                 const domain::CheckedProject& project) override;
-  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override;
-  Result<void> delete_project(std::int64_t user_id, const std::string& id) override;
+  Result<std::vector<Project>> list_projects(std::int64_t user_id) override {
+    return shared_.list_projects(user_id);
+  }
+  Result<Project> find_project(std::int64_t user_id, const std::string& id) override {
+    return shared_.find_project(user_id, id);
+  }
+  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project) override {
+    return shared_.create_project(user_id, project);
+  }
+  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project) override {
+    return shared_.update_project(user_id, id, project);
+  }
+  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override {
+    return shared_.reorder_projects(user_id, ids);
+  }
+  Result<void> delete_project(std::int64_t user_id, const std::string& id) override {
+    return shared_.delete_project(user_id, id);
+  }
 
   Result<std::vector<Tag>> list_tags(std::int64_t user_id) override { return shared_.list_tags(user_id); }
   Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override {

@@ -22,6 +22,14 @@ using domain::parseRecordId;
 // The key of an id this repository wrote itself.
 inline std::int64_t stored_key(const std::string& id) { return parseRecordId(id).value_or(0); }
 
+// Whether `id` names a role of the user, live or in the trash (links to a role in the trash are kept).
+bool is_users_role(Tx& tx, std::int64_t user_id, std::string_view id);
+// Invalid naming `field` when `id` is not a role of the user.
+Result<void> check_role_id(Tx& tx, std::int64_t user_id, const std::optional<std::string>& id,
+                           const std::string& field);
+// The first id of the list that does not name a role of the user, as invalid naming `field[i]`.
+Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids, std::string_view field);
+
 // Whether a live record of `table` ("roles", "projects" or "tags") other than `except_id` holds the name key.
 bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std::string& name_key,
                 std::optional<std::int64_t> except_id);
@@ -32,6 +40,14 @@ std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, c
 
 // The name of the user's live record `key` of `table` ("roles", "projects" or "tags"), if there is one.
 std::optional<std::string> live_name(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t key);
+
+// Moves the user's live records of `table` ("tasks", "projects", "ambitions" or "notes") named by `ids` into the
+// trash row `trash_id`, beside the record whose delete took them along.
+void trash_along(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
+                 const std::vector<std::string>& ids);
+
+// The user's live projects (all, or the one with `only_id`), by sortOrder then creation, with their live roles.
+std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id = {});
 
 }  // namespace areas
 
@@ -44,6 +60,13 @@ class AreaRepository {
   Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag);
   Result<Tag> find_tag(std::int64_t user_id, const std::string& id);
   Result<void> delete_tag(std::int64_t user_id, const std::string& id);
+
+  Result<std::vector<Project>> list_projects(std::int64_t user_id);
+  Result<Project> find_project(std::int64_t user_id, const std::string& id);
+  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project);
+  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project);
+  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids);
+  Result<void> delete_project(std::int64_t user_id, const std::string& id);
 
  private:
   Db& db_;

@@ -1,13 +1,13 @@
-// Projects of the PostgreSQL AreaRepository.
+// Projects of the AreaRepository.
 #include <algorithm>
 
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
-#include "store/postgres/pg_areas_impl.hpp"
+#include "store/sql/areas.hpp"
 
-namespace orbela::store::areas_pg {
+namespace orbela::store::sql {
 
-using namespace pg_rows;
+using namespace areas;
 
 namespace {
 
@@ -38,22 +38,22 @@ std::optional<std::string> date_text(const std::optional<domain::Date>& d) {
 
 }  // namespace
 
-Result<std::vector<Project>> PgAreaRepository::list_projects(std::int64_t user_id) {
-  return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<Project>> { return load_projects(tx, user_id); });
+Result<std::vector<Project>> AreaRepository::list_projects(std::int64_t user_id) {
+  return db_.read([&](Tx& tx) -> Result<std::vector<Project>> { return load_projects(tx, user_id); });
 }
 
-Result<Project> PgAreaRepository::find_project(std::int64_t user_id, const std::string& id) {
+Result<Project> AreaRepository::find_project(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return pg::read(pool_, [&](Tx& tx) -> Result<Project> {
+  return db_.read([&](Tx& tx) -> Result<Project> {
     auto found = load_projects(tx, user_id, *key);
     if (found.empty()) return std::unexpected(StoreError::not_found());
     return std::move(found.front());
   });
 }
 
-Result<Project> PgAreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project) {
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Project> {
+Result<Project> AreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project) {
+  return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
     if (auto roles = check_role_ids(tx, user_id, project.roleIds, "roleIds"); !roles) {
       return std::unexpected(roles.error());
     }
@@ -61,26 +61,26 @@ Result<Project> PgAreaRepository::create_project(std::int64_t user_id, const dom
     std::vector<double> last;
     {
       auto rows = tx.exec("SELECT MAX(sort_order) FROM projects WHERE user_id = $1", user_id);
-      if (!rows.empty() && !rows[0][0].is_null()) last.push_back(real(rows[0][0]));
+      if (!rows.empty() && !rows[0].is_null(0)) last.push_back(rows[0].real(0));
     }
     const std::string now = domain::utcTimestamp(now_seconds());
-    const std::int64_t id = int64(
+    const std::int64_t id = (
         tx.exec("INSERT INTO projects (user_id, name, name_key, description, is_paused, started_at, completed_at, "
                 "sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
                 user_id, project.name.text, project.name.key, project.description, project.isPaused,
                 project.startedAt.key(), date_text(project.completedAt), domain::nextSortOrder(last), now,
-                now)[0][0]);
+                now)[0].int64(0));
     write_roles(tx, user_id, id, project.roleIds);
     auto created = load_projects(tx, user_id, id);
     return std::move(created.front());
   });
 }
 
-Result<Project> PgAreaRepository::update_project(std::int64_t user_id, const std::string& id,
+Result<Project> AreaRepository::update_project(std::int64_t user_id, const std::string& id,
                                                  const domain::CheckedProject& project) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Project> {
+  return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
     if (!live_project(tx, user_id, *key)) return std::unexpected(StoreError::not_found());
     if (auto roles = check_role_ids(tx, user_id, project.roleIds, "roleIds"); !roles) {
       return std::unexpected(roles.error());
@@ -96,12 +96,12 @@ Result<Project> PgAreaRepository::update_project(std::int64_t user_id, const std
   });
 }
 
-Result<void> PgAreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) {
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) {
+  return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     std::vector<std::pair<std::string, double>> current;
     for (const auto& row :
          tx.exec("SELECT id, sort_order FROM projects WHERE user_id = $1 AND trash_id IS NULL ORDER BY id", user_id)) {
-      current.emplace_back(std::to_string(int64(row[0])), real(row[1]));
+      current.emplace_back(row.id(0), row.real(1));
     }
     auto order = domain::reorderProjects(ids, current);
     if (!order) return std::unexpected(StoreError::invalid(order.error().field, domain::sentence(order.error())));
@@ -114,20 +114,20 @@ Result<void> PgAreaRepository::reorder_projects(std::int64_t user_id, const std:
   });
 }
 
-Result<void> PgAreaRepository::delete_project(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_project(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+  return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     const auto name = live_name(tx, "projects", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());
     std::vector<domain::Linked> tasks, notes;
     for (const auto& row :
          tx.exec("SELECT id FROM tasks WHERE user_id = $1 AND project_id = $2 AND trash_id IS NULL", user_id, *key)) {
-      tasks.push_back(domain::Linked{std::to_string(int64(row[0])), {}, {}, id});
+      tasks.push_back(domain::Linked{row.id(0), {}, {}, id});
     }
     for (const auto& row :
          tx.exec("SELECT id FROM notes WHERE user_id = $1 AND project_id = $2 AND trash_id IS NULL", user_id, *key)) {
-      notes.push_back(domain::Linked{text(row[0]), {}, {}, id});
+      notes.push_back(domain::Linked{row.text(0), {}, {}, id});
     }
     const auto cascade = domain::cascadeOfProject(id, tasks, notes);
     const auto trash_id =
@@ -139,4 +139,4 @@ Result<void> PgAreaRepository::delete_project(std::int64_t user_id, const std::s
   });
 }
 
-}  // namespace orbela::store::areas_pg
+}  // namespace orbela::store::sql
