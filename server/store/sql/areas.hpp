@@ -68,6 +68,16 @@ class AreaRepository {
   Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids);
   Result<void> delete_project(std::int64_t user_id, const std::string& id);
 
+  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id);
+  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id);
+  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields);
+  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields);
+  Result<void> delete_ambition(std::int64_t user_id, const std::string& id);
+
+  Result<std::vector<Review>> list_reviews(std::int64_t user_id);
+  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key);
+  Result<Review> save_review(std::int64_t user_id, const Review& review);
+
  private:
   Db& db_;
 };

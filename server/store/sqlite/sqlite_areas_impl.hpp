@@ -90,16 +90,31 @@ class SqliteAreaRepository final : public AreaRepository {
   }
   Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
-  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override;
-  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) override;
-  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id,
-                                            const domain::AmbitionFields& fields) override;
-  Result<void> delete_ambition(std::int64_t user_id, const std::string& id) override;
+  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override {
+    return shared_.list_ambitions(user_id);
+  }
+  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override {
+    return shared_.find_ambition(user_id, id);
+  }
+  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) override {
+    return shared_.create_ambition(user_id, fields);
+  }
+  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields) override {
+    return shared_.update_ambition(user_id, id, fields);
+  }
+  Result<void> delete_ambition(std::int64_t user_id, const std::string& id) override {
+    return shared_.delete_ambition(user_id, id);
+  }
 
-  Result<std::vector<Review>> list_reviews(std::int64_t user_id) override;
-  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key) override;
-  Result<Review> save_review(std::int64_t user_id, const Review& review) override;
+  Result<std::vector<Review>> list_reviews(std::int64_t user_id) override {
+    return shared_.list_reviews(user_id);
+  }
+  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key) override {
+    return shared_.find_review(user_id, week_key);
+  }
+  Result<Review> save_review(std::int64_t user_id, const Review& review) override {
+    return shared_.save_review(user_id, review);
+  }
 
  private:
   Database& db_;
