@@ -1,8 +1,5 @@
-// The PostgreSQL AreaRepository, shared by its source files (one per family of records), with the small helpers
-// they have in common. Reads run in one REPEATABLE READ snapshot (pg::read; one statement alone: pg::read_one);
-// writes behind the account's row lock (pg_rows::user_write), which keeps the checks before a write (a name not
-// taken, a role of the user, the live records a delete takes along) true until it commits, as SQLite's writer lock
-// did. The live-name unique indexes stay the last word: a write that still meets one is a conflict.
+// The PostgreSQL AreaRepository: the shared one of store/sql/areas.hpp, and the items of a tag read here until the
+// task loader is shared too.
 #pragma once
 
 #include <cstdint>
@@ -25,42 +22,25 @@ using pg_rows::Tx;
 // The key of an id this repository wrote itself.
 inline std::int64_t stored_key(const std::string& id) { return parseRecordId(id).value_or(0); }
 
-// Whether `id` names a role of the user, live or in the trash (links to a role in the trash are kept).
-bool is_users_role(Tx& tx, std::int64_t user_id, std::string_view id);
-// Invalid naming `field` when `id` is not a role of the user.
-Result<void> check_role_id(Tx& tx, std::int64_t user_id, const std::optional<std::string>& id,
-                           const std::string& field);
-// The first id of the list that does not name a role of the user, as invalid naming `field[i]`.
-Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids, std::string_view field);
-
-// Whether a live record of `table` ("roles", "projects" or "tags") other than `except_id` holds the name key.
-bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std::string& name_key,
-                std::optional<std::int64_t> except_id);
-
-// Inserts the trash row of a deleted record and returns its id.
-std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, const std::string& record_id,
-                          const std::string& title);
-
-// The name of the user's live record `key` of `table` ("roles", "projects" or "tags"), if there is one.
-std::optional<std::string> live_name(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t key);
-
-// Moves the user's live records of `table` ("tasks", "projects", "ambitions" or "notes") named by `ids` into the
-// trash row `trash_id`, beside the record whose delete took them along.
-void trash_along(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
-                 const std::vector<std::string>& ids);
-
-// The user's live projects (all, or the one with `only_id`), by sortOrder then creation, with their live roles.
-std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id = {});
-
 class PgAreaRepository final : public AreaRepository {
  public:
   explicit PgAreaRepository(pg::Pool& pool) : pool_(pool), sql_db_(pool), shared_(sql_db_) {}
 
-  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override;
-  Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
-  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on) override;
-  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override;
-  Result<void> delete_role(std::int64_t user_id, const std::string& id) override;
+  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override {
+    return shared_.list_roles(user_id, created_by);
+  }
+  Result<Role> find_role(std::int64_t user_id, const std::string& id) override {
+    return shared_.find_role(user_id, id);
+  }
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on) override {
+    return shared_.create_role(user_id, role, created_on);
+  }
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override {
+    return shared_.update_role(user_id, id, role);
+  }
+  Result<void> delete_role(std::int64_t user_id, const std::string& id) override {
+    return shared_.delete_role(user_id, id);
+  }
 
   Result<std::vector<Project>> list_projects(std::int64_t user_id) override {
     return shared_.list_projects(user_id);

@@ -1,4 +1,5 @@
 // The live tasks and notes that carry a tag, in the PostgreSQL AreaRepository.
+#include "store/postgres/pg_areas.hpp"
 #include "store/postgres/pg_areas_impl.hpp"
 #include "store/postgres/pg_notes_order.hpp"
 
@@ -49,3 +50,11 @@ Result<TagItems> PgAreaRepository::tag_items(std::int64_t user_id, const std::st
 }
 
 }  // namespace orbela::store::areas_pg
+
+namespace orbela::store {
+
+std::unique_ptr<AreaRepository> make_pg_area_repository(pg::Pool& pool) {
+  return std::make_unique<areas_pg::PgAreaRepository>(pool);
+}
+
+}  // namespace orbela::store

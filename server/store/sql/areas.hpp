@@ -55,6 +55,12 @@ class AreaRepository {
  public:
   explicit AreaRepository(Db& db) : db_(db) {}
 
+  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by);
+  Result<Role> find_role(std::int64_t user_id, const std::string& id);
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on);
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role);
+  Result<void> delete_role(std::int64_t user_id, const std::string& id);
+
   Result<std::vector<Tag>> list_tags(std::int64_t user_id);
   Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag);
   Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag);

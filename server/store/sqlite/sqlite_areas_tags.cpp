@@ -1,4 +1,5 @@
 // The live tasks and notes that carry a tag, in the SQLite AreaRepository.
+#include "store/sqlite/sqlite_areas.hpp"
 #include "store/sqlite/sqlite_areas_impl.hpp"
 #include "store/sqlite/sqlite_store.hpp"
 #include "store/sqlite/sqlite_tasks_load.hpp"
@@ -63,3 +64,11 @@ Result<TagItems> SqliteAreaRepository::tag_items(std::int64_t user_id, const std
 }
 
 }  // namespace orbela::store::areas_sqlite
+
+namespace orbela::store {
+
+std::unique_ptr<AreaRepository> make_sqlite_area_repository(Database& db) {
+  return std::make_unique<areas_sqlite::SqliteAreaRepository>(db);
+}
+
+}  // namespace orbela::store

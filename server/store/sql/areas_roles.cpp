@@ -1,121 +1,14 @@
-// The PostgreSQL AreaRepository: the shared helpers and the roles. Projects, tags, ambitions and reviews are in
-// pg_areas_*.cpp beside this file.
-#include "store/postgres/pg_areas.hpp"
-
+// Roles of the AreaRepository, and what their delete takes along.
 #include <algorithm>
-#include <initializer_list>
-#include <stdexcept>
 
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
-#include "store/linked_ids.hpp"
-#include "store/postgres/pg_areas_impl.hpp"
+#include "store/sql/areas.hpp"
+#include "store/sql/dialect.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
-namespace areas_pg {
-
-using namespace pg_rows;
-
-namespace {
-bool one_of(std::string_view table, std::initializer_list<std::string_view> names) {
-  for (auto n : names) {
-    if (n == table) return true;
-  }
-  return false;
-}
-}  // namespace
-
-bool is_users_role(Tx& tx, std::int64_t user_id, std::string_view id) {
-  auto role = parseRecordId(id);
-  if (!role) return false;
-  return !tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2", *role, user_id).empty();
-}
-
-Result<void> check_role_id(Tx& tx, std::int64_t user_id, const std::optional<std::string>& id,
-                           const std::string& field) {
-  if (id && !is_users_role(tx, user_id, *id)) {
-    return std::unexpected(StoreError::invalid(field, field + " does not name one of your roles."));
-  }
-  return {};
-}
-
-Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids,
-                            std::string_view field) {
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (auto r = check_role_id(tx, user_id, ids[i], element_field(field, i)); !r) return r;
-  }
-  return {};
-}
-
-bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std::string& name_key,
-                std::optional<std::int64_t> except_id) {
-  if (!one_of(table, {"roles", "projects", "tags"})) throw std::logic_error("name_taken: unexpected table");
-  // `table` is one of three fixed names chosen by this file's callers, never outside input.
-  return !tx.exec("SELECT 1 FROM " + std::string(table) +
-                      " WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL AND id IS DISTINCT FROM $3::bigint",
-                  user_id, name_key, except_id)
-              .empty();
-}
-
-std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, const std::string& record_id,
-                          const std::string& title) {
-  return int64(tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
-                       "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                       user_id, kind, record_id, title, domain::utcTimestamp(now_seconds()))[0][0]);
-}
-
-std::optional<std::string> live_name(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t key) {
-  if (!one_of(table, {"roles", "projects", "tags"})) throw std::logic_error("live_name: unexpected table");
-  auto rows = tx.exec("SELECT name FROM " + std::string(table) + " WHERE id = $1 AND user_id = $2 AND trash_id IS NULL",
-                      key, user_id);
-  if (rows.empty()) return std::nullopt;
-  return text(rows[0][0]);
-}
-
-void trash_along(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
-                 const std::vector<std::string>& ids) {
-  if (!one_of(table, {"tasks", "projects", "ambitions", "notes"})) throw std::logic_error("trash_along: unexpected table");
-  const std::string sql = "UPDATE " + std::string(table) +
-                          " SET trash_id = $1 WHERE id = $2 AND user_id = $3 AND trash_id IS NULL";
-  const bool text_ids = table == "notes";  // notes carry the client's UUIDs
-  for (const auto& id : ids) {
-    if (text_ids) {
-      tx.exec(sql, trash_id, id, user_id);
-    } else {
-      tx.exec(sql, trash_id, stored_key(id), user_id);
-    }
-  }
-}
-
-std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id) {
-  std::vector<Project> out;
-  for (const auto& row : tx.exec(
-           "SELECT id, name, description, is_paused, started_at, completed_at, sort_order FROM projects "
-           "WHERE user_id = $1 AND trash_id IS NULL AND ($2::bigint IS NULL OR id = $2) ORDER BY sort_order, id",
-           user_id, only_id)) {
-    Project p;
-    p.id = std::to_string(int64(row[0]));
-    p.name = text(row[1]);
-    p.description = optional_text(row[2]);
-    p.is_paused = int64(row[3]) != 0;
-    p.started_at = text(row[4]);
-    p.completed_at = optional_text(row[5]);
-    p.sort_order = real(row[6]);
-    out.push_back(std::move(p));
-  }
-  if (out.empty()) return out;
-  for (const auto& row : tx.exec(
-           "SELECT pr.project_id, pr.role_id FROM project_roles pr JOIN roles r ON r.id = pr.role_id "
-           "WHERE pr.user_id = $1 AND r.trash_id IS NULL AND ($2::bigint IS NULL OR pr.project_id = $2) "
-           "ORDER BY pr.project_id, pr.position",
-           user_id, only_id)) {
-    const std::string project = std::to_string(int64(row[0]));
-    auto it = std::find_if(out.begin(), out.end(), [&](const Project& p) { return p.id == project; });
-    if (it != out.end()) it->role_ids.push_back(std::to_string(int64(row[1])));
-  }
-  return out;
-}
+using namespace areas;
 
 namespace {
 
@@ -123,8 +16,8 @@ constexpr const char* kRoleSelect =
     "SELECT id, name, icon_name, color, description, created_on FROM roles "
     "WHERE user_id = $1 AND trash_id IS NULL ";
 
-Role read_role_row(const pqxx::row& r) {
-  return Role{std::to_string(int64(r[0])), text(r[1]), text(r[2]), text(r[3]), optional_text(r[4]), text(r[5]), {}};
+Role read_role_row(const Row& r) {
+  return Role{r.id(0), r.text(1), r.text(2), r.text(3), r.optional_text(4), r.text(5), {}};
 }
 
 void attach_projects(std::vector<Role>& roles, const std::vector<Project>& projects) {
@@ -151,15 +44,15 @@ std::unexpected<StoreError> name_conflict() {
 // The live role ids among a record's stored links, in their order.
 std::vector<std::string> live_ids(Tx& tx, const std::string& sql, std::int64_t owner) {
   std::vector<std::string> ids;
-  for (const auto& row : tx.exec(sql, owner)) ids.push_back(std::to_string(int64(row[0])));
+  for (const auto& row : tx.exec(sql, owner)) ids.push_back(row.id(0));
   return ids;
 }
 
 }  // namespace
 
-Result<std::vector<Role>> PgAreaRepository::list_roles(std::int64_t user_id,
+Result<std::vector<Role>> AreaRepository::list_roles(std::int64_t user_id,
                                                        const std::optional<std::string>& created_by) {
-  return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<Role>> {
+  return db_.read([&](Tx& tx) -> Result<std::vector<Role>> {
     std::vector<Role> roles;
     for (const auto& row :
          tx.exec(std::string(kRoleSelect) + "AND ($2::text IS NULL OR created_on <= $2) ORDER BY id", user_id,
@@ -171,35 +64,35 @@ Result<std::vector<Role>> PgAreaRepository::list_roles(std::int64_t user_id,
   });
 }
 
-Result<Role> PgAreaRepository::find_role(std::int64_t user_id, const std::string& id) {
+Result<Role> AreaRepository::find_role(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return pg::read(pool_, [&](Tx& tx) -> Result<Role> {
+  return db_.read([&](Tx& tx) -> Result<Role> {
     auto role = read_role(tx, user_id, *key);
     if (!role) return std::unexpected(StoreError::not_found());
     return std::move(*role);
   });
 }
 
-Result<Role> PgAreaRepository::create_role(std::int64_t user_id, const domain::CheckedRole& role,
+Result<Role> AreaRepository::create_role(std::int64_t user_id, const domain::CheckedRole& role,
                                            const std::string& created_on) {
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Role> {
+  return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
     if (name_taken(tx, "roles", user_id, role.name.key, std::nullopt)) return name_conflict();
     const std::string now = domain::utcTimestamp(now_seconds());
-    const std::int64_t id = int64(
+    const std::int64_t id = (
         tx.exec("INSERT INTO roles (user_id, name, name_key, icon_name, color, description, created_on, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
                 user_id, role.name.text, role.name.key, role.iconName, role.color, role.description, created_on, now,
-                now)[0][0]);
+                now)[0].int64(0));
     return Role{std::to_string(id), role.name.text, role.iconName, role.color, role.description, created_on, {}};
   });
 }
 
-Result<Role> PgAreaRepository::update_role(std::int64_t user_id, const std::string& id,
+Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string& id,
                                            const domain::CheckedRole& role) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<Role> {
+  return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
     if (tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *key, user_id).empty()) {
       return std::unexpected(StoreError::not_found());
     }
@@ -213,10 +106,10 @@ Result<Role> PgAreaRepository::update_role(std::int64_t user_id, const std::stri
   });
 }
 
-Result<void> PgAreaRepository::delete_role(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string& id) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
-  return user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+  return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     const auto name = live_name(tx, "roles", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());
 
@@ -228,19 +121,21 @@ Result<void> PgAreaRepository::delete_role(std::int64_t user_id, const std::stri
                  : std::optional(std::to_string(*role));
     };
     std::vector<domain::Linked> tasks, projects, ambitions, notes;
+    // Walking the role's links first, then the records they name.
+    const std::string join = dialect::ordered_join(tx.dialect());
     // Three indexed lookups rather than one scan of every task: by primary role, by roles, by projects.
     for (const auto& row : tx.exec(
              "SELECT t.id, t.life_role_id, t.project_id FROM tasks t "
              "WHERE t.life_role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
              "UNION SELECT t.id, t.life_role_id, t.project_id FROM task_roles tr JOIN tasks t ON t.id = tr.task_id "
              "WHERE tr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
-             "UNION SELECT t.id, t.life_role_id, t.project_id FROM project_roles pr JOIN tasks t "
+             "UNION SELECT t.id, t.life_role_id, t.project_id FROM project_roles pr " + join + " tasks t "
              "ON t.project_id = pr.project_id WHERE pr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL",
              user_id, *key)) {
       domain::Linked t;
-      t.id = std::to_string(int64(row[0]));
-      t.lifeRoleId = optional_id(row[1]);
-      t.projectId = optional_id(row[2]);
+      t.id = row.id(0);
+      t.lifeRoleId = row.optional_id(1);
+      t.projectId = row.optional_id(2);
       tasks.push_back(std::move(t));
     }
     for (auto& t : tasks) {
@@ -253,7 +148,7 @@ Result<void> PgAreaRepository::delete_role(std::int64_t user_id, const std::stri
     for (const auto& row : tx.exec("SELECT p.id FROM projects p JOIN project_roles pr ON pr.project_id = p.id "
                                    "WHERE pr.role_id = $1 AND p.user_id = $2 AND p.trash_id IS NULL",
                                    *key, user_id)) {
-      projects.push_back(domain::Linked{std::to_string(int64(row[0])), {}, {}, {}});
+      projects.push_back(domain::Linked{row.id(0), {}, {}, {}});
     }
     for (auto& p : projects) {
       p.roleIds = live_ids(tx,
@@ -264,13 +159,13 @@ Result<void> PgAreaRepository::delete_role(std::int64_t user_id, const std::stri
     for (const auto& row : tx.exec("SELECT id FROM ambitions WHERE user_id = $1 AND life_role_id = $2 "
                                    "AND trash_id IS NULL",
                                    user_id, *key)) {
-      ambitions.push_back(domain::Linked{std::to_string(int64(row[0])), {}, id, {}});
+      ambitions.push_back(domain::Linked{row.id(0), {}, id, {}});
     }
-    for (const auto& row : tx.exec("SELECT n.id, n.project_id FROM project_roles pr JOIN notes n "
+    for (const auto& row : tx.exec("SELECT n.id, n.project_id FROM project_roles pr " + join + " notes n "
                                    "ON n.project_id = pr.project_id "
                                    "WHERE pr.role_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL",
                                    *key, user_id)) {
-      notes.push_back(domain::Linked{text(row[0]), {}, {}, std::to_string(int64(row[1]))});
+      notes.push_back(domain::Linked{row.text(0), {}, {}, row.id(1)});
     }
     const auto cascade = domain::cascadeOfRole(id, tasks, projects, ambitions, notes);
 
@@ -284,10 +179,4 @@ Result<void> PgAreaRepository::delete_role(std::int64_t user_id, const std::stri
   });
 }
 
-}  // namespace areas_pg
-
-std::unique_ptr<AreaRepository> make_pg_area_repository(pg::Pool& pool) {
-  return std::make_unique<areas_pg::PgAreaRepository>(pool);
-}
-
-}  // namespace orbela::store
+}  // namespace orbela::store::sql
