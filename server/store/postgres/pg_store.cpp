@@ -15,21 +15,16 @@
 
 namespace orbela::store {
 
-PostgresStore::PostgresStore(std::unique_ptr<pg::Pool> pool)
-    : pool_(std::move(pool)),
+PostgresStore::PostgresStore(std::unique_ptr<pg::Pool> pool) : Opened(std::move(pool)), SqlStore(runner) {
 #ifdef ORBELA_PG_TASKS
-      tasks_(make_pg_task_repository(*pool_)),
+  tasks_ = make_pg_task_repository(*Opened::pool);
 #endif
 #ifdef ORBELA_PG_AREAS
-      areas_(make_pg_area_repository(*pool_)),
+  areas_ = make_pg_area_repository(*Opened::pool);
 #endif
 #ifdef ORBELA_PG_NOTES
-      notes_(make_pg_note_repository(*pool_)),
+  notes_ = make_pg_note_repository(*Opened::pool);
 #endif
-      trash_(make_pg_trash_repository(*pool_)),
-      onboarding_(make_pg_onboarding_repository(*pool_)),
-      api_keys_(make_pg_api_key_repository(*pool_)),
-      feedback_(make_pg_feedback_repository(*pool_)) {
 }
 
 bool is_postgres_url(const std::string& database) {

@@ -12,4 +12,10 @@ namespace orbela::store::sql::dialect {
 // A join whose tables SQLite's planner must take in the order written (its CROSS JOIN); a plain JOIN elsewhere.
 inline const char* ordered_join(Dialect d) { return d == Dialect::sqlite ? "CROSS JOIN" : "JOIN"; }
 
+// Holds a lock named by `key` until the transaction ends, so that writes about one thing on several nodes go one
+// after the other. SQLite's one writer already orders every write.
+inline void lock_until_commit(Tx& tx, const std::string& key) {
+  if (tx.dialect() == Dialect::postgres) tx.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", key);
+}
+
 }  // namespace orbela::store::sql::dialect

@@ -1,77 +1,77 @@
-// Accounts, refresh-token rotation and the desktop sign-in handshake on PostgreSQL. Where the SQLite store relies
-// on its one writer for a check followed by a write, these use a unique constraint with ON CONFLICT or a lock,
-// so that two requests on two nodes at the same moment keep the same rules.
+// Accounts, refresh-token rotation and the desktop sign-in handshake. A check followed by a write uses a unique
+// constraint with ON CONFLICT or a lock, so that two requests on two nodes at the same moment keep the same rules
+// (on SQLite its one writer orders them anyway).
 #include "store/clock.hpp"
-#include "store/postgres/pg_store.hpp"
 #include "store/rules.hpp"
+#include "store/sql/dialect.hpp"
+#include "store/sql/store.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
 namespace {
 
 constexpr const char* kAccountColumns = "id, username, password_hash, google_sub, created_at, onboarded_at";
 
-Account read_account(const pqxx::row& r) {
-  return Account{r[0].as<std::int64_t>(),
-                 r[1].as<std::string>(),
-                 pg::optional_text(r[2]),
-                 pg::optional_text(r[3]),
-                 r[4].as<std::string>(),
-                 pg::optional_text(r[5])};
+Account read_account(const Row& r) {
+  return Account{r.int64(0),
+                 r.text(1),
+                 r.optional_text(2),
+                 r.optional_text(3),
+                 r.text(4),
+                 r.optional_text(5)};
 }
 
 template <typename V>
-Result<Account> select_one(pg::Tx& tx, const char* where, const V& value) {
+Result<Account> select_one(Tx& tx, const char* where, const V& value) {
   auto row = tx.row(std::string("SELECT ") + kAccountColumns + " FROM accounts " + where, value);
   if (!row) return std::unexpected(StoreError::not_found("no such account"));
   return read_account(*row);
 }
 
 // Inserts the account unless its username key (or Google subject) is taken; nothing when it is.
-std::optional<Account> insert_account(pg::Tx& tx, const NewAccount& a) {
+std::optional<Account> insert_account(Tx& tx, const NewAccount& a) {
   std::string created = domain::utcTimestamp(now_seconds());
   auto row = tx.row(
       "INSERT INTO accounts (username, username_key, password_hash, google_sub, created_at) "
       "VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING RETURNING id",
       a.username, a.username_key, a.password_hash, a.google_sub, created);
   if (!row) return std::nullopt;
-  return Account{(*row)[0].as<std::int64_t>(), a.username, a.password_hash, a.google_sub, created, std::nullopt};
+  return Account{row->int64(0), a.username, a.password_hash, a.google_sub, created, std::nullopt};
 }
 
 }  // namespace
 
-Result<Account> PostgresStore::create_account(const NewAccount& account) {
-  return pg::write(*pool_, [&](pg::Tx& tx) -> Result<Account> {
+Result<Account> SqlStore::create_account(const NewAccount& account) {
+  return db_.write([&](Tx& tx) -> Result<Account> {
     auto created = insert_account(tx, account);
     if (!created) return std::unexpected(StoreError::conflict("username taken"));
     return *created;
   });
 }
 
-Result<Account> PostgresStore::find_account(std::int64_t user_id) {
-  return pg::read_one(*pool_, [&](pg::Tx& tx) { return select_one(tx, "WHERE id = $1", user_id); });
+Result<Account> SqlStore::find_account(std::int64_t user_id) {
+  return db_.read_one([&](Tx& tx) { return select_one(tx, "WHERE id = $1", user_id); });
 }
 
-Result<Account> PostgresStore::find_account_by_key(const std::string& username_key) {
-  return pg::read_one(*pool_, [&](pg::Tx& tx) { return select_one(tx, "WHERE username_key = $1", username_key); });
+Result<Account> SqlStore::find_account_by_key(const std::string& username_key) {
+  return db_.read_one([&](Tx& tx) { return select_one(tx, "WHERE username_key = $1", username_key); });
 }
 
-Result<std::int64_t> PostgresStore::data_version(std::int64_t user_id) {
-  return pg::read_one(*pool_, [&](pg::Tx& tx) -> Result<std::int64_t> {
+Result<std::int64_t> SqlStore::data_version(std::int64_t user_id) {
+  return db_.read_one([&](Tx& tx) -> Result<std::int64_t> {
     static const std::string sql = rules::read_data_version("$1");
     auto row = tx.row(sql, user_id);
     if (!row) return std::unexpected(StoreError::not_found("no such account"));
-    return (*row)[0].as<std::int64_t>();
+    return row->int64(0);
   });
 }
 
-Result<Account> PostgresStore::google_account(const std::string& google_sub, const std::string& username,
+Result<Account> SqlStore::google_account(const std::string& google_sub, const std::string& username,
                                               const std::string& username_key) {
   // Serializable: two first sign-ins of the same Google account on two nodes bind or create one account (the
   // loser is retried and finds it).
-  return pg::write(
-      *pool_,
-      [&](pg::Tx& tx) -> Result<Account> {
+  return db_.write(
+      [&](Tx& tx) -> Result<Account> {
         if (auto bound = select_one(tx, "WHERE google_sub = $1", google_sub)) return bound;
         if (auto by_address = select_one(tx, "WHERE username_key = $1", username_key)) {
           if (by_address->google_sub && *by_address->google_sub != google_sub) {
@@ -85,11 +85,11 @@ Result<Account> PostgresStore::google_account(const std::string& google_sub, con
         if (!created) return std::unexpected(StoreError::conflict("The change conflicts with what is already stored."));
         return *created;
       },
-      pg::Isolation::serializable);
+      Isolation::serializable);
 }
 
-Result<void> PostgresStore::add_refresh_token(const NewRefreshToken& t) {
-  return pg::write(*pool_, [&](pg::Tx& tx) -> Result<void> {
+Result<void> SqlStore::add_refresh_token(const NewRefreshToken& t) {
+  return db_.write([&](Tx& tx) -> Result<void> {
     tx.exec(
         "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, $5)",
         t.user_id, t.chain_id, t.token_hash, t.created_at, t.expires_at);
@@ -97,25 +97,25 @@ Result<void> PostgresStore::add_refresh_token(const NewRefreshToken& t) {
   });
 }
 
-Result<Rotation> PostgresStore::rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
+Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                                      std::int64_t now) {
-  return pg::write(*pool_, [&](pg::Tx& tx) -> Result<Rotation> {
+  return db_.write([&](Tx& tx) -> Result<Rotation> {
     auto found = tx.row("SELECT chain_id FROM refresh_tokens WHERE token_hash = $1", old_hash);
     if (!found) return Rotation{RotateOutcome::unknown, 0};
-    const std::string chain = (*found)[0].as<std::string>();
+    const std::string chain = found->text(0);
     // Every rotation and revocation of one chain holds the chain's lock until it commits, so that two nodes
     // presenting tokens of the same chain at once are decided one after the other: the second sees the first's
     // rotation (a reuse), and a revocation sees every token the chain has.
-    tx.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", chain);
+    dialect::lock_until_commit(tx, chain);
     auto row = tx.row(
         "SELECT id, user_id, expires_at, rotated_at, revoked_at FROM refresh_tokens WHERE token_hash = $1", old_hash);
     if (!row) return Rotation{RotateOutcome::unknown, 0};
     const auto& r = *row;
-    std::int64_t id = r[0].as<std::int64_t>();
-    std::int64_t user_id = r[1].as<std::int64_t>();
-    std::int64_t expires_at = r[2].as<std::int64_t>();
-    bool rotated = !r[3].is_null();
-    bool revoked = !r[4].is_null();
+    std::int64_t id = r.int64(0);
+    std::int64_t user_id = r.int64(1);
+    std::int64_t expires_at = r.int64(2);
+    bool rotated = !r.is_null(3);
+    bool revoked = !r.is_null(4);
 
     if (revoked) return Rotation{RotateOutcome::revoked, 0};
     if (rotated) {
@@ -134,9 +134,9 @@ Result<Rotation> PostgresStore::rotate_refresh_token(const std::string& old_hash
   });
 }
 
-Result<void> PostgresStore::record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
+Result<void> SqlStore::record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
                                               std::int64_t expires_at) {
-  return pg::write(*pool_, [&](pg::Tx& tx) -> Result<void> {
+  return db_.write([&](Tx& tx) -> Result<void> {
     tx.exec("DELETE FROM app_signins WHERE expires_at <= $1", now);
     auto inserted = tx.row(
         "INSERT INTO app_signins (challenge, user_id, created_at, expires_at) VALUES ($1, $2, $3, $4) "
@@ -145,22 +145,22 @@ Result<void> PostgresStore::record_app_signin(const std::string& challenge, std:
     if (inserted) return {};
     // Already recorded (perhaps a moment ago on another node): the same user may record it again.
     auto holder = tx.row("SELECT user_id FROM app_signins WHERE challenge = $1", challenge);
-    if (holder && (*holder)[0].as<std::int64_t>() != user_id) {
+    if (holder && holder->int64(0) != user_id) {
       return std::unexpected(StoreError::conflict("this sign-in belongs to another account"));
     }
     return {};
   });
 }
 
-Result<std::int64_t> PostgresStore::redeem_app_signin(const std::string& challenge, std::int64_t now) {
-  return pg::write(*pool_, [&](pg::Tx& tx) -> Result<std::int64_t> {
+Result<std::int64_t> SqlStore::redeem_app_signin(const std::string& challenge, std::int64_t now) {
+  return db_.write([&](Tx& tx) -> Result<std::int64_t> {
     auto row = tx.row(
         "UPDATE app_signins SET redeemed_at = $1 WHERE challenge = $2 AND redeemed_at IS NULL AND expires_at > $1 "
         "RETURNING user_id",
         now, challenge);
     if (!row) return std::unexpected(StoreError::not_found("no sign-in waits for this verifier"));
-    return (*row)[0].as<std::int64_t>();
+    return row->int64(0);
   });
 }
 
-}  // namespace orbela::store
+}  // namespace orbela::store::sql

@@ -1,13 +1,12 @@
-// The PostgreSQL repositories of an account's trash, first start, assistant keys and feedback: the SQLite
-// ones' statements in PostgreSQL's dialect, ids from RETURNING.
+// The repositories of an account's trash, first start, assistant keys and feedback.
 #include <array>
 #include <string_view>
 
 #include "domain/record_id.hpp"
 #include "store/clock.hpp"
-#include "store/postgres/pg_store.hpp"
+#include "store/sql/store.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
 namespace {
 
@@ -29,26 +28,26 @@ std::string_view named_table(domain::TrashKind kind) {
   }
 }
 
-std::optional<std::int64_t> find_trash(pg::Tx& tx, std::int64_t user_id, domain::TrashKind kind,
+std::optional<std::int64_t> find_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind,
                                        const std::string& id) {
   auto row = tx.row("SELECT id FROM trash WHERE user_id = $1 AND kind = $2 AND record_id = $3", user_id,
                     domain::trashKindName(kind), id);
   if (!row) return std::nullopt;
-  return (*row)[0].as<std::int64_t>();
+  return row->int64(0);
 }
 
-class PgTrashRepository final : public TrashRepository {
+class DbTrashRepository final : public TrashRepository {
  public:
-  explicit PgTrashRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbTrashRepository(Db& db) : db_(db) {}
 
   Result<std::vector<TrashItem>> list_trash(std::int64_t user_id) override {
-    return pg::read_one(pool_, [&](pg::Tx& tx) -> Result<std::vector<TrashItem>> {
+    return db_.read_one([&](Tx& tx) -> Result<std::vector<TrashItem>> {
       std::vector<TrashItem> items;
       for (const auto& r : tx.exec("SELECT kind, record_id, title, deleted_at FROM trash WHERE user_id = $1 "
                                    "ORDER BY deleted_at DESC, id DESC",
                                    user_id)) {
         items.push_back(
-            TrashItem{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>()});
+            TrashItem{r.text(0), r.text(1), r.text(2), r.text(3)});
       }
       return items;
     });
@@ -57,7 +56,7 @@ class PgTrashRepository final : public TrashRepository {
   Result<void> restore(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
     // The write holds the account row's lock from its first statement: a restore and a purge of the same item,
     // or a restore and the creation of a name it brings back, on two nodes go one after the other.
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto found = find_trash(tx, user_id, kind, id);
       if (!found) return std::unexpected(StoreError::not_found());
       const std::int64_t trash_id = *found;
@@ -68,7 +67,7 @@ class PgTrashRepository final : public TrashRepository {
         for (const auto& r : tx.exec("SELECT id, name_key FROM " + std::string(named_table(k)) +
                                          " WHERE trash_id = $1 AND user_id = $2",
                                      trash_id, user_id)) {
-          batch.push_back({k, domain::recordIdText(r[0].as<std::int64_t>()), r[1].as<std::string>()});
+          batch.push_back({k, domain::recordIdText(r.int64(0)), r.text(1)});
         }
       }
       auto taken = [&](domain::TrashKind k, std::string_view key) {
@@ -90,7 +89,7 @@ class PgTrashRepository final : public TrashRepository {
   }
 
   Result<void> purge(std::int64_t user_id, domain::TrashKind kind, const std::string& id) override {
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto trash_id = find_trash(tx, user_id, kind, id);
       if (!trash_id) return std::unexpected(StoreError::not_found());
       // The records holding this trash id go with the row (ON DELETE CASCADE), and what hangs on them in turn.
@@ -100,30 +99,30 @@ class PgTrashRepository final : public TrashRepository {
   }
 
   Result<void> empty_trash(std::int64_t user_id) override {
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       tx.exec("DELETE FROM trash WHERE user_id = $1", user_id);
       return {};
     });
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
-class PgOnboardingRepository final : public OnboardingRepository {
+class DbOnboardingRepository final : public OnboardingRepository {
  public:
-  explicit PgOnboardingRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbOnboardingRepository(Db& db) : db_(db) {}
 
   Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today,
                                  int seconds_of_day) override {
     // Two onboardings of one account at once: the write holds the account row's lock from its first statement,
     // so the second sees the roles and tags the first made (as it would one after the other on SQLite).
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<OnboardingDone> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<OnboardingDone> {
       auto existing_role = [&](std::string_view key) -> std::optional<std::string> {
         auto row = tx.row("SELECT id FROM roles WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id,
                           key);
         if (!row) return std::nullopt;
-        return domain::recordIdText((*row)[0].as<std::int64_t>());
+        return domain::recordIdText(row->int64(0));
       };
       auto existing_tag = [&](std::string_view key) {
         return !tx.exec("SELECT 1 FROM tags WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id, key)
@@ -135,7 +134,7 @@ class PgOnboardingRepository final : public OnboardingRepository {
       const std::string now = domain::utcTimestamp(now_seconds());
       const std::string today_key = today.key();
       OnboardingDone done;
-      auto id_of = [](const pqxx::result& r) { return r[0][0].as<std::int64_t>(); };
+      auto id_of = [](const Rows& r) { return r[0].int64(0); };
 
       tx.exec(
           "INSERT INTO profiles (user_id, gender, birth_year, locale, updated_at) VALUES ($1, $2, $3, $4, $5) "
@@ -203,28 +202,28 @@ class PgOnboardingRepository final : public OnboardingRepository {
           "UPDATE accounts SET onboarded_at = COALESCE(onboarded_at, $1) WHERE id = $2 RETURNING onboarded_at", now,
           user_id);
       if (!onboarded) return std::unexpected(StoreError::not_found());
-      done.onboarded_at = (*onboarded)[0].as<std::string>();
+      done.onboarded_at = onboarded->text(0);
       return done;
     });
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
-class PgApiKeyRepository final : public ApiKeyRepository {
+class DbApiKeyRepository final : public ApiKeyRepository {
  public:
-  explicit PgApiKeyRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbApiKeyRepository(Db& db) : db_(db) {}
 
   Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) override {
-    return pg::read_one(pool_, [&](pg::Tx& tx) -> Result<std::vector<ApiKey>> {
+    return db_.read_one([&](Tx& tx) -> Result<std::vector<ApiKey>> {
       std::vector<ApiKey> keys;
       for (const auto& r : tx.exec(
                "SELECT id, name, prefix, created_at, last_used_at FROM api_keys WHERE user_id = $1 ORDER BY id",
                user_id)) {
-        keys.push_back(ApiKey{domain::recordIdText(r[0].as<std::int64_t>()), r[1].as<std::string>(),
-                              r[2].as<std::string>(), r[3].as<std::string>(),
-                              pg::optional_text(r[4])});
+        keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1),
+                              r.text(2), r.text(3),
+                              r.optional_text(4)});
       }
       return keys;
     });
@@ -232,17 +231,17 @@ class PgApiKeyRepository final : public ApiKeyRepository {
 
   Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
                                 const std::string& key_hash) override {
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<ApiKey> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<ApiKey> {
       const std::string now = domain::utcTimestamp(now_seconds());
       auto r = tx.exec(
           "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id",
           user_id, name, prefix, key_hash, now);
-      return ApiKey{domain::recordIdText(r[0][0].as<std::int64_t>()), name, prefix, now, std::nullopt};
+      return ApiKey{domain::recordIdText(r[0].int64(0)), name, prefix, now, std::nullopt};
     });
   }
 
   Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) override {
-    return pg::write(pool_, user_id, [&](pg::Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       if (tx.exec("DELETE FROM api_keys WHERE id = $1 AND user_id = $2 RETURNING id", id, user_id).empty())
         return std::unexpected(StoreError::not_found());
       return {};
@@ -250,28 +249,28 @@ class PgApiKeyRepository final : public ApiKeyRepository {
   }
 
   Result<ApiKeyUse> use_api_key(const std::string& key_hash) override {
-    return pg::write(pool_, [&](pg::Tx& tx) -> Result<ApiKeyUse> {
+    return db_.write([&](Tx& tx) -> Result<ApiKeyUse> {
       auto row = tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id",
                         domain::utcTimestamp(now_seconds()), key_hash);
       if (!row) return std::unexpected(StoreError::not_found());
       ApiKeyUse use;
-      use.key_id = domain::recordIdText((*row)[0].as<std::int64_t>());
-      use.user_id = (*row)[1].as<std::int64_t>();
+      use.key_id = domain::recordIdText(row->int64(0));
+      use.user_id = row->int64(1);
       tx.changes_account(use.user_id);  // the key list shows when each key was last used
       return use;
     });
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
-class PgFeedbackRepository final : public FeedbackRepository {
+class DbFeedbackRepository final : public FeedbackRepository {
  public:
-  explicit PgFeedbackRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbFeedbackRepository(Db& db) : db_(db) {}
 
   Result<void> add_feedback(std::int64_t user_id, const std::string& message) override {
-    return pg::write(pool_, [&](pg::Tx& tx) -> Result<void> {
+    return db_.write([&](Tx& tx) -> Result<void> {
       tx.exec("INSERT INTO feedback (user_id, message, created_at) VALUES ($1, $2, $3)", user_id, message,
               domain::utcTimestamp(now_seconds()));
       return {};
@@ -279,22 +278,22 @@ class PgFeedbackRepository final : public FeedbackRepository {
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
 }  // namespace
 
-std::unique_ptr<TrashRepository> make_pg_trash_repository(pg::Pool& pool) {
-  return std::make_unique<PgTrashRepository>(pool);
+std::unique_ptr<TrashRepository> make_trash_repository(Db& db) {
+  return std::make_unique<DbTrashRepository>(db);
 }
-std::unique_ptr<OnboardingRepository> make_pg_onboarding_repository(pg::Pool& pool) {
-  return std::make_unique<PgOnboardingRepository>(pool);
+std::unique_ptr<OnboardingRepository> make_onboarding_repository(Db& db) {
+  return std::make_unique<DbOnboardingRepository>(db);
 }
-std::unique_ptr<ApiKeyRepository> make_pg_api_key_repository(pg::Pool& pool) {
-  return std::make_unique<PgApiKeyRepository>(pool);
+std::unique_ptr<ApiKeyRepository> make_api_key_repository(Db& db) {
+  return std::make_unique<DbApiKeyRepository>(db);
 }
-std::unique_ptr<FeedbackRepository> make_pg_feedback_repository(pg::Pool& pool) {
-  return std::make_unique<PgFeedbackRepository>(pool);
+std::unique_ptr<FeedbackRepository> make_feedback_repository(Db& db) {
+  return std::make_unique<DbFeedbackRepository>(db);
 }
 
-}  // namespace orbela::store
+}  // namespace orbela::store::sql

@@ -1,0 +1,12 @@
+#include "store/sql/store.hpp"
+
+namespace orbela::store::sql {
+
+SqlStore::SqlStore(Db& db)
+    : db_(db),
+      trash_(make_trash_repository(db)),
+      onboarding_(make_onboarding_repository(db)),
+      api_keys_(make_api_key_repository(db)),
+      feedback_(make_feedback_repository(db)) {}
+
+}  // namespace orbela::store::sql
