@@ -9,9 +9,6 @@
 #ifdef ORBELA_PG_AREAS
 #include "store/postgres/pg_areas.hpp"
 #endif
-#ifdef ORBELA_PG_NOTES
-#include "store/postgres/pg_notes.hpp"
-#endif
 
 namespace orbela::store {
 
@@ -22,9 +19,6 @@ PostgresStore::PostgresStore(std::unique_ptr<pg::Pool> pool) : Opened(std::move(
 #ifdef ORBELA_PG_AREAS
   areas_ = make_pg_area_repository(*Opened::pool);
 #endif
-#ifdef ORBELA_PG_NOTES
-  notes_ = make_pg_note_repository(*Opened::pool);
-#endif
 }
 
 bool is_postgres_url(const std::string& database) {
@@ -32,7 +26,7 @@ bool is_postgres_url(const std::string& database) {
 }
 
 std::expected<std::unique_ptr<Store>, std::string> open_postgres_store(const std::string& url, std::size_t pool_size) {
-#if !defined(ORBELA_PG_TASKS) || !defined(ORBELA_PG_AREAS) || !defined(ORBELA_PG_NOTES)
+#if !defined(ORBELA_PG_TASKS) || !defined(ORBELA_PG_AREAS)
   (void)pool_size;
   return std::unexpected("PostgreSQL database " + pg::redact_url(url) +
                          ": this build's PostgreSQL store lacks the planning repositories");

@@ -3,7 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/postgres/pg_notes.hpp"
+#include "store/postgres/pg_db.hpp"
+#include "store/sql/notes.hpp"
 #include "store/postgres/pg_tasks.hpp"
 #include "store/postgres/pg_tasks_test_db.hpp"
 
@@ -23,7 +24,8 @@ TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnc
   day_before.leadDays = 1;
   day_before.text = "Call her";
   date.tasks = {week_before, day_before};
-  ASSERT_TRUE(make_pg_note_repository(*pool_)->create_anniversary(user_, date));
+  PgDb db(*pool_);
+  ASSERT_TRUE(sql::make_note_repository(db)->create_anniversary(user_, date));
 
   constexpr int kNodes = 6;
   std::vector<std::unique_ptr<pg::Pool>> pools;

@@ -12,6 +12,12 @@ namespace orbela::store::sql::dialect {
 // A join whose tables SQLite's planner must take in the order written (its CROSS JOIN); a plain JOIN elsewhere.
 inline const char* ordered_join(Dialect d) { return d == Dialect::sqlite ? "CROSS JOIN" : "JOIN"; }
 
+// An ORDER BY list over the notes table aliased `n`: newest first, and among notes created in the same second the
+// one stored last first (SQLite's rowid; PostgreSQL's insertion-order column).
+inline const char* notes_newest_first(Dialect d) {
+  return d == Dialect::sqlite ? "n.created_at DESC, n.rowid DESC" : "n.created_at DESC, n.seq DESC";
+}
+
 // Holds a lock named by `key` until the transaction ends, so that writes about one thing on several nodes go one
 // after the other. SQLite's one writer already orders every write.
 inline void lock_until_commit(Tx& tx, const std::string& key) {

@@ -1,9 +1,12 @@
 #include "store/sql/store.hpp"
 
+#include "store/sql/notes.hpp"
+
 namespace orbela::store::sql {
 
 SqlStore::SqlStore(Db& db)
     : db_(db),
+      notes_(make_note_repository(db)),
       trash_(make_trash_repository(db)),
       onboarding_(make_onboarding_repository(db)),
       api_keys_(make_api_key_repository(db)),

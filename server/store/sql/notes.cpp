@@ -1,24 +1,20 @@
-// The PostgreSQL NoteRepository: notes and dates, the same statements and answers as the SQLite one.
+// The NoteRepository: notes and dates.
 //
-// Isolation: reads run in one REPEATABLE READ snapshot; writes at READ COMMITTED behind the account's row lock
-// (pg_rows::user_write), which keeps each check before a write true until it commits, as SQLite's writer lock did.
-// One note per client id holds on any number of nodes through the (user_id, id) key: the create inserts with
-// ON CONFLICT DO NOTHING and, when nothing went in, answers with the note that is there.
-#include "store/postgres/pg_notes.hpp"
+// Writes run behind the account's write (Db::write(account, …)), which keeps each check before a write true
+// until it commits. One note per client id holds on any number of nodes through the (user_id, id) key: the create
+// inserts with ON CONFLICT DO NOTHING and, when nothing went in, answers with the note that is there.
+#include "store/sql/notes.hpp"
 
 #include <map>
 
 #include "domain/record_id.hpp"
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
-#include "store/postgres/pg_notes_order.hpp"
-#include "store/postgres/pg_tasks_load.hpp"
+#include "store/sql/dialect.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
 namespace {
-
-using namespace pg_rows;
 
 enum class Linked { roles, projects, tags };
 
@@ -62,15 +58,15 @@ constexpr const char* kNoteColumns =
     "(SELECT p.id FROM projects p WHERE p.id = n.project_id AND p.trash_id IS NULL), "
     "n.sort_order, n.created_at, n.updated_at FROM notes n ";
 
-Note read_note(const pqxx::row& r) {
+Note read_note(const Row& r) {
   Note n;
-  n.id = text(r[0]);
-  n.text = text(r[1]);
-  n.life_role_id = optional_id(r[2]);
-  n.project_id = optional_id(r[3]);
-  n.sort_order = real(r[4]);
-  n.created_at = text(r[5]);
-  n.updated_at = text(r[6]);
+  n.id = r.text(0);
+  n.text = r.text(1);
+  n.life_role_id = r.optional_id(2);
+  n.project_id = r.optional_id(3);
+  n.sort_order = r.real(4);
+  n.created_at = r.text(5);
+  n.updated_at = r.text(6);
   return n;
 }
 
@@ -81,7 +77,7 @@ std::vector<std::string> note_tags(Tx& tx, std::int64_t user_id, const std::stri
            "SELECT nt.tag_id FROM note_tags nt JOIN tags t ON t.id = nt.tag_id AND t.trash_id IS NULL "
            "WHERE nt.user_id = $1 AND nt.note_id = $2 ORDER BY nt.position, nt.tag_id",
            user_id, note_id)) {
-    ids.push_back(std::to_string(int64(row[0])));
+    ids.push_back(row.id(0));
   }
   return ids;
 }
@@ -99,7 +95,7 @@ std::optional<Note> find_live_note(Tx& tx, std::int64_t user_id, const std::stri
 Result<std::optional<Note>> existing_note(Tx& tx, std::int64_t user_id, const std::string& id) {
   auto rows = tx.exec("SELECT trash_id FROM notes WHERE user_id = $1 AND id = $2", user_id, id);
   if (rows.empty()) return std::optional<Note>();
-  if (!rows[0][0].is_null()) return std::unexpected(StoreError::conflict("A note with this id is in the trash."));
+  if (!rows[0].is_null(0)) return std::unexpected(StoreError::conflict("A note with this id is in the trash."));
   return find_live_note(tx, user_id, id);
 }
 
@@ -121,10 +117,10 @@ void write_note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id,
 // Inserts the trash row of one deleted record and gives its id.
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& record_id,
                           std::string_view title_source) {
-  return int64(tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES ($1, $2, $3, $4, $5) "
+  return (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES ($1, $2, $3, $4, $5) "
                        "RETURNING id",
                        user_id, domain::trashKindName(kind), record_id, domain::trashTitle(kind, title_source),
-                       domain::utcTimestamp(now_seconds()))[0][0]);
+                       domain::utcTimestamp(now_seconds()))[0].int64(0));
 }
 
 // ---- Dates ----
@@ -142,16 +138,16 @@ std::vector<domain::Anniversary> load_anniversaries(Tx& tx, std::int64_t user_id
                                      "ORDER BY a.month, a.day, a.id",
                                  user_id, only)) {
     domain::Anniversary a;
-    a.id = std::to_string(int64(row[0]));
-    a.title = text(row[1]);
-    a.month = static_cast<int>(int64(row[2]));
-    a.day = static_cast<int>(int64(row[3]));
-    if (auto y = optional_int64(row[4])) a.year = static_cast<int>(*y);
-    a.kind = static_cast<domain::AnniversaryKind>(int64(row[5]));
-    a.note = optional_text(row[6]);
-    a.sortOrder = real(row[7]);
-    a.lifeRoleId = optional_id(row[8]);
-    index[int64(row[0])] = list.size();
+    a.id = row.id(0);
+    a.title = row.text(1);
+    a.month = static_cast<int>(row.int64(2));
+    a.day = static_cast<int>(row.int64(3));
+    if (auto y = row.optional_int64(4)) a.year = static_cast<int>(*y);
+    a.kind = static_cast<domain::AnniversaryKind>(row.int64(5));
+    a.note = row.optional_text(6);
+    a.sortOrder = row.real(7);
+    a.lifeRoleId = row.optional_id(8);
+    index[row.int64(0)] = list.size();
     list.push_back(std::move(a));
   }
   if (list.empty()) return list;
@@ -161,22 +157,22 @@ std::vector<domain::Anniversary> load_anniversaries(Tx& tx, std::int64_t user_id
            "WHERE a.user_id = $1 AND a.trash_id IS NULL AND ($2::bigint IS NULL OR a.id = $2) "
            "ORDER BY ar.anniversary_id, ar.position, ar.id",
            user_id, only)) {
-    auto it = index.find(int64(row[0]));
+    auto it = index.find(row.int64(0));
     if (it == index.end()) continue;
     domain::ReminderTask r;
-    r.id = std::to_string(int64(row[1]));
-    r.leadDays = static_cast<int>(int64(row[2]));
-    r.text = text(row[3]);
-    r.priority = static_cast<int>(int64(row[4]));
-    r.sortOrder = real(row[5]);
+    r.id = row.id(1);
+    r.leadDays = static_cast<int>(row.int64(2));
+    r.text = row.text(3);
+    r.priority = static_cast<int>(row.int64(4));
+    r.sortOrder = row.real(5);
     list[it->second].tasks.push_back(std::move(r));
   }
   for (const auto& row : tx.exec("SELECT anniversary_id, year FROM anniversary_hidden_years "
                                  "WHERE user_id = $1 AND ($2::bigint IS NULL OR anniversary_id = $2) "
                                  "ORDER BY anniversary_id, year",
                                  user_id, only)) {
-    auto it = index.find(int64(row[0]));
-    if (it != index.end()) list[it->second].hiddenYears.push_back(static_cast<int>(int64(row[1])));
+    auto it = index.find(row.int64(0));
+    if (it != index.end()) list[it->second].hiddenYears.push_back(static_cast<int>(row.int64(1)));
   }
   return list;
 }
@@ -200,26 +196,26 @@ Result<void> check_role(Tx& tx, std::int64_t user_id, const std::optional<std::s
   return {};
 }
 
-class PgNoteRepository final : public NoteRepository {
+class DbNoteRepository final : public NoteRepository {
  public:
-  explicit PgNoteRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbNoteRepository(Db& db) : db_(db) {}
 
   Result<std::vector<Note>> list_notes(std::int64_t user_id) override {
-    return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<Note>> {
+    return db_.read([&](Tx& tx) -> Result<std::vector<Note>> {
       std::vector<Note> notes;
       std::map<std::string, std::size_t> index;
       for (const auto& row : tx.exec(std::string(kNoteColumns) + "WHERE n.user_id = $1 AND n.trash_id IS NULL " +
-                                         "ORDER BY " + pg_notes_order::kNewestFirst,
+                                         "ORDER BY " + dialect::notes_newest_first(tx.dialect()),
                                      user_id)) {
-        index[text(row[0])] = notes.size();
+        index[row.text(0)] = notes.size();
         notes.push_back(read_note(row));
       }
       for (const auto& row : tx.exec(
                "SELECT nt.note_id, nt.tag_id FROM note_tags nt JOIN tags t ON t.id = nt.tag_id AND t.trash_id IS NULL "
                "WHERE nt.user_id = $1 ORDER BY nt.note_id, nt.position, nt.tag_id",
                user_id)) {
-        auto it = index.find(text(row[0]));
-        if (it != index.end()) notes[it->second].tag_ids.push_back(std::to_string(int64(row[1])));
+        auto it = index.find(row.text(0));
+        if (it != index.end()) notes[it->second].tag_ids.push_back(row.id(1));
       }
       return notes;
     });
@@ -227,19 +223,19 @@ class PgNoteRepository final : public NoteRepository {
 
   Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
     // A retried create finds its note without writing anything (the data version stays).
-    auto before = pg::read(pool_, [&](Tx& tx) { return existing_note(tx, user_id, id); });
+    auto before = db_.read([&](Tx& tx) { return existing_note(tx, user_id, id); });
     if (!before) return std::unexpected(before.error());
     if (*before) return NoteCreated{std::move(**before), false};
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<NoteCreated> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<NoteCreated> {
       auto role = resolve_link(tx, Linked::roles, user_id, note.life_role_id.value_or(std::nullopt), std::nullopt);
       auto project =
           resolve_link(tx, Linked::projects, user_id, note.project_id.value_or(std::nullopt), std::nullopt);
       const std::string now = domain::utcTimestamp(now_seconds());
       const auto inserted =
           tx.exec("INSERT INTO notes (user_id, id, text, life_role_id, project_id, sort_order, created_at, updated_at) "
-                  "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (user_id, id) DO NOTHING",
+                  "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (user_id, id) DO NOTHING RETURNING id",
                   user_id, id, note.text.value_or(""), role, project, note.sort_order.value_or(0.0), now, now);
-      if (inserted.affected_rows() == 0) {
+      if (inserted.empty()) {
         // Another request stored this id first (it has committed: the insert waited for it).
         auto there = existing_note(tx, user_id, id);
         if (!there) return std::unexpected(there.error());
@@ -252,13 +248,13 @@ class PgNoteRepository final : public NoteRepository {
   }
 
   Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<Note> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<Note> {
       auto stored = tx.exec("SELECT life_role_id, project_id FROM notes WHERE user_id = $1 AND id = $2 "
                             "AND trash_id IS NULL",
                             user_id, id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
-      std::optional<std::int64_t> role = optional_int64(stored[0][0]);
-      std::optional<std::int64_t> project = optional_int64(stored[0][1]);
+      std::optional<std::int64_t> role = stored[0].optional_int64(0);
+      std::optional<std::int64_t> project = stored[0].optional_int64(1);
       if (note.life_role_id) role = resolve_link(tx, Linked::roles, user_id, *note.life_role_id, role);
       if (note.project_id) project = resolve_link(tx, Linked::projects, user_id, *note.project_id, project);
       tx.exec("UPDATE notes SET text = COALESCE($1, text), life_role_id = $2, project_id = $3, "
@@ -270,30 +266,30 @@ class PgNoteRepository final : public NoteRepository {
   }
 
   Result<void> delete_note(std::int64_t user_id, const std::string& id) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto stored = tx.exec("SELECT text FROM notes WHERE user_id = $1 AND id = $2 AND trash_id IS NULL", user_id, id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
-      auto trash_id = insert_trash(tx, user_id, domain::TrashKind::Note, id, text(stored[0][0]));
+      auto trash_id = insert_trash(tx, user_id, domain::TrashKind::Note, id, stored[0].text(0));
       tx.exec("UPDATE notes SET trash_id = $1 WHERE user_id = $2 AND id = $3", trash_id, user_id, id);
       return {};
     });
   }
 
   Result<std::vector<domain::Anniversary>> list_anniversaries(std::int64_t user_id) override {
-    return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<domain::Anniversary>> {
+    return db_.read([&](Tx& tx) -> Result<std::vector<domain::Anniversary>> {
       return load_anniversaries(tx, user_id, std::nullopt);
     });
   }
 
   Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
       if (auto role = check_role(tx, user_id, a.lifeRoleId); !role) return std::unexpected(role.error());
       const std::string now = domain::utcTimestamp(now_seconds());
-      const std::int64_t id = int64(
+      const std::int64_t id = (
           tx.exec("INSERT INTO anniversaries (user_id, title, month, day, year, kind, note, sort_order, life_role_id, "
                   "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
                   user_id, a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder,
-                  a.lifeRoleId ? domain::parseRecordId(*a.lifeRoleId) : std::nullopt, now, now)[0][0]);
+                  a.lifeRoleId ? domain::parseRecordId(*a.lifeRoleId) : std::nullopt, now, now)[0].int64(0));
       for (std::size_t i = 0; i < a.tasks.size(); ++i) insert_reminder(tx, user_id, id, a.tasks[i], static_cast<int>(i));
       auto created = load_anniversaries(tx, user_id, id);
       return std::move(created.front());
@@ -302,12 +298,12 @@ class PgNoteRepository final : public NoteRepository {
 
   Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id,
                                                  const domain::Anniversary& a) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
       auto stored = tx.exec("SELECT life_role_id FROM anniversaries WHERE id = $1 AND user_id = $2 "
                             "AND trash_id IS NULL",
                             id, user_id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
-      const std::optional<std::int64_t> stored_role = optional_int64(stored[0][0]);
+      const std::optional<std::int64_t> stored_role = stored[0].optional_int64(0);
       if (auto role = check_role(tx, user_id, a.lifeRoleId); !role) return std::unexpected(role.error());
       auto role = resolve_link(tx, Linked::roles, user_id, a.lifeRoleId, stored_role);
       tx.exec("UPDATE anniversaries SET title = $1, month = $2, day = $3, year = $4, kind = $5, note = $6, "
@@ -319,7 +315,7 @@ class PgNoteRepository final : public NoteRepository {
       for (const auto& row :
            tx.exec("SELECT id FROM anniversary_reminders WHERE anniversary_id = $1 AND user_id = $2 ORDER BY id", id,
                    user_id)) {
-        stored_ids.push_back(std::to_string(int64(row[0])));
+        stored_ids.push_back(row.id(0));
       }
       auto changes = domain::diffReminders(stored_ids, a.tasks);
       for (const auto& gone : changes.remove) {
@@ -340,19 +336,19 @@ class PgNoteRepository final : public NoteRepository {
   }
 
   Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto stored =
           tx.exec("SELECT title FROM anniversaries WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", id, user_id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
       auto trash_id =
-          insert_trash(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), text(stored[0][0]));
+          insert_trash(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), stored[0].text(0));
       tx.exec("UPDATE anniversaries SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, id, user_id);
       return {};
     });
   }
 
   Result<void> set_year_hidden(std::int64_t user_id, std::int64_t id, int year, bool hidden) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       if (!live_anniversary(tx, user_id, id)) return std::unexpected(StoreError::not_found());
       if (hidden) {
         tx.exec("INSERT INTO anniversary_hidden_years (user_id, anniversary_id, year) VALUES ($1, $2, $3) "
@@ -367,13 +363,13 @@ class PgNoteRepository final : public NoteRepository {
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
 }  // namespace
 
-std::unique_ptr<NoteRepository> make_pg_note_repository(pg::Pool& pool) {
-  return std::make_unique<PgNoteRepository>(pool);
+std::unique_ptr<NoteRepository> make_note_repository(Db& db) {
+  return std::make_unique<DbNoteRepository>(db);
 }
 
-}  // namespace orbela::store
+}  // namespace orbela::store::sql
