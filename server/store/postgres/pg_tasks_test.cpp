@@ -5,7 +5,7 @@
 
 #include "store/postgres/pg_db.hpp"
 #include "store/sql/notes.hpp"
-#include "store/postgres/pg_tasks.hpp"
+#include "store/sql/tasks.hpp"
 #include "store/postgres/pg_tasks_test_db.hpp"
 
 namespace orbela::store {
@@ -29,10 +29,12 @@ TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnc
 
   constexpr int kNodes = 6;
   std::vector<std::unique_ptr<pg::Pool>> pools;
+  std::vector<std::unique_ptr<PgDb>> dbs;
   std::vector<std::unique_ptr<TaskRepository>> nodes;
   for (int i = 0; i < kNodes; ++i) {
     pools.push_back(node());
-    nodes.push_back(make_pg_task_repository(*pools.back()));
+    dbs.push_back(std::make_unique<PgDb>(*pools.back()));
+    nodes.push_back(sql::make_task_repository(*dbs.back()));
   }
   std::latch start(kNodes);
   std::vector<std::thread> threads;

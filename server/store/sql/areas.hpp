@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,38 +52,41 @@ std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<s
 
 }  // namespace areas
 
-class AreaRepository {
+std::unique_ptr<store::AreaRepository> make_area_repository(Db& db);
+
+class AreaRepository final : public store::AreaRepository {
  public:
   explicit AreaRepository(Db& db) : db_(db) {}
 
-  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by);
-  Result<Role> find_role(std::int64_t user_id, const std::string& id);
-  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on);
-  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role);
-  Result<void> delete_role(std::int64_t user_id, const std::string& id);
+  Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override;
+  Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on) override;
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override;
+  Result<void> delete_role(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Tag>> list_tags(std::int64_t user_id);
-  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag);
-  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag);
-  Result<Tag> find_tag(std::int64_t user_id, const std::string& id);
-  Result<void> delete_tag(std::int64_t user_id, const std::string& id);
+  Result<std::vector<Tag>> list_tags(std::int64_t user_id) override;
+  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override;
+  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) override;
+  Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override;
+  Result<void> delete_tag(std::int64_t user_id, const std::string& id) override;
+  Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Project>> list_projects(std::int64_t user_id);
-  Result<Project> find_project(std::int64_t user_id, const std::string& id);
-  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project);
-  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project);
-  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids);
-  Result<void> delete_project(std::int64_t user_id, const std::string& id);
+  Result<std::vector<Project>> list_projects(std::int64_t user_id) override;
+  Result<Project> find_project(std::int64_t user_id, const std::string& id) override;
+  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project) override;
+  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project) override;
+  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override;
+  Result<void> delete_project(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id);
-  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id);
-  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields);
-  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields);
-  Result<void> delete_ambition(std::int64_t user_id, const std::string& id);
+  Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
+  Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override;
+  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) override;
+  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields) override;
+  Result<void> delete_ambition(std::int64_t user_id, const std::string& id) override;
 
-  Result<std::vector<Review>> list_reviews(std::int64_t user_id);
-  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key);
-  Result<Review> save_review(std::int64_t user_id, const Review& review);
+  Result<std::vector<Review>> list_reviews(std::int64_t user_id) override;
+  Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key) override;
+  Result<Review> save_review(std::int64_t user_id, const Review& review) override;
 
  private:
   Db& db_;

@@ -111,3 +111,9 @@ std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<s
 }
 
 }  // namespace orbela::store::sql::areas
+
+namespace orbela::store::sql {
+
+std::unique_ptr<store::AreaRepository> make_area_repository(Db& db) { return std::make_unique<AreaRepository>(db); }
+
+}  // namespace orbela::store::sql

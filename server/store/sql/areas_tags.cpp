@@ -1,7 +1,9 @@
-// Tags of the AreaRepository.
+// Tags of the AreaRepository, with the live tasks and notes that carry one.
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
 #include "store/sql/areas.hpp"
+#include "store/sql/dialect.hpp"
+#include "store/sql/tasks_load.hpp"
 
 namespace orbela::store::sql {
 
@@ -81,6 +83,48 @@ Result<void> AreaRepository::delete_tag(std::int64_t user_id, const std::string&
     const auto trash_id = insert_trash(tx, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, *name));
     tx.exec("UPDATE tags SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     return {};
+  });
+}
+
+Result<TagItems> AreaRepository::tag_items(std::int64_t user_id, const std::string& id) {
+  auto key = parseRecordId(id);
+  if (!key) return std::unexpected(StoreError::not_found());
+  return db_.read([&](Tx& tx) -> Result<TagItems> {
+    if (tx.exec("SELECT 1 FROM tags WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *key, user_id).empty()) {
+      return std::unexpected(StoreError::not_found());
+    }
+    TagItems items;
+    {
+      task_rows::Loaded loaded;
+      task_rows::read_tasks(tx.exec(task_rows::kSelectTasks +
+                                           "JOIN task_tags tt ON tt.task_id = t.id "
+                                           "WHERE tt.tag_id = $1 AND t.user_id = $2 AND t.trash_id IS NULL "
+                                           "ORDER BY t.id",
+                                       *key, user_id),
+                               loaded);
+      task_rows::load_details(tx, user_id, loaded);
+      items.tasks = std::move(loaded.tasks);
+    }
+    for (const auto& row : tx.exec(
+             std::string("SELECT n.id, n.text, lr.id, lp.id, n.sort_order, n.created_at, n.updated_at "
+                         "FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
+                         "LEFT JOIN roles lr ON lr.id = n.life_role_id AND lr.trash_id IS NULL "
+                         "LEFT JOIN projects lp ON lp.id = n.project_id AND lp.trash_id IS NULL "
+                         "WHERE nt.tag_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL ORDER BY ") +
+                 dialect::notes_newest_first(tx.dialect()),
+             *key, user_id)) {
+      items.notes.push_back(Note{row.text(0), row.text(1), row.optional_id(2), row.optional_id(3), row.real(4),
+                                 row.text(5), row.text(6), {}});
+    }
+    for (auto& note : items.notes) {
+      for (const auto& row : tx.exec("SELECT nt.tag_id FROM note_tags nt JOIN tags g ON g.id = nt.tag_id "
+                                     "WHERE nt.user_id = $1 AND nt.note_id = $2 AND g.trash_id IS NULL "
+                                     "ORDER BY nt.position, nt.tag_id",
+                                     user_id, note.id)) {
+        note.tag_ids.push_back(row.id(0));
+      }
+    }
+    return items;
   });
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "store/sql/db.hpp"
+#include "store/sql/dialect.hpp"
 
 namespace orbela::store::sql {
 namespace {
@@ -40,6 +41,19 @@ TEST(SqlRow, ReadsSqliteValuesAndPostgresTextAlike) {
   EXPECT_THROW(Row({std::string("x")}).int64(0), DataError);
   EXPECT_THROW(Row({std::monostate{}}).int64(0), DataError);
   EXPECT_THROW(sqlite.text(9), DataError);
+}
+
+TEST(SqlDialect, EachDatabaseGetsItsOwnFormOfTheTunedPieces) {
+  using namespace dialect;
+  EXPECT_EQ(in_ids(Dialect::sqlite, "l.task_id", "$2"), "l.task_id IN (SELECT value FROM json_each($2))");
+  EXPECT_EQ(in_ids(Dialect::postgres, "l.task_id", "$2"), "l.task_id = ANY($2::bigint[])");
+  EXPECT_EQ(numbered_for_sqlite(in_ids(Dialect::sqlite, "task_id", "$2")), "task_id IN (SELECT value FROM json_each(?2))");
+  EXPECT_EQ(indexed_by(Dialect::sqlite, "bindings_task"), "INDEXED BY bindings_task ");
+  EXPECT_EQ(indexed_by(Dialect::postgres, "bindings_task"), "");
+  EXPECT_EQ(bytewise(Dialect::sqlite, "date"), "date");
+  EXPECT_EQ(bytewise(Dialect::postgres, "date"), "date COLLATE \"C\"");
+  EXPECT_STREQ(ordered_join(Dialect::sqlite), "CROSS JOIN");
+  EXPECT_STREQ(ordered_join(Dialect::postgres), "JOIN");
 }
 
 }  // namespace

@@ -9,6 +9,26 @@
 
 namespace orbela::store::sql::dialect {
 
+// `column` is one of the keys of the IdList parameter `param` ("$2"): SQLite walks the JSON array, PostgreSQL
+// takes it as an array.
+inline std::string in_ids(Dialect d, std::string_view column, std::string_view param) {
+  if (d == Dialect::sqlite) return std::string(column) + " IN (SELECT value FROM json_each(" + std::string(param) + "))";
+  return std::string(column) + " = ANY(" + std::string(param) + "::bigint[])";
+}
+
+// SQLite's choice of index for a table, written after the table's name (and alias); nothing elsewhere, where the
+// planner picks it.
+inline std::string indexed_by(Dialect d, std::string_view index) {
+  if (d != Dialect::sqlite) return {};
+  return "INDEXED BY " + std::string(index) + " ";
+}
+
+// A text column ordered byte-wise (SQLite's text order; PostgreSQL's "C" collation).
+inline std::string bytewise(Dialect d, std::string_view column) {
+  if (d == Dialect::sqlite) return std::string(column);
+  return std::string(column) + " COLLATE \"C\"";
+}
+
 // A join whose tables SQLite's planner must take in the order written (its CROSS JOIN); a plain JOIN elsewhere.
 inline const char* ordered_join(Dialect d) { return d == Dialect::sqlite ? "CROSS JOIN" : "JOIN"; }
 

@@ -2,15 +2,10 @@
 
 #include "store/sqlite/migrations.hpp"
 #include "store/sqlite/open.hpp"
-#include "store/sqlite/sqlite_areas.hpp"
-#include "store/sqlite/sqlite_tasks.hpp"
 
 namespace orbela::store {
 
-SqliteStore::SqliteStore(const std::string& path) : Opened(path), SqlStore(runner) {
-  tasks_ = make_sqlite_task_repository(Opened::database);
-  areas_ = make_sqlite_area_repository(Opened::database);
-}
+SqliteStore::SqliteStore(const std::string& path) : Opened(path), SqlStore(runner) {}
 
 std::expected<std::unique_ptr<Store>, std::string> open_sqlite_store(const std::string& path) {
   try {

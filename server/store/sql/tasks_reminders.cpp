@@ -1,8 +1,9 @@
-// "Exactly once per reminder and year" on several nodes: the (reminder_id, year) key of reminder_runs is the
-// guard. The task is created only when `INSERT ... ON CONFLICT DO NOTHING` put a row in, in the same transaction;
-// a second node inserting the same key waits for the first one's transaction and then inserts nothing. The write
-// also holds the account's row lock (see pg_tasks.cpp), so one user's two requests do not even race for the key.
-#include "store/postgres/pg_tasks_reminders.hpp"
+// Reminder tasks of dates, created on demand. "Exactly once per reminder and year", on any number of nodes: the
+// (reminder_id, year) key of reminder_runs is the guard. The task is created only when `INSERT ... ON CONFLICT DO
+// NOTHING` put a row in, in the same transaction; a second node inserting the same key waits for the first one's
+// transaction and then inserts nothing. The write also runs behind the account's write, so one user's two
+// requests do not even race for the key.
+#include "store/sql/tasks.hpp"
 
 #include <unordered_map>
 #include <vector>
@@ -10,13 +11,12 @@
 #include "domain/record_id.hpp"
 #include "domain/reminders.hpp"
 #include "store/clock.hpp"
-#include "store/postgres/pg_tasks_load.hpp"
+#include "store/sql/tasks_load.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
 namespace {
 
-using namespace pg_rows;
 
 struct StoredDate {
   domain::Anniversary anniversary;
@@ -32,30 +32,30 @@ std::vector<StoredDate> load_dates(Tx& tx, std::int64_t user_id) {
            "FROM anniversaries a JOIN anniversary_reminders r ON r.anniversary_id = a.id AND r.user_id = a.user_id "
            "WHERE a.user_id = $1 AND a.trash_id IS NULL ORDER BY a.id, r.position, r.id",
            user_id)) {
-    const std::int64_t id = int64(row[0]);
+    const std::int64_t id = row.int64(0);
     auto [it, fresh] = index.emplace(id, dates.size());
     if (fresh) {
       StoredDate d;
       d.anniversary.id = std::to_string(id);
-      d.anniversary.title = text(row[1]);
-      d.anniversary.month = static_cast<int>(int64(row[2]));
-      d.anniversary.day = static_cast<int>(int64(row[3]));
-      d.role_id = optional_int64(row[4]);
+      d.anniversary.title = row.text(1);
+      d.anniversary.month = static_cast<int>(row.int64(2));
+      d.anniversary.day = static_cast<int>(row.int64(3));
+      d.role_id = row.optional_int64(4);
       if (d.role_id) d.anniversary.lifeRoleId = std::to_string(*d.role_id);
       dates.push_back(std::move(d));
     }
     domain::ReminderTask r;
-    r.id = std::to_string(int64(row[5]));
-    r.leadDays = static_cast<int>(int64(row[6]));
-    r.text = text(row[7]);
-    r.priority = static_cast<int>(int64(row[8]));
+    r.id = row.id(5);
+    r.leadDays = static_cast<int>(row.int64(6));
+    r.text = row.text(7);
+    r.priority = static_cast<int>(row.int64(8));
     dates[it->second].anniversary.tasks.push_back(std::move(r));
   }
   if (dates.empty()) return dates;
   for (const auto& row :
        tx.exec("SELECT anniversary_id, year FROM anniversary_hidden_years WHERE user_id = $1", user_id)) {
-    auto it = index.find(int64(row[0]));
-    if (it != index.end()) dates[it->second].anniversary.hiddenYears.push_back(static_cast<int>(int64(row[1])));
+    auto it = index.find(row.int64(0));
+    if (it != index.end()) dates[it->second].anniversary.hiddenYears.push_back(static_cast<int>(row.int64(1)));
   }
   return dates;
 }
@@ -77,17 +77,17 @@ bool anything_missing(Tx& tx, std::int64_t user_id, const std::vector<StoredDate
 
 }  // namespace
 
-Result<void> pg_ensure_reminders(pg::Pool& pool, std::int64_t user_id, const std::string& today_key) {
+Result<void> ensure_reminders(Db& db, std::int64_t user_id, const std::string& today_key) {
   const auto today = domain::parseDateKey(today_key);
   if (!today) return std::unexpected(StoreError::internal("ensure_reminders: today is not a date key"));
-  auto missing = pg::read(pool, [&](Tx& tx) -> Result<bool> {
+  auto missing = db.read([&](Tx& tx) -> Result<bool> {
     auto dates = load_dates(tx, user_id);
     return !dates.empty() && anything_missing(tx, user_id, dates, *today);
   });
   if (!missing) return std::unexpected(missing.error());
   if (!*missing) return {};
 
-  return pg_rows::user_write(pool, user_id, [&](Tx& tx) -> Result<void> {
+  return db.write(user_id, [&](Tx& tx) -> Result<void> {
     const std::int64_t now = now_seconds();
     const std::string stamp = domain::utcTimestamp(now);
     const int second_of_day = domain::utcSecondOfDay(now);
@@ -96,15 +96,15 @@ Result<void> pg_ensure_reminders(pg::Pool& pool, std::int64_t user_id, const std
         // The run's key makes the creation happen once, whoever gets here first.
         const auto run = tx.exec(
             "INSERT INTO reminder_runs (user_id, reminder_id, year, created_at) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (reminder_id, year) DO NOTHING",
+            "ON CONFLICT (reminder_id, year) DO NOTHING RETURNING reminder_id",
             user_id, reminder_id(due), static_cast<std::int64_t>(due.occurrenceYear), stamp);
-        if (run.affected_rows() == 0) continue;
+        if (run.empty()) continue;
         const auto plan = domain::planReminderTask(d.anniversary, due, *today, second_of_day);
-        const std::int64_t task_id = int64(
+        const std::int64_t task_id = (
             tx.exec("INSERT INTO tasks (user_id, text, created_at, start_at, deadline_at, priority, "
                            "life_role_id, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
                            user_id, plan.text, plan.createdAt, plan.startAt, plan.deadlineAt,
-                           static_cast<std::int64_t>(plan.priority), d.role_id, stamp)[0][0]);
+                           static_cast<std::int64_t>(plan.priority), d.role_id, stamp)[0].int64(0));
         if (d.role_id) {
           tx.exec("INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, 0)",
                          user_id, task_id, *d.role_id);
@@ -117,4 +117,4 @@ Result<void> pg_ensure_reminders(pg::Pool& pool, std::int64_t user_id, const std
   });
 }
 
-}  // namespace orbela::store
+}  // namespace orbela::store::sql

@@ -1,27 +1,25 @@
-// The PostgreSQL TaskRepository: the same statements and answers as the SQLite one, written for PostgreSQL.
+// The TaskRepository.
 //
-// Isolation: reads run in one REPEATABLE READ READ ONLY transaction, so a task and its links, rules and bindings
-// come from one snapshot. Writes run at READ COMMITTED behind the account's row lock (the data version is advanced
-// first, see store/postgres/pg.hpp): one user's writes follow each other across nodes as they did behind SQLite's
-// writer lock, and each statement sees what the previous writer committed, so the checks before a write (live
-// task, live linked records, the binding already standing for an occurrence) still hold when it writes.
-#include "store/postgres/pg_tasks.hpp"
+// Reads run on one snapshot, so a task and its links, rules and bindings come from one state. Writes run behind
+// the account's write (Db::write(account, …)): one user's writes follow each other across nodes, and each
+// statement sees what the previous writer committed, so the checks before a write (live task, live linked records,
+// the binding already standing for an occurrence) still hold when it writes.
+#include "store/sql/tasks.hpp"
 
 #include "domain/repeat.hpp"
 #include "domain/trash.hpp"
 #include "store/clock.hpp"
-#include "store/postgres/pg_tasks_load.hpp"
-#include "store/postgres/pg_tasks_reminders.hpp"
+#include "store/sql/dialect.hpp"
+#include "store/sql/tasks_load.hpp"
 #include "store/linked_ids.hpp"
 #include "store/rules.hpp"
 
-namespace orbela::store {
+namespace orbela::store::sql {
 
 namespace {
 
-using namespace pg_rows;
 using domain::parseRecordId;
-using pg_task_rows::Loaded;
+using task_rows::Loaded;
 
 // Whether the task counts as closed by today ($3).
 const std::string kDone = rules::done("t.closed_on", "$3");
@@ -44,6 +42,83 @@ std::optional<std::string> optional_date_text(const std::optional<domain::Date>&
 std::optional<std::int64_t> optional_int(const std::optional<int>& v) {
   if (!v) return std::nullopt;
   return *v;
+}
+
+// The WHERE part of a role list's task query over kSelectTasks: $1 user, $2 role (or NULL), $3 today. Open tasks
+// are found through the two short ranges of the closing-date index (never closed, closing later), so a long
+// history of closed tasks is never walked; the outer query then fetches each by its key. The two ranges never share
+// a task. Each database has its own form, tuned to its planner.
+std::string role_list_where(bool sqlite, domain::RoleListKind kind, bool with_role) {
+  std::string where;
+  if (sqlite) {
+    const std::string scope = std::string("t.user_id = $1 AND t.trash_id IS NULL") + (with_role ? kInRole : "");
+    // `+` keeps the outer query on row ids.
+    const std::string open_scope = std::string("+t.user_id = $1 AND t.trash_id IS NULL") + (with_role ? kInRole : "");
+    const std::string open = " AND t.id IN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+                             rules::never_closed("closed_on") +
+                             " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+                             rules::closing_after("closed_on", "$3") + ")";
+    switch (kind) {
+      case domain::RoleListKind::Open:
+      case domain::RoleListKind::Plan:
+        return "WHERE " + open_scope + open;
+      case domain::RoleListKind::Closed:
+        return "WHERE " + scope + " AND " + kDone;
+      case domain::RoleListKind::Paused:
+        return "WHERE " + open_scope + open + " AND (t.project_id IS NOT NULL OR (t.flags & 4) = 4)";
+      case domain::RoleListKind::Regular:
+        return "WHERE " + open_scope + open + " AND (t.flags & 1) = 1";
+    }
+    return where;
+  }
+  // PostgreSQL wants each parameter's type from the text, so every statement names all three and the role is
+  // written `$2::bigint` where nothing else types it. `t.user_id + 0` keeps the planner from reading every task of
+  // the user instead.
+  const std::string role_scope = with_role ? kInRole : " AND $2::bigint IS NULL";
+  const std::string open = "JOIN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+                           rules::never_closed("closed_on") +
+                           " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+                           rules::closing_after("closed_on", "$3") + ") o ON o.id = t.id WHERE t.user_id + 0 = $1" +
+                           role_scope;
+  switch (kind) {
+    case domain::RoleListKind::Open:
+    case domain::RoleListKind::Plan:
+      return open;
+    case domain::RoleListKind::Closed:
+      return "WHERE t.user_id = $1 AND t.trash_id IS NULL" + role_scope + " AND " + kDone;
+    case domain::RoleListKind::Paused:
+      return open + " AND (t.project_id IS NOT NULL OR (t.flags & 4) = 4)";
+    case domain::RoleListKind::Regular:
+      return open + " AND (t.flags & 1) = 1";
+  }
+  return where;
+}
+
+// The count of a role list's closed tasks. Over all roles the kept count of closed tasks, less those closing after
+// today, saves walking the history; a role's count walks the role's own tasks: those its links hold, then those
+// that have it as their primary role and no live role (the membership rule above, split so each half has its
+// index). On SQLite: $1 user, $2 role (or NULL), $3 today; on PostgreSQL the count over all roles takes $1 user,
+// $2 today.
+std::string closed_count_sql(bool sqlite, bool with_role) {
+  if (with_role) {
+    const std::string links = sqlite ? "FROM task_roles x INDEXED BY task_roles_role "
+                                       "CROSS JOIN tasks t INDEXED BY tasks_live_closed ON t.id = x.task_id "
+                                     : "FROM task_roles x JOIN tasks t ON t.id = x.task_id ";
+    const std::string primary = sqlite ? "FROM tasks t INDEXED BY tasks_life_role_closed " : "FROM tasks t ";
+    return "SELECT (SELECT count(*) " + links + "WHERE x.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL AND " +
+           kDone + ") + (SELECT count(*) " + primary +
+           "WHERE t.user_id = $1 AND t.life_role_id = $2 AND t.trash_id IS NULL AND " + kDone +
+           // Linked to this (live) role means a live role: one key probe rules most out.
+           " AND NOT EXISTS (SELECT 1 FROM task_roles x WHERE x.task_id = t.id AND x.role_id = $2)"
+           " AND NOT EXISTS (SELECT 1 FROM task_roles y JOIN roles yr ON yr.id = y.role_id "
+           "AND yr.trash_id IS NULL WHERE y.task_id = t.id))";
+  }
+  if (sqlite) {
+    return "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = $1 AND t.trash_id IS NULL AND " +
+           rules::closing_after("t.closed_on", "$3") + ") FROM task_counts c WHERE c.user_id = $1 AND $2 IS NULL";
+  }
+  return "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = $1 AND t.trash_id IS NULL AND " +
+         rules::closing_after("t.closed_on", "$2") + ") FROM task_counts c WHERE c.user_id = $1";
 }
 
 bool task_is_live(Tx& tx, std::int64_t user_id, std::int64_t task_id) {
@@ -110,33 +185,33 @@ struct StoredLink {
 
 Result<domain::CalendarBinding> visible_binding(Tx& tx, std::int64_t user_id, std::int64_t task_id,
                                                 std::int64_t binding_id) {
-  auto rows = tx.exec(std::string("SELECT ") + pg_task_rows::kBindingColumns +
+  auto rows = tx.exec(std::string("SELECT ") + task_rows::kBindingColumns +
                                  " FROM bindings WHERE id = $1 AND task_id = $2 AND user_id = $3 AND hidden = 0",
                              binding_id, task_id, user_id);
   if (rows.empty()) return std::unexpected(StoreError::not_found("No such binding."));
-  return pg_task_rows::read_binding(rows[0], 0);
+  return task_rows::read_binding(rows[0], 0);
 }
 
 Result<domain::BindingRepeat> find_repeat(Tx& tx, std::int64_t user_id, std::int64_t task_id,
                                           std::int64_t repeat_id) {
-  auto rows = tx.exec(std::string("SELECT ") + pg_task_rows::kRepeatColumns +
+  auto rows = tx.exec(std::string("SELECT ") + task_rows::kRepeatColumns +
                                  " FROM repeats WHERE id = $1 AND task_id = $2 AND user_id = $3",
                              repeat_id, task_id, user_id);
   if (rows.empty()) return std::unexpected(StoreError::not_found("No such repeat rule."));
-  return pg_task_rows::read_repeat(rows[0], 0);
+  return task_rows::read_repeat(rows[0], 0);
 }
 
-class PgTaskRepository final : public TaskRepository {
+class DbTaskRepository final : public TaskRepository {
  public:
-  explicit PgTaskRepository(pg::Pool& pool) : pool_(pool) {}
+  explicit DbTaskRepository(Db& db) : db_(db) {}
 
   Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today) override {
-    return pg_ensure_reminders(pool_, user_id, today);
+    return ensure_reminders(db_, user_id, today);
   }
 
   Result<std::vector<domain::Task>> week_candidates(std::int64_t user_id, domain::Date monday,
                                                     WeekList list) override {
-    return pg::read(pool_, [&](Tx& tx) -> Result<std::vector<domain::Task>> {
+    return db_.read([&](Tx& tx) -> Result<std::vector<domain::Task>> {
       const domain::DateRange week = domain::weekRange(monday);
       // Tasks bound in the week, tasks with a rule whose span meets the week, and for the week's task list
       // also the tasks created in it and the trackers open during it.
@@ -146,112 +221,70 @@ class PgTaskRepository final : public TaskRepository {
           "UNION SELECT task_id FROM repeats WHERE user_id = $1 AND starts_on <= $3 "
           "AND (until_date IS NULL OR until_date >= $2)";
       if (list == WeekList::tasks) {
+        // Trackers through their own index: open ones, then those closed during the week or later.
+        const std::string trackers = dialect::indexed_by(tx.dialect(), "tasks_user_trackers");
         ids +=
             " UNION SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND created_on BETWEEN $2 AND $3"
-            " UNION SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL"
+            " UNION SELECT id FROM tasks " + trackers + "WHERE user_id = $1 AND trash_id IS NULL"
             " AND (flags & 1) = 1 AND closed_on IS NULL AND created_on <= $3"
-            " UNION SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL"
+            " UNION SELECT id FROM tasks " + trackers + "WHERE user_id = $1 AND trash_id IS NULL"
             " AND (flags & 1) = 1 AND closed_on >= $2 AND created_on <= $3";
       }
       ids += ") ";
       Loaded loaded;
-      pg_task_rows::read_tasks(
-          tx.exec(ids + pg_task_rows::kSelectTasks +
+      task_rows::read_tasks(
+          tx.exec(ids + task_rows::kSelectTasks +
                              "JOIN ids ON ids.id = t.id WHERE t.user_id = $1 AND t.trash_id IS NULL ORDER BY t.id",
                          user_id, week.from.key(), week.to.key()),
           loaded);
-      pg_task_rows::load_details(tx, user_id, loaded, week);
+      task_rows::load_details(tx, user_id, loaded, week);
       return std::move(loaded.tasks);
     });
   }
 
   Result<RoleListCandidates> role_candidates(std::int64_t user_id, std::optional<std::int64_t> role_id,
                                              domain::RoleListKind kind, domain::Date today) override {
-    return pg::read(pool_, [&](Tx& tx) -> Result<RoleListCandidates> {
-      if (role_id && tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2 AND trash_id IS NULL",
-                                    *role_id, user_id)
+    return db_.read([&](Tx& tx) -> Result<RoleListCandidates> {
+      if (role_id && tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *role_id,
+                             user_id)
                          .empty()) {
         return std::unexpected(StoreError::not_found("No such role."));
       }
-      // $1 user, $2 role (or NULL), $3 today. Every statement names all three (PostgreSQL wants each parameter's
-      // type from the text), so the role is written `$2::bigint` where nothing else types it.
-      const std::string role_scope = role_id ? kInRole : " AND $2::bigint IS NULL";
-      // Open tasks are found through the two short ranges of the closing-date index (never closed, closing
-      // later), so a long history of closed tasks is never walked; the outer query then fetches each by its key
-      // (`t.user_id + 0` keeps the planner from reading every task of the user instead, like `+t.user_id` on
-      // SQLite). The two ranges never share a task.
-      const std::string open =
-          "JOIN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
-          rules::never_closed("closed_on") +
-          " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
-          rules::closing_after("closed_on", "$3") + ") o ON o.id = t.id WHERE t.user_id + 0 = $1" + role_scope;
-      std::string where;
+      const bool sqlite = tx.dialect() == Dialect::sqlite;
       std::optional<domain::DateRange> window;
-      switch (kind) {
-        case domain::RoleListKind::Open:
-        case domain::RoleListKind::Plan:
-          where = open;
-          break;
-        case domain::RoleListKind::Closed:
-          where = "WHERE t.user_id = $1 AND t.trash_id IS NULL" + role_scope + " AND " + kDone;
-          break;
-        case domain::RoleListKind::Paused:
-          where = open + " AND (t.project_id IS NOT NULL OR (t.flags & 4) = 4)";
-          break;
-        case domain::RoleListKind::Regular:
-          where = open + " AND (t.flags & 1) = 1";
-          window = domain::weekRange(domain::mondayOf(today));
-          break;
-      }
+      if (kind == domain::RoleListKind::Regular) window = domain::weekRange(domain::mondayOf(today));
       RoleListCandidates out;
       const std::string today_key = today.key();
       {
         Loaded loaded;
-        pg_task_rows::read_tasks(tx.exec(pg_task_rows::kSelectTasks + where + " ORDER BY t.id", user_id, role_id,
-                                         today_key),
-                                 loaded);
-        pg_task_rows::load_details(tx, user_id, loaded, window);
+        task_rows::read_tasks(tx.exec(task_rows::kSelectTasks + role_list_where(sqlite, kind, role_id.has_value()) +
+                                          " ORDER BY t.id",
+                                      user_id, role_id, today_key),
+                              loaded);
+        task_rows::load_details(tx, user_id, loaded, window);
         out.tasks = std::move(loaded.tasks);
       }
       {
-        // Over all roles the kept count of closed tasks, less those closing after today, saves walking the
-        // history; a role's count walks the role's own tasks: those its links hold, then those that have it as
-        // their primary role and no live role (the membership rule above, split so each half has its index).
-        const pqxx::result count =
-            role_id ? tx.exec(
-                          "SELECT (SELECT count(*) FROM task_roles x JOIN tasks t ON t.id = x.task_id "
-                          "WHERE x.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL AND " +
-                              kDone +
-                              ") + (SELECT count(*) FROM tasks t "
-                              "WHERE t.user_id = $1 AND t.life_role_id = $2 AND t.trash_id IS NULL AND " +
-                              kDone +
-                              " AND NOT EXISTS (SELECT 1 FROM task_roles x WHERE x.task_id = t.id AND x.role_id = $2)"
-                              " AND NOT EXISTS (SELECT 1 FROM task_roles y JOIN roles yr ON yr.id = y.role_id "
-                              "AND yr.trash_id IS NULL WHERE y.task_id = t.id))",
-                          user_id, *role_id, today_key)
-                    : tx.exec(
-                          "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = $1 AND "
-                          "t.trash_id IS NULL AND " +
-                              rules::closing_after("t.closed_on", "$2") + ") FROM task_counts c WHERE c.user_id = $1",
-                          user_id, today_key);
-        out.closed_count = count.empty() || count[0][0].is_null() ? 0 : static_cast<int>(int64(count[0][0]));
+        const Rows count = role_id || sqlite ? tx.exec(closed_count_sql(sqlite, role_id.has_value()), user_id,
+                                                       role_id, today_key)
+                                             : tx.exec(closed_count_sql(sqlite, false), user_id, today_key);
+        out.closed_count = count.empty() || count[0].is_null(0) ? 0 : static_cast<int>(count[0].int64(0));
       }
       for (const auto& row :
-           tx.exec("SELECT id FROM projects WHERE user_id = $1 AND trash_id IS NULL AND is_paused = 1",
-                          user_id)) {
-        out.paused_project_ids.push_back(std::to_string(int64(row[0])));
+           tx.exec("SELECT id FROM projects WHERE user_id = $1 AND trash_id IS NULL AND is_paused = 1", user_id)) {
+        out.paused_project_ids.push_back(row.id(0));
       }
       return out;
     });
   }
 
   Result<domain::Task> find_task(std::int64_t user_id, std::int64_t task_id) override {
-    return pg::read(pool_,
-                       [&](Tx& tx) -> Result<domain::Task> { return pg_task_rows::load_task(tx, user_id, task_id); });
+    return db_.read(
+                       [&](Tx& tx) -> Result<domain::Task> { return task_rows::load_task(tx, user_id, task_id); });
   }
 
   Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::Task> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::Task> {
       auto roles = live_records(tx, user_id, Kind::role, task.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
       auto life = optional_live_record(tx, user_id, Kind::role, task.lifeRoleId, "lifeRoleId");
@@ -261,24 +294,24 @@ class PgTaskRepository final : public TaskRepository {
       auto tags = live_records(tx, user_id, Kind::tag, task.tagIds, "tagIds");
       if (!tags) return std::unexpected(tags.error());
       const std::string now = domain::utcTimestamp(now_seconds());
-      const std::int64_t id = int64(
+      const std::int64_t id = (
           tx.exec(
                 "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "
                 "priority, target_count, life_role_id, project_id, updated_at) "
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
                 user_id, task.text, task.description, task.createdAt, task.startAt, task.closedAt, task.deadlineAt,
                 task.flags, static_cast<std::int64_t>(task.priority), static_cast<std::int64_t>(task.targetCount),
-                *life, *project, now)[0][0]);
+                *life, *project, now)[0].int64(0));
       replace_links(tx, user_id, id, Kind::role, *roles);
       replace_links(tx, user_id, id, Kind::tag, *tags);
-      return pg_task_rows::load_task(tx, user_id, id);
+      return task_rows::load_task(tx, user_id, id);
     });
   }
 
   Result<domain::Task> update_task(std::int64_t user_id, std::int64_t task_id, const domain::TaskFields& f,
                                    const std::string& updated_at) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::Task> {
-      auto before = pg_task_rows::load_task(tx, user_id, task_id);
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::Task> {
+      auto before = task_rows::load_task(tx, user_id, task_id);
       if (!before) return std::unexpected(before.error());
       auto roles = live_records(tx, user_id, Kind::role, f.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
@@ -291,8 +324,8 @@ class PgTaskRepository final : public TaskRepository {
           "LEFT JOIN roles lr ON lr.id = t.life_role_id AND lr.trash_id IS NULL "
           "LEFT JOIN projects lp ON lp.id = t.project_id AND lp.trash_id IS NULL WHERE t.id = $1 AND t.user_id = $2",
           task_id, user_id);
-      const StoredLink stored_life{optional_int64(stored[0][0]), truth(stored[0][1])};
-      const StoredLink stored_project{optional_int64(stored[0][2]), truth(stored[0][3])};
+      const StoredLink stored_life{stored[0].optional_int64(0), stored[0].truth(1)};
+      const StoredLink stored_project{stored[0].optional_int64(2), stored[0].truth(3)};
 
       // What the client was shown (normalised as answers are).
       auto shown_roles = before->roleIds;
@@ -326,20 +359,20 @@ class PgTaskRepository final : public TaskRepository {
           f.targetCount, life, project, updated_at, task_id, user_id);
       replace_links(tx, user_id, task_id, Kind::role, *roles);
       replace_links(tx, user_id, task_id, Kind::tag, *tags);
-      return pg_task_rows::load_task(tx, user_id, task_id);
+      return task_rows::load_task(tx, user_id, task_id);
     });
   }
 
   Result<void> delete_task(std::int64_t user_id, std::int64_t task_id, const std::string& deleted_at) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto found =
           tx.exec("SELECT text FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id);
       if (found.empty()) return std::unexpected(StoreError::not_found("No such task."));
-      const std::string title = domain::trashTitle(domain::TrashKind::Task, text(found[0][0]));
-      const std::int64_t trash_id = int64(
+      const std::string title = domain::trashTitle(domain::TrashKind::Task, found[0].text(0));
+      const std::int64_t trash_id = (
           tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
                          "VALUES ($1, 'task', $2, $3, $4) RETURNING id",
-                         user_id, std::to_string(task_id), title, deleted_at)[0][0]);
+                         user_id, std::to_string(task_id), title, deleted_at)[0].int64(0));
       tx.exec("UPDATE tasks SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, task_id, user_id);
       return {};
     });
@@ -347,7 +380,7 @@ class PgTaskRepository final : public TaskRepository {
 
   Result<domain::CalendarBinding> add_binding(std::int64_t user_id, std::int64_t task_id,
                                               const domain::CalendarBinding& b, const std::string& now) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::CalendarBinding> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::CalendarBinding> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       std::optional<std::int64_t> repeat_id;
       std::optional<std::int64_t> existing;
@@ -359,7 +392,7 @@ class PgTaskRepository final : public TaskRepository {
         auto st = tx.exec(
             "SELECT id FROM bindings WHERE repeat_id = $1 AND occurrence_date = $2 AND user_id = $3", *repeat_id,
             optional_date_text(b.occurrenceDate), user_id);
-        if (!st.empty()) existing = int64(st[0][0]);
+        if (!st.empty()) existing = st[0].int64(0);
       }
       const auto time = optional_time_text(b.time);
       const auto reminder = optional_int(b.reminderMinutes);
@@ -373,12 +406,12 @@ class PgTaskRepository final : public TaskRepository {
             b.hidden, now, *existing, user_id);
         id = *existing;
       } else {
-        id = int64(tx.exec(
+        id = (tx.exec(
             "INSERT INTO bindings (user_id, task_id, date, time, duration_minutes, reminder_minutes, "
             "completed, repeat_id, occurrence_date, hidden, created_at, updated_at) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
             user_id, task_id, b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder,
-            b.completed, repeat_id, optional_date_text(b.occurrenceDate), b.hidden, now, now)[0][0]);
+            b.completed, repeat_id, optional_date_text(b.occurrenceDate), b.hidden, now, now)[0].int64(0));
       }
       domain::CalendarBinding stored = b;
       stored.id = std::to_string(id);
@@ -389,7 +422,7 @@ class PgTaskRepository final : public TaskRepository {
 
   Result<domain::CalendarBinding> update_binding(std::int64_t user_id, std::int64_t task_id, std::int64_t binding_id,
                                                  const domain::BindingPatch& patch, const std::string& now) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::CalendarBinding> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::CalendarBinding> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(tx, user_id, task_id, binding_id);
       if (!b) return std::unexpected(b.error());
@@ -407,7 +440,7 @@ class PgTaskRepository final : public TaskRepository {
 
   Result<void> remove_binding(std::int64_t user_id, std::int64_t task_id, std::int64_t binding_id,
                               const std::string& now) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto b = visible_binding(tx, user_id, task_id, binding_id);
       if (!b) return std::unexpected(b.error());
@@ -423,16 +456,16 @@ class PgTaskRepository final : public TaskRepository {
 
   Result<domain::BindingRepeat> add_repeat(std::int64_t user_id, std::int64_t task_id, const domain::BindingRepeat& r,
                                            const std::string& now) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::BindingRepeat> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::BindingRepeat> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
-      const std::int64_t id = int64(tx.exec(
+      const std::int64_t id = (tx.exec(
           "INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
           "reminder_minutes, until_date, show_missed, show_in_plan, starts_on, created_at, updated_at) "
           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
           user_id, task_id, static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days),
           optional_int(r.dayOfMonth), optional_time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
           optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan,
-          r.startsOn.key(), now, now)[0][0]);
+          r.startsOn.key(), now, now)[0].int64(0));
       domain::BindingRepeat stored = r;
       stored.id = std::to_string(id);
       return stored;
@@ -441,7 +474,7 @@ class PgTaskRepository final : public TaskRepository {
 
   Result<domain::BindingRepeat> update_repeat(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id,
                                               const domain::BindingRepeat& r, const std::string& now) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<domain::BindingRepeat> {
+    return db_.write(user_id, [&](Tx& tx) -> Result<domain::BindingRepeat> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
       auto before = find_repeat(tx, user_id, task_id, repeat_id);
       if (!before) return std::unexpected(before.error());
@@ -461,8 +494,8 @@ class PgTaskRepository final : public TaskRepository {
   }
 
   Result<void> remove_repeat(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id) override {
-    return pg_rows::user_write(pool_, user_id, [&](Tx& tx) -> Result<void> {
-      auto task = pg_task_rows::load_task(tx, user_id, task_id);
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
+      auto task = task_rows::load_task(tx, user_id, task_id);
       if (!task) return std::unexpected(task.error());
       if (!find_repeat(tx, user_id, task_id, repeat_id)) {
         return std::unexpected(StoreError::not_found("No such repeat rule."));
@@ -481,13 +514,13 @@ class PgTaskRepository final : public TaskRepository {
   }
 
  private:
-  pg::Pool& pool_;
+  Db& db_;
 };
 
 }  // namespace
 
-std::unique_ptr<TaskRepository> make_pg_task_repository(pg::Pool& pool) {
-  return std::make_unique<PgTaskRepository>(pool);
+std::unique_ptr<TaskRepository> make_task_repository(Db& db) {
+  return std::make_unique<DbTaskRepository>(db);
 }
 
-}  // namespace orbela::store
+}  // namespace orbela::store::sql
