@@ -47,9 +47,8 @@ void register_mcp_routes(http::Router& router, api::Services& services) {
           return http::error_response(Status::bad_request,
                                       "Unsupported MCP-Protocol-Version " + std::string(version) + ".");
         }
-        // Today is the assistant's date when it sends one, else the date in UTC.
-        const auto today = req["X-Client-Date"].empty() ? domain::utcDateOf(ctx.now) : ctx.today;
-        PlannerTools tools{store, app::Caller{*owner, today, ctx.now}};
+        // Today is the caller's, read by the dispatcher with the one rule of every endpoint (api/today.hpp).
+        PlannerTools tools{store, app::Caller{*owner, ctx.today, ctx.now}};
         const Reply reply = handle_message(req.body(), tools);
         Response res{static_cast<Status>(reply.status), 11};
         if (reply.body) {
