@@ -300,7 +300,7 @@ const std::vector<Tool>& tools() {
          "date":{"type":"string","description":"YYYY-MM-DD"},
          "time":{"type":"string","description":"HH:MM, 24-hour; omit for all day"},
          "durationMinutes":{"type":"integer","minimum":0,"maximum":1440,
-           "description":"Default 60 with a time, 0 all day"}},
+           "description":"Default 30 with a time, 0 all day"}},
          "required":["taskId","date"],"additionalProperties":false})",
        R"({"type":"object","properties":{"taskId":{"type":"string"},"binding":{"type":"object",
          "description":"The placement: id, date, time, durationMinutes, completed"}},"required":["taskId","binding"]})",
@@ -310,7 +310,7 @@ const std::vector<Tool>& tools() {
          domain::BindingRequest request;
          request.date = c.args.date("date").key();
          request.time = c.args.optional_string("time");
-         request.durationMinutes = c.args.optional_integer("durationMinutes").value_or(request.time ? 60 : 0);
+         request.durationMinutes = app::placement_minutes(c.args.optional_integer("durationMinutes"), request.time);
          app::TaskOperations tasks{c.store};
          auto binding = ok(tasks.add_binding(c.caller, id, request));
          return json::object{{"taskId", domain::recordIdText(id)}, {"binding", out::binding(binding)}};

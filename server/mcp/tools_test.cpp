@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/areas/areas.hpp"
+#include "app/tasks/tasks.hpp"
 #include "store/sqlite/open.hpp"
 
 namespace orbela::mcp {
@@ -104,6 +105,23 @@ TEST_F(McpTools, RefusalsAreErrorResultsThatSayWhatToFix) {
   }
   EXPECT_EQ(call("complete_task", R"({"taskId":"987654"})").at("content").at(0).at("text"),
             "No such task. Task ids come from read_week or list_tasks.");
+}
+
+TEST_F(McpTools, APlacementWithoutALengthTakesHalfAnHourAtATimeAndNoneAllDay) {
+  const auto task = std::string(structured("create_task", R"({"text":"Dentist"})").at("task").at("id").as_string());
+  const struct {
+    const char* placement;
+    std::int64_t minutes;
+  } cases[] = {
+      {R"("date":"2026-03-05","time":"10:00")", app::kDefaultPlacementMinutes},
+      {R"("date":"2026-03-06")", 0},
+      {R"("date":"2026-03-07","time":"08:00","durationMinutes":90)", 90},
+  };
+  for (const auto& c : cases) {
+    auto placed = structured("place_task", R"({"taskId":")" + task + R"(",)" + c.placement + "}");
+    EXPECT_EQ(placed.at("binding").at("durationMinutes").as_int64(), c.minutes) << c.placement;
+  }
+  EXPECT_EQ(app::kDefaultPlacementMinutes, 30);
 }
 
 TEST_F(McpTools, WritesLandWhereTheListsReadThem) {

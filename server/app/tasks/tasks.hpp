@@ -16,6 +16,13 @@
 
 namespace orbela::app {
 
+// The length of a placement at a time of day when none is given; a placement for the whole day has none.
+inline constexpr int kDefaultPlacementMinutes = 30;
+inline int placement_minutes(std::optional<std::int64_t> sent, const std::optional<std::string>& time) {
+  if (sent) return static_cast<int>(*sent);
+  return time && !time->empty() ? kDefaultPlacementMinutes : 0;
+}
+
 // Every read that lists tasks or dates first makes the reminder tasks of the user's dates that are due by today
 // (exactly once per reminder and year, however often it is called).
 Result<void> make_due_reminder_tasks(store::Store& store, const Caller& caller);
