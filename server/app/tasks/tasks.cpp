@@ -31,6 +31,16 @@ Result<TaskList> TaskOperations::week_list(const Caller& caller, domain::Date mo
   return list;
 }
 
+Result<WeekLists> TaskOperations::week_lists(const Caller& caller, domain::Date monday) const {
+  if (auto made = make_due_reminder_tasks(store_, caller); !made) return fail(made.error());
+  auto candidates = store_.tasks().week_candidates(caller.user_id, monday, store::WeekList::tasks);
+  if (!candidates) return fail(candidates.error());
+  WeekLists lists{std::move(*candidates), {}, {}};
+  lists.calendar = domain::weekCalendar(lists.tasks, monday, caller.today);
+  lists.plan = domain::weekTasks(lists.tasks, monday, caller.today);
+  return lists;
+}
+
 Result<RoleTaskList> TaskOperations::role_list(const Caller& caller, std::optional<std::int64_t> role,
                                                domain::RoleListKind kind) const {
   if (auto made = make_due_reminder_tasks(store_, caller); !made) return fail(made.error());

@@ -33,6 +33,13 @@ struct TaskList {
   std::vector<domain::ListedTask> listed;
 };
 
+// A week's calendar and task list read from one set of tasks. Both point into `tasks`.
+struct WeekLists {
+  std::vector<domain::Task> tasks;
+  std::vector<domain::ListedTask> calendar;
+  std::vector<domain::ListedTask> plan;
+};
+
 struct RoleTaskList {
   TaskList goals;
   int closed_count = 0;
@@ -70,6 +77,8 @@ class TaskOperations {
   explicit TaskOperations(store::Store& store) : store_(store) {}
 
   Result<TaskList> week_list(const Caller& caller, domain::Date monday, store::WeekList which) const;
+  // The week's calendar and task list together: one read (the task list's tasks hold the calendar's).
+  Result<WeekLists> week_lists(const Caller& caller, domain::Date monday) const;
   // role: one role's list (not_found for a role the user does not have), or none for all roles.
   Result<RoleTaskList> role_list(const Caller& caller, std::optional<std::int64_t> role, domain::RoleListKind kind) const;
 
