@@ -38,7 +38,7 @@ void register_mcp_routes(http::Router& router, api::Services& services) {
         }
         auto token = api::bearer_token(req);
         if (!token) return refused_key("An assistant key is needed as the bearer token.");
-        auto owner = keys.owner_of(*token);
+        auto owner = keys.owner_of(*token, ctx.now);
         if (!owner) {
           if (owner.error().kind == app::Error::Kind::unauthorized) return refused_key(owner.error().message);
           api::throw_answer(owner.error());

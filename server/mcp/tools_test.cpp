@@ -68,9 +68,9 @@ class CountingStore final : public store::Store {
     int reminder_runs = 0;
     int week_reads = 0;
 
-    store::Result<void> ensure_reminder_tasks(std::int64_t u, const std::string& today) override {
+    store::Result<void> ensure_reminder_tasks(std::int64_t u, const std::string& today, std::int64_t now) override {
       ++reminder_runs;
-      return inner.ensure_reminder_tasks(u, today);
+      return inner.ensure_reminder_tasks(u, today, now);
     }
     store::Result<std::vector<domain::Task>> week_candidates(std::int64_t u, domain::Date monday,
                                                              store::WeekList list) override {
@@ -82,8 +82,8 @@ class CountingStore final : public store::Store {
       return inner.role_candidates(u, role, kind, today);
     }
     store::Result<domain::Task> find_task(std::int64_t u, std::int64_t t) override { return inner.find_task(u, t); }
-    store::Result<domain::Task> create_task(std::int64_t u, const domain::Task& t) override {
-      return inner.create_task(u, t);
+    store::Result<domain::Task> create_task(std::int64_t u, const domain::Task& t, const std::string& now) override {
+      return inner.create_task(u, t, now);
     }
     store::Result<domain::Task> update_task(std::int64_t u, std::int64_t t, const domain::TaskFields& f,
                                             const std::string& at) override {

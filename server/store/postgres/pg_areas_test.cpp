@@ -31,7 +31,7 @@ TEST_F(PostgresAreaRepository, TheSameRoleNameCreatedOnSeveralNodesAtOnceIsTaken
   for (int i = 0; i < kNodes; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = nodes[i]->create_role(user_, role, "2026-03-02");
+      answers[i] = nodes[i]->create_role(user_, role, "2026-03-02", "2026-03-02T09:00:00Z");
     });
   }
   for (auto& t : threads) t.join();

@@ -31,7 +31,7 @@ TEST_F(PostgresNoteRepository, TheSameNoteIdCreatedOnSeveralNodesAtOnceStoresOne
   for (int i = 0; i < kNodes; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = nodes[i]->create_note(user_, id, note);
+      answers[i] = nodes[i]->create_note(user_, id, note, "2026-03-02T09:00:00Z");
     });
   }
   for (auto& t : threads) t.join();

@@ -25,7 +25,7 @@ TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnc
   day_before.text = "Call her";
   date.tasks = {week_before, day_before};
   PgDb db(*pool_);
-  ASSERT_TRUE(sql::make_note_repository(db)->create_anniversary(user_, date));
+  ASSERT_TRUE(sql::make_note_repository(db)->create_anniversary(user_, date, "2026-03-01T09:00:00Z"));
 
   constexpr int kNodes = 6;
   std::vector<std::unique_ptr<pg::Pool>> pools;
@@ -42,7 +42,7 @@ TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnc
   for (int i = 0; i < kNodes; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = nodes[i]->ensure_reminder_tasks(user_, "2026-03-09");  // both reminders are due
+      answers[i] = nodes[i]->ensure_reminder_tasks(user_, "2026-03-09", 1773046800);  // both reminders are due
     });
   }
   for (auto& t : threads) t.join();
@@ -50,7 +50,7 @@ TEST_F(PostgresTaskRepository, RemindersDueOnSeveralNodesAtOnceCreateEachTaskOnc
   EXPECT_EQ(count("SELECT count(*) FROM tasks WHERE user_id = $1"), 2);
 
   // Asked again later, nothing new: each (reminder, year) had its task.
-  ASSERT_TRUE(nodes[0]->ensure_reminder_tasks(user_, "2026-03-10"));
+  ASSERT_TRUE(nodes[0]->ensure_reminder_tasks(user_, "2026-03-10", 1773133200));
   EXPECT_EQ(count("SELECT count(*) FROM tasks WHERE user_id = $1"), 2);
   EXPECT_EQ(count("SELECT count(*) FROM reminder_runs WHERE user_id = $1 AND task_id IS NOT NULL"), 2);
 }

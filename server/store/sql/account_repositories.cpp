@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "domain/record_id.hpp"
-#include "store/clock.hpp"
 #include "store/sql/store.hpp"
 
 namespace orbela::store::sql {
@@ -114,7 +113,7 @@ class DbOnboardingRepository final : public OnboardingRepository {
   explicit DbOnboardingRepository(Db& db) : db_(db) {}
 
   Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request, domain::Date today,
-                                 int seconds_of_day) override {
+                                 int seconds_of_day, const std::string& now) override {
     // Two onboardings of one account at once: the write holds the account row's lock from its first statement,
     // so the second sees the roles and tags the first made (as it would one after the other on SQLite).
     return db_.write(user_id, [&](Tx& tx) -> Result<OnboardingDone> {
@@ -130,8 +129,6 @@ class DbOnboardingRepository final : public OnboardingRepository {
       };
       auto plan = domain::planOnboarding(request, today, seconds_of_day, existing_role, existing_tag);
       if (!plan) return std::unexpected(StoreError::invalid(plan.error().field, domain::sentence(plan.error())));
-
-      const std::string now = domain::utcTimestamp(now_seconds());
       const std::string today_key = today.key();
       OnboardingDone done;
       auto id_of = [](const Rows& r) { return r[0].int64(0); };
@@ -230,9 +227,8 @@ class DbApiKeyRepository final : public ApiKeyRepository {
   }
 
   Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
-                                const std::string& key_hash) override {
+                                const std::string& key_hash, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<ApiKey> {
-      const std::string now = domain::utcTimestamp(now_seconds());
       auto r = tx.exec(
           "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id",
           user_id, name, prefix, key_hash, now);
@@ -248,10 +244,10 @@ class DbApiKeyRepository final : public ApiKeyRepository {
     });
   }
 
-  Result<ApiKeyUse> use_api_key(const std::string& key_hash) override {
+  Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) override {
     return db_.write([&](Tx& tx) -> Result<ApiKeyUse> {
       auto row = tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id",
-                        domain::utcTimestamp(now_seconds()), key_hash);
+                        now, key_hash);
       if (!row) return std::unexpected(StoreError::not_found());
       ApiKeyUse use;
       use.key_id = domain::recordIdText(row->int64(0));
@@ -269,10 +265,10 @@ class DbFeedbackRepository final : public FeedbackRepository {
  public:
   explicit DbFeedbackRepository(Db& db) : db_(db) {}
 
-  Result<void> add_feedback(std::int64_t user_id, const std::string& message) override {
+  Result<void> add_feedback(std::int64_t user_id, const std::string& message, const std::string& now) override {
     return db_.write([&](Tx& tx) -> Result<void> {
       tx.exec("INSERT INTO feedback (user_id, message, created_at) VALUES ($1, $2, $3)", user_id, message,
-              domain::utcTimestamp(now_seconds()));
+              now);
       return {};
     });
   }

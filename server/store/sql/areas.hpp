@@ -37,7 +37,7 @@ bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std:
 
 // Inserts the trash row of a deleted record and returns its id.
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, const std::string& record_id,
-                          const std::string& title);
+                          const std::string& title, const std::string& now);
 
 // The name of the user's live record `key` of `table` ("roles", "projects" or "tags"), if there is one.
 std::optional<std::string> live_name(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t key);
@@ -60,33 +60,33 @@ class AreaRepository final : public store::AreaRepository {
 
   Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override;
   Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
-  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on) override;
-  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) override;
-  Result<void> delete_role(std::int64_t user_id, const std::string& id) override;
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on, const std::string& now) override;
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role, const std::string& now) override;
+  Result<void> delete_role(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Tag>> list_tags(std::int64_t user_id) override;
-  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) override;
-  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) override;
+  Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag, const std::string& now) override;
+  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag, const std::string& now) override;
   Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override;
-  Result<void> delete_tag(std::int64_t user_id, const std::string& id) override;
+  Result<void> delete_tag(std::int64_t user_id, const std::string& id, const std::string& now) override;
   Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
 
   Result<std::vector<Project>> list_projects(std::int64_t user_id) override;
   Result<Project> find_project(std::int64_t user_id, const std::string& id) override;
-  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project) override;
-  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project) override;
-  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) override;
-  Result<void> delete_project(std::int64_t user_id, const std::string& id) override;
+  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project, const std::string& now) override;
+  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project, const std::string& now) override;
+  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids, const std::string& now) override;
+  Result<void> delete_project(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
   Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override;
-  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) override;
-  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields) override;
-  Result<void> delete_ambition(std::int64_t user_id, const std::string& id) override;
+  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields, const std::string& now) override;
+  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields, const std::string& now) override;
+  Result<void> delete_ambition(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Review>> list_reviews(std::int64_t user_id) override;
   Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key) override;
-  Result<Review> save_review(std::int64_t user_id, const Review& review) override;
+  Result<Review> save_review(std::int64_t user_id, const Review& review, const std::string& now) override;
 
  private:
   Db& db_;

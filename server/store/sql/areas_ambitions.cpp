@@ -1,6 +1,5 @@
 // Goals and dreams (ambitions) and week reviews of the AreaRepository.
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/areas.hpp"
 
 namespace orbela::store::sql {
@@ -58,12 +57,11 @@ Result<Ambition> AreaRepository::find_ambition(std::int64_t user_id, const std::
   });
 }
 
-Result<Ambition> AreaRepository::create_ambition(std::int64_t user_id, const domain::AmbitionFields& f) {
+Result<Ambition> AreaRepository::create_ambition(std::int64_t user_id, const domain::AmbitionFields& f, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Ambition> {
     if (auto role = check_role_id(tx, user_id, f.lifeRoleId, "lifeRoleId"); !role) {
       return std::unexpected(role.error());
     }
-    const std::string now = domain::utcTimestamp(now_seconds());
     const auto completed =
         domain::ambitionCompletedAt(domain::kStageDream, std::nullopt, static_cast<int>(f.stage), now);
     const std::int64_t id = (
@@ -78,7 +76,7 @@ Result<Ambition> AreaRepository::create_ambition(std::int64_t user_id, const dom
 }
 
 Result<Ambition> AreaRepository::update_ambition(std::int64_t user_id, const std::string& id,
-                                                   const domain::AmbitionFields& f) {
+                                                   const domain::AmbitionFields& f, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Ambition> {
@@ -91,7 +89,6 @@ Result<Ambition> AreaRepository::update_ambition(std::int64_t user_id, const std
     if (auto role = check_role_id(tx, user_id, f.lifeRoleId, "lifeRoleId"); !role) {
       return std::unexpected(role.error());
     }
-    const std::string now = domain::utcTimestamp(now_seconds());
     const auto completed = domain::ambitionCompletedAt(old_stage, old_completed, static_cast<int>(f.stage), now);
     tx.exec("UPDATE ambitions SET title = $1, description = $2, stage = $3, deadline = $4, outcome = $5, "
             "obstacle = $6, plan = $7, life_role_id = $8, completed_at = $9, updated_at = $10 "
@@ -103,7 +100,7 @@ Result<Ambition> AreaRepository::update_ambition(std::int64_t user_id, const std
   });
 }
 
-Result<void> AreaRepository::delete_ambition(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_ambition(std::int64_t user_id, const std::string& id, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
@@ -111,7 +108,7 @@ Result<void> AreaRepository::delete_ambition(std::int64_t user_id, const std::st
         tx.exec("SELECT title FROM ambitions WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *key, user_id);
     if (stored.empty()) return std::unexpected(StoreError::not_found());
     const auto trash_id = insert_trash(tx, user_id, "ambition", id,
-                                       domain::trashTitle(domain::TrashKind::Ambition, stored[0].text(0)));
+                                       domain::trashTitle(domain::TrashKind::Ambition, stored[0].text(0)), now);
     tx.exec("UPDATE ambitions SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     return {};
   });
@@ -138,12 +135,12 @@ Result<std::optional<Review>> AreaRepository::find_review(std::int64_t user_id, 
   });
 }
 
-Result<Review> AreaRepository::save_review(std::int64_t user_id, const Review& review) {
+Result<Review> AreaRepository::save_review(std::int64_t user_id, const Review& review, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Review> {
     tx.exec("INSERT INTO reviews (user_id, week_key, text, role_ratings, updated_at) VALUES ($1, $2, $3, $4, $5) "
             "ON CONFLICT (user_id, week_key) DO UPDATE SET text = excluded.text, "
             "role_ratings = excluded.role_ratings, updated_at = excluded.updated_at",
-            user_id, review.week_key, review.text, review.role_ratings, domain::utcTimestamp(now_seconds()));
+            user_id, review.week_key, review.text, review.role_ratings, now);
     return review;
   });
 }

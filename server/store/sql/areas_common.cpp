@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "store/clock.hpp"
 #include "store/linked_ids.hpp"
 #include "store/sql/areas.hpp"
 
@@ -51,10 +50,10 @@ bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std:
 }
 
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, const std::string& record_id,
-                          const std::string& title) {
+                          const std::string& title, const std::string& now) {
   return tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
                  "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                 user_id, kind, record_id, title, domain::utcTimestamp(now_seconds()))[0]
+                 user_id, kind, record_id, title, now)[0]
       .int64(0);
 }
 

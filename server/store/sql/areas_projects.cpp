@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/areas.hpp"
 
 namespace orbela::store::sql {
@@ -52,7 +51,7 @@ Result<Project> AreaRepository::find_project(std::int64_t user_id, const std::st
   });
 }
 
-Result<Project> AreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project) {
+Result<Project> AreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
     if (auto roles = check_role_ids(tx, user_id, project.roleIds, "roleIds"); !roles) {
       return std::unexpected(roles.error());
@@ -63,7 +62,6 @@ Result<Project> AreaRepository::create_project(std::int64_t user_id, const domai
       auto rows = tx.exec("SELECT MAX(sort_order) FROM projects WHERE user_id = $1", user_id);
       if (!rows.empty() && !rows[0].is_null(0)) last.push_back(rows[0].real(0));
     }
-    const std::string now = domain::utcTimestamp(now_seconds());
     const std::int64_t id = (
         tx.exec("INSERT INTO projects (user_id, name, name_key, description, is_paused, started_at, completed_at, "
                 "sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
@@ -77,7 +75,7 @@ Result<Project> AreaRepository::create_project(std::int64_t user_id, const domai
 }
 
 Result<Project> AreaRepository::update_project(std::int64_t user_id, const std::string& id,
-                                                 const domain::CheckedProject& project) {
+                                                 const domain::CheckedProject& project, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
@@ -89,14 +87,14 @@ Result<Project> AreaRepository::update_project(std::int64_t user_id, const std::
     tx.exec("UPDATE projects SET name = $1, name_key = $2, description = $3, is_paused = $4, started_at = $5, "
             "completed_at = $6, updated_at = $7 WHERE id = $8 AND user_id = $9",
             project.name.text, project.name.key, project.description, project.isPaused, project.startedAt.key(),
-            date_text(project.completedAt), domain::utcTimestamp(now_seconds()), *key, user_id);
+            date_text(project.completedAt), now, *key, user_id);
     write_roles(tx, user_id, *key, project.roleIds);
     auto updated = load_projects(tx, user_id, *key);
     return std::move(updated.front());
   });
 }
 
-Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) {
+Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     std::vector<std::pair<std::string, double>> current;
     for (const auto& row :
@@ -105,7 +103,6 @@ Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::v
     }
     auto order = domain::reorderProjects(ids, current);
     if (!order) return std::unexpected(StoreError::invalid(order.error().field, domain::sentence(order.error())));
-    const std::string now = domain::utcTimestamp(now_seconds());
     for (const auto& [project, position] : *order) {
       tx.exec("UPDATE projects SET sort_order = $1, updated_at = $2 WHERE id = $3 AND user_id = $4", position, now,
               *parseRecordId(project), user_id);
@@ -114,7 +111,7 @@ Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::v
   });
 }
 
-Result<void> AreaRepository::delete_project(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_project(std::int64_t user_id, const std::string& id, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
@@ -131,7 +128,7 @@ Result<void> AreaRepository::delete_project(std::int64_t user_id, const std::str
     }
     const auto cascade = domain::cascadeOfProject(id, tasks, notes);
     const auto trash_id =
-        insert_trash(tx, user_id, "project", id, domain::trashTitle(domain::TrashKind::Project, *name));
+        insert_trash(tx, user_id, "project", id, domain::trashTitle(domain::TrashKind::Project, *name), now);
     tx.exec("UPDATE projects SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     trash_along(tx, "tasks", user_id, trash_id, cascade.taskIds);
     trash_along(tx, "notes", user_id, trash_id, cascade.noteIds);

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/areas.hpp"
 #include "store/sql/dialect.hpp"
 
@@ -75,10 +74,9 @@ Result<Role> AreaRepository::find_role(std::int64_t user_id, const std::string& 
 }
 
 Result<Role> AreaRepository::create_role(std::int64_t user_id, const domain::CheckedRole& role,
-                                           const std::string& created_on) {
+                                           const std::string& created_on, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
     if (name_taken(tx, "roles", user_id, role.name.key, std::nullopt)) return name_conflict();
-    const std::string now = domain::utcTimestamp(now_seconds());
     const std::int64_t id = (
         tx.exec("INSERT INTO roles (user_id, name, name_key, icon_name, color, description, created_on, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
@@ -89,7 +87,7 @@ Result<Role> AreaRepository::create_role(std::int64_t user_id, const domain::Che
 }
 
 Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string& id,
-                                           const domain::CheckedRole& role) {
+                                           const domain::CheckedRole& role, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
@@ -100,13 +98,13 @@ Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string
     tx.exec("UPDATE roles SET name = $1, name_key = $2, icon_name = $3, color = $4, description = $5, updated_at = $6 "
             "WHERE id = $7 AND user_id = $8",
             role.name.text, role.name.key, role.iconName, role.color, role.description,
-            domain::utcTimestamp(now_seconds()), *key, user_id);
+            now, *key, user_id);
     auto updated = read_role(tx, user_id, *key);
     return std::move(*updated);
   });
 }
 
-Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string& id, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
@@ -169,7 +167,7 @@ Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string
     }
     const auto cascade = domain::cascadeOfRole(id, tasks, projects, ambitions, notes);
 
-    const auto trash_id = insert_trash(tx, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, *name));
+    const auto trash_id = insert_trash(tx, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, *name), now);
     tx.exec("UPDATE roles SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     trash_along(tx, "tasks", user_id, trash_id, cascade.taskIds);
     trash_along(tx, "projects", user_id, trash_id, cascade.projectIds);

@@ -1,6 +1,5 @@
 // Tags of the AreaRepository, with the live tasks and notes that carry one.
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/areas.hpp"
 #include "store/sql/dialect.hpp"
 #include "store/sql/tasks_load.hpp"
@@ -50,10 +49,9 @@ Result<Tag> AreaRepository::find_tag(std::int64_t user_id, const std::string& id
   return db_.read_one([&](Tx& tx) -> Result<Tag> { return one_tag(tx, user_id, *key); });
 }
 
-Result<Tag> AreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag) {
+Result<Tag> AreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Tag> {
     if (name_taken(tx, "tags", user_id, tag.name.key, std::nullopt)) return name_conflict();
-    const std::string now = domain::utcTimestamp(now_seconds());
     const std::int64_t id = tx.exec("INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) "
                                     "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
                                     user_id, tag.name.text, tag.name.key, tag.kind, now, now)[0]
@@ -62,25 +60,25 @@ Result<Tag> AreaRepository::create_tag(std::int64_t user_id, const domain::Check
   });
 }
 
-Result<Tag> AreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) {
+Result<Tag> AreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Tag> {
     if (auto found = one_tag(tx, user_id, *key); !found) return std::unexpected(found.error());
     if (name_taken(tx, "tags", user_id, tag.name.key, *key)) return name_conflict();
     tx.exec("UPDATE tags SET name = $1, name_key = $2, kind = $3, updated_at = $4 WHERE id = $5 AND user_id = $6",
-            tag.name.text, tag.name.key, tag.kind, domain::utcTimestamp(now_seconds()), *key, user_id);
+            tag.name.text, tag.name.key, tag.kind, now, *key, user_id);
     return one_tag(tx, user_id, *key);
   });
 }
 
-Result<void> AreaRepository::delete_tag(std::int64_t user_id, const std::string& id) {
+Result<void> AreaRepository::delete_tag(std::int64_t user_id, const std::string& id, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     const auto name = live_name(tx, "tags", user_id, *key);
     if (!name) return std::unexpected(StoreError::not_found());
-    const auto trash_id = insert_trash(tx, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, *name));
+    const auto trash_id = insert_trash(tx, user_id, "tag", id, domain::trashTitle(domain::TrashKind::Tag, *name), now);
     tx.exec("UPDATE tags SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     return {};
   });

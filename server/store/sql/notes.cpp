@@ -9,7 +9,6 @@
 
 #include "domain/record_id.hpp"
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/dialect.hpp"
 
 namespace orbela::store::sql {
@@ -116,11 +115,11 @@ void write_note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id,
 
 // Inserts the trash row of one deleted record and gives its id.
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& record_id,
-                          std::string_view title_source) {
+                          std::string_view title_source, const std::string& now) {
   return (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES ($1, $2, $3, $4, $5) "
                        "RETURNING id",
                        user_id, domain::trashKindName(kind), record_id, domain::trashTitle(kind, title_source),
-                       domain::utcTimestamp(now_seconds()))[0].int64(0));
+                       now)[0].int64(0));
 }
 
 // ---- Dates ----
@@ -221,7 +220,7 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
+  Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note, const std::string& now) override {
     // A retried create finds its note without writing anything (the data version stays).
     auto before = db_.read([&](Tx& tx) { return existing_note(tx, user_id, id); });
     if (!before) return std::unexpected(before.error());
@@ -230,7 +229,6 @@ class DbNoteRepository final : public NoteRepository {
       auto role = resolve_link(tx, Linked::roles, user_id, note.life_role_id.value_or(std::nullopt), std::nullopt);
       auto project =
           resolve_link(tx, Linked::projects, user_id, note.project_id.value_or(std::nullopt), std::nullopt);
-      const std::string now = domain::utcTimestamp(now_seconds());
       const auto inserted =
           tx.exec("INSERT INTO notes (user_id, id, text, life_role_id, project_id, sort_order, created_at, updated_at) "
                   "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (user_id, id) DO NOTHING RETURNING id",
@@ -247,7 +245,7 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) override {
+  Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<Note> {
       auto stored = tx.exec("SELECT life_role_id, project_id FROM notes WHERE user_id = $1 AND id = $2 "
                             "AND trash_id IS NULL",
@@ -259,17 +257,17 @@ class DbNoteRepository final : public NoteRepository {
       if (note.project_id) project = resolve_link(tx, Linked::projects, user_id, *note.project_id, project);
       tx.exec("UPDATE notes SET text = COALESCE($1, text), life_role_id = $2, project_id = $3, "
               "sort_order = COALESCE($4, sort_order), updated_at = $5 WHERE user_id = $6 AND id = $7",
-              note.text, role, project, note.sort_order, domain::utcTimestamp(now_seconds()), user_id, id);
+              note.text, role, project, note.sort_order, now, user_id, id);
       if (note.tag_ids) write_note_tags(tx, user_id, id, *note.tag_ids);
       return *find_live_note(tx, user_id, id);
     });
   }
 
-  Result<void> delete_note(std::int64_t user_id, const std::string& id) override {
+  Result<void> delete_note(std::int64_t user_id, const std::string& id, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto stored = tx.exec("SELECT text FROM notes WHERE user_id = $1 AND id = $2 AND trash_id IS NULL", user_id, id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
-      auto trash_id = insert_trash(tx, user_id, domain::TrashKind::Note, id, stored[0].text(0));
+      auto trash_id = insert_trash(tx, user_id, domain::TrashKind::Note, id, stored[0].text(0), now);
       tx.exec("UPDATE notes SET trash_id = $1 WHERE user_id = $2 AND id = $3", trash_id, user_id, id);
       return {};
     });
@@ -281,10 +279,9 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a) override {
+  Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
       if (auto role = check_role(tx, user_id, a.lifeRoleId); !role) return std::unexpected(role.error());
-      const std::string now = domain::utcTimestamp(now_seconds());
       const std::int64_t id = (
           tx.exec("INSERT INTO anniversaries (user_id, title, month, day, year, kind, note, sort_order, life_role_id, "
                   "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
@@ -297,7 +294,7 @@ class DbNoteRepository final : public NoteRepository {
   }
 
   Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id,
-                                                 const domain::Anniversary& a) override {
+                                                 const domain::Anniversary& a, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
       auto stored = tx.exec("SELECT life_role_id FROM anniversaries WHERE id = $1 AND user_id = $2 "
                             "AND trash_id IS NULL",
@@ -309,7 +306,7 @@ class DbNoteRepository final : public NoteRepository {
       tx.exec("UPDATE anniversaries SET title = $1, month = $2, day = $3, year = $4, kind = $5, note = $6, "
               "sort_order = $7, life_role_id = $8, updated_at = $9 WHERE id = $10 AND user_id = $11",
               a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder, role,
-              domain::utcTimestamp(now_seconds()), id, user_id);
+              now, id, user_id);
 
       std::vector<std::string> stored_ids;
       for (const auto& row :
@@ -335,13 +332,13 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id) override {
+  Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto stored =
           tx.exec("SELECT title FROM anniversaries WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", id, user_id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
       auto trash_id =
-          insert_trash(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), stored[0].text(0));
+          insert_trash(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), stored[0].text(0), now);
       tx.exec("UPDATE anniversaries SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, id, user_id);
       return {};
     });

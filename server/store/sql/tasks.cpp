@@ -8,7 +8,6 @@
 
 #include "domain/repeat.hpp"
 #include "domain/trash.hpp"
-#include "store/clock.hpp"
 #include "store/sql/dialect.hpp"
 #include "store/sql/tasks_load.hpp"
 #include "store/linked_ids.hpp"
@@ -205,8 +204,8 @@ class DbTaskRepository final : public TaskRepository {
  public:
   explicit DbTaskRepository(Db& db) : db_(db) {}
 
-  Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today) override {
-    return ensure_reminders(db_, user_id, today);
+  Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today, std::int64_t now) override {
+    return ensure_reminders(db_, user_id, today, now);
   }
 
   Result<std::vector<domain::Task>> week_candidates(std::int64_t user_id, domain::Date monday,
@@ -283,7 +282,7 @@ class DbTaskRepository final : public TaskRepository {
                        [&](Tx& tx) -> Result<domain::Task> { return task_rows::load_task(tx, user_id, task_id); });
   }
 
-  Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task) override {
+  Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Task> {
       auto roles = live_records(tx, user_id, Kind::role, task.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
@@ -293,7 +292,6 @@ class DbTaskRepository final : public TaskRepository {
       if (!project) return std::unexpected(project.error());
       auto tags = live_records(tx, user_id, Kind::tag, task.tagIds, "tagIds");
       if (!tags) return std::unexpected(tags.error());
-      const std::string now = domain::utcTimestamp(now_seconds());
       const std::int64_t id = (
           tx.exec(
                 "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "

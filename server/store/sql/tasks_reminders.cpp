@@ -10,7 +10,7 @@
 
 #include "domain/record_id.hpp"
 #include "domain/reminders.hpp"
-#include "store/clock.hpp"
+#include "domain/date.hpp"
 #include "store/sql/tasks_load.hpp"
 
 namespace orbela::store::sql {
@@ -77,7 +77,7 @@ bool anything_missing(Tx& tx, std::int64_t user_id, const std::vector<StoredDate
 
 }  // namespace
 
-Result<void> ensure_reminders(Db& db, std::int64_t user_id, const std::string& today_key) {
+Result<void> ensure_reminders(Db& db, std::int64_t user_id, const std::string& today_key, std::int64_t now) {
   const auto today = domain::parseDateKey(today_key);
   if (!today) return std::unexpected(StoreError::internal("ensure_reminders: today is not a date key"));
   auto missing = db.read([&](Tx& tx) -> Result<bool> {
@@ -88,7 +88,6 @@ Result<void> ensure_reminders(Db& db, std::int64_t user_id, const std::string& t
   if (!*missing) return {};
 
   return db.write(user_id, [&](Tx& tx) -> Result<void> {
-    const std::int64_t now = now_seconds();
     const std::string stamp = domain::utcTimestamp(now);
     const int second_of_day = domain::utcSecondOfDay(now);
     for (const auto& d : load_dates(tx, user_id)) {
