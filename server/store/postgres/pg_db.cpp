@@ -28,8 +28,7 @@ class PgTx final : public sql::Tx {
           },
           p);
     }
-    auto result =
-        tx_.raw().exec_prepared(tx_.connection().statement(text), pqxx::prepare::make_dynamic_params(values));
+    auto result = tx_.raw().exec_prepared(tx_.connection().statement(text), pqxx::prepare::make_dynamic_params(values));
     std::vector<sql::Row> rows;
     rows.reserve(result.size());
     const auto columns = result.columns();

@@ -10,8 +10,8 @@ namespace orbela::store::sql {
 namespace {
 
 // Every table whose rows can sit in the trash (fixed names, never outside input).
-constexpr std::array<std::string_view, 7> kTrashableTables{"roles", "projects", "tags",         "tasks",
-                                                           "ambitions", "notes", "anniversaries"};
+constexpr std::array<std::string_view, 7> kTrashableTables{"roles",     "projects", "tags",         "tasks",
+                                                           "ambitions", "notes",    "anniversaries"};
 
 // Tables whose live names are unique per user, by trash kind.
 std::string_view named_table(domain::TrashKind kind) {
@@ -27,8 +27,7 @@ std::string_view named_table(domain::TrashKind kind) {
   }
 }
 
-std::optional<std::int64_t> find_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind,
-                                       const std::string& id) {
+std::optional<std::int64_t> find_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& id) {
   auto row = tx.row("SELECT id FROM trash WHERE user_id = $1 AND kind = $2 AND record_id = $3", user_id,
                     domain::trashKindName(kind), id);
   if (!row) return std::nullopt;
@@ -45,8 +44,7 @@ class DbTrashRepository final : public TrashRepository {
       for (const auto& r : tx.exec("SELECT kind, record_id, title, deleted_at FROM trash WHERE user_id = $1 "
                                    "ORDER BY deleted_at DESC, id DESC",
                                    user_id)) {
-        items.push_back(
-            TrashItem{r.text(0), r.text(1), r.text(2), r.text(3)});
+        items.push_back(TrashItem{r.text(0), r.text(1), r.text(2), r.text(3)});
       }
       return items;
     });
@@ -63,9 +61,9 @@ class DbTrashRepository final : public TrashRepository {
       // Everything with a unique name that the restore would bring back.
       std::vector<domain::RestoredRecord> batch;
       for (auto k : {domain::TrashKind::Role, domain::TrashKind::Project, domain::TrashKind::Tag}) {
-        for (const auto& r : tx.exec("SELECT id, name_key FROM " + std::string(named_table(k)) +
-                                         " WHERE trash_id = $1 AND user_id = $2",
-                                     trash_id, user_id)) {
+        for (const auto& r : tx.exec(
+                 "SELECT id, name_key FROM " + std::string(named_table(k)) + " WHERE trash_id = $1 AND user_id = $2",
+                 trash_id, user_id)) {
           batch.push_back({k, domain::recordIdText(r.int64(0)), r.text(1)});
         }
       }
@@ -79,8 +77,8 @@ class DbTrashRepository final : public TrashRepository {
         return std::unexpected(StoreError::conflict("Something else has taken this name."));
 
       for (auto table : kTrashableTables) {
-        tx.exec("UPDATE " + std::string(table) + " SET trash_id = NULL WHERE trash_id = $1 AND user_id = $2",
-                trash_id, user_id);
+        tx.exec("UPDATE " + std::string(table) + " SET trash_id = NULL WHERE trash_id = $1 AND user_id = $2", trash_id,
+                user_id);
       }
       tx.exec("DELETE FROM trash WHERE id = $1 AND user_id = $2", trash_id, user_id);
       return {};
@@ -118,8 +116,8 @@ class DbOnboardingRepository final : public OnboardingRepository {
     // so the second sees the roles and tags the first made (as it would one after the other on SQLite).
     return db_.write(user_id, [&](Tx& tx) -> Result<OnboardingDone> {
       auto existing_role = [&](std::string_view key) -> std::optional<std::string> {
-        auto row = tx.row("SELECT id FROM roles WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id,
-                          key);
+        auto row =
+            tx.row("SELECT id FROM roles WHERE user_id = $1 AND name_key = $2 AND trash_id IS NULL", user_id, key);
         if (!row) return std::nullopt;
         return domain::recordIdText(row->int64(0));
       };
@@ -195,9 +193,9 @@ class DbOnboardingRepository final : public OnboardingRepository {
                     user_id, title, now, now))));
       }
 
-      auto onboarded = tx.row(
-          "UPDATE accounts SET onboarded_at = COALESCE(onboarded_at, $1) WHERE id = $2 RETURNING onboarded_at", now,
-          user_id);
+      auto onboarded =
+          tx.row("UPDATE accounts SET onboarded_at = COALESCE(onboarded_at, $1) WHERE id = $2 RETURNING onboarded_at",
+                 now, user_id);
       if (!onboarded) return std::unexpected(StoreError::not_found());
       done.onboarded_at = onboarded->text(0);
       return done;
@@ -215,12 +213,10 @@ class DbApiKeyRepository final : public ApiKeyRepository {
   Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) override {
     return db_.read_one([&](Tx& tx) -> Result<std::vector<ApiKey>> {
       std::vector<ApiKey> keys;
-      for (const auto& r : tx.exec(
-               "SELECT id, name, prefix, created_at, last_used_at FROM api_keys WHERE user_id = $1 ORDER BY id",
-               user_id)) {
-        keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1),
-                              r.text(2), r.text(3),
-                              r.optional_text(4)});
+      for (const auto& r :
+           tx.exec("SELECT id, name, prefix, created_at, last_used_at FROM api_keys WHERE user_id = $1 ORDER BY id",
+                   user_id)) {
+        keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1), r.text(2), r.text(3), r.optional_text(4)});
       }
       return keys;
     });
@@ -246,8 +242,8 @@ class DbApiKeyRepository final : public ApiKeyRepository {
 
   Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) override {
     return db_.write([&](Tx& tx) -> Result<ApiKeyUse> {
-      auto row = tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id",
-                        now, key_hash);
+      auto row =
+          tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id", now, key_hash);
       if (!row) return std::unexpected(StoreError::not_found());
       ApiKeyUse use;
       use.key_id = domain::recordIdText(row->int64(0));
@@ -267,8 +263,7 @@ class DbFeedbackRepository final : public FeedbackRepository {
 
   Result<void> add_feedback(std::int64_t user_id, const std::string& message, const std::string& now) override {
     return db_.write([&](Tx& tx) -> Result<void> {
-      tx.exec("INSERT INTO feedback (user_id, message, created_at) VALUES ($1, $2, $3)", user_id, message,
-              now);
+      tx.exec("INSERT INTO feedback (user_id, message, created_at) VALUES ($1, $2, $3)", user_id, message, now);
       return {};
     });
   }
@@ -279,15 +274,11 @@ class DbFeedbackRepository final : public FeedbackRepository {
 
 }  // namespace
 
-std::unique_ptr<TrashRepository> make_trash_repository(Db& db) {
-  return std::make_unique<DbTrashRepository>(db);
-}
+std::unique_ptr<TrashRepository> make_trash_repository(Db& db) { return std::make_unique<DbTrashRepository>(db); }
 std::unique_ptr<OnboardingRepository> make_onboarding_repository(Db& db) {
   return std::make_unique<DbOnboardingRepository>(db);
 }
-std::unique_ptr<ApiKeyRepository> make_api_key_repository(Db& db) {
-  return std::make_unique<DbApiKeyRepository>(db);
-}
+std::unique_ptr<ApiKeyRepository> make_api_key_repository(Db& db) { return std::make_unique<DbApiKeyRepository>(db); }
 std::unique_ptr<FeedbackRepository> make_feedback_repository(Db& db) {
   return std::make_unique<DbFeedbackRepository>(db);
 }

@@ -13,12 +13,7 @@ namespace {
 constexpr const char* kAccountColumns = "id, username, password_hash, google_sub, created_at, onboarded_at";
 
 Account read_account(const Row& r) {
-  return Account{r.int64(0),
-                 r.text(1),
-                 r.optional_text(2),
-                 r.optional_text(3),
-                 r.text(4),
-                 r.optional_text(5)};
+  return Account{r.int64(0), r.text(1), r.optional_text(2), r.optional_text(3), r.text(4), r.optional_text(5)};
 }
 
 template <typename V>
@@ -67,7 +62,7 @@ Result<std::int64_t> SqlStore::data_version(std::int64_t user_id) {
 }
 
 Result<Account> SqlStore::google_account(const std::string& google_sub, const std::string& username,
-                                              const std::string& username_key) {
+                                         const std::string& username_key) {
   // Serializable: two first sign-ins of the same Google account on two nodes bind or create one account (the
   // loser is retried and finds it).
   return db_.write(
@@ -91,14 +86,15 @@ Result<Account> SqlStore::google_account(const std::string& google_sub, const st
 Result<void> SqlStore::add_refresh_token(const NewRefreshToken& t) {
   return db_.write([&](Tx& tx) -> Result<void> {
     tx.exec(
-        "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, $5)",
+        "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, "
+        "$5)",
         t.user_id, t.chain_id, t.token_hash, t.created_at, t.expires_at);
     return {};
   });
 }
 
 Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
-                                                     std::int64_t now) {
+                                                std::int64_t now) {
   return db_.write([&](Tx& tx) -> Result<Rotation> {
     auto found = tx.row("SELECT chain_id FROM refresh_tokens WHERE token_hash = $1", old_hash);
     if (!found) return Rotation{RotateOutcome::unknown, 0};
@@ -126,7 +122,8 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
 
     tx.exec("UPDATE refresh_tokens SET rotated_at = $1 WHERE id = $2", now, id);
     tx.exec(
-        "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, $5)",
+        "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, "
+        "$5)",
         user_id, chain, replacement.token_hash, replacement.created_at, replacement.expires_at);
     // Rows of a chain that expired long ago are of no use for reuse detection any more.
     tx.exec("DELETE FROM refresh_tokens WHERE expires_at < $1", now - 86400);
@@ -135,7 +132,7 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
 }
 
 Result<void> SqlStore::record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
-                                              std::int64_t expires_at) {
+                                         std::int64_t expires_at) {
   return db_.write([&](Tx& tx) -> Result<void> {
     tx.exec("DELETE FROM app_signins WHERE expires_at <= $1", now);
     auto inserted = tx.row(

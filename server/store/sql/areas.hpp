@@ -60,28 +60,36 @@ class AreaRepository final : public store::AreaRepository {
 
   Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) override;
   Result<Role> find_role(std::int64_t user_id, const std::string& id) override;
-  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on, const std::string& now) override;
-  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role, const std::string& now) override;
+  Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on,
+                           const std::string& now) override;
+  Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role,
+                           const std::string& now) override;
   Result<void> delete_role(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Tag>> list_tags(std::int64_t user_id) override;
   Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag, const std::string& now) override;
-  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag, const std::string& now) override;
+  Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag,
+                         const std::string& now) override;
   Result<Tag> find_tag(std::int64_t user_id, const std::string& id) override;
   Result<void> delete_tag(std::int64_t user_id, const std::string& id, const std::string& now) override;
   Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) override;
 
   Result<std::vector<Project>> list_projects(std::int64_t user_id) override;
   Result<Project> find_project(std::int64_t user_id, const std::string& id) override;
-  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project, const std::string& now) override;
-  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project, const std::string& now) override;
-  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids, const std::string& now) override;
+  Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project,
+                                 const std::string& now) override;
+  Result<Project> update_project(std::int64_t user_id, const std::string& id, const domain::CheckedProject& project,
+                                 const std::string& now) override;
+  Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids,
+                                const std::string& now) override;
   Result<void> delete_project(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) override;
   Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) override;
-  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields, const std::string& now) override;
-  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields, const std::string& now) override;
+  Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields,
+                                   const std::string& now) override;
+  Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id, const domain::AmbitionFields& fields,
+                                   const std::string& now) override;
   Result<void> delete_ambition(std::int64_t user_id, const std::string& id, const std::string& now) override;
 
   Result<std::vector<Review>> list_reviews(std::int64_t user_id) override;

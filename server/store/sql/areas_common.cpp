@@ -31,8 +31,7 @@ Result<void> check_role_id(Tx& tx, std::int64_t user_id, const std::optional<std
   return {};
 }
 
-Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids,
-                            std::string_view field) {
+Result<void> check_role_ids(Tx& tx, std::int64_t user_id, const std::vector<std::string>& ids, std::string_view field) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (auto r = check_role_id(tx, user_id, ids[i], element_field(field, i)); !r) return r;
   }
@@ -51,9 +50,11 @@ bool name_taken(Tx& tx, std::string_view table, std::int64_t user_id, const std:
 
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, std::string_view kind, const std::string& record_id,
                           const std::string& title, const std::string& now) {
-  return tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
-                 "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                 user_id, kind, record_id, title, now)[0]
+  return tx
+      .exec(
+          "INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
+          "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+          user_id, kind, record_id, title, now)[0]
       .int64(0);
 }
 
@@ -67,9 +68,10 @@ std::optional<std::string> live_name(Tx& tx, std::string_view table, std::int64_
 
 void trash_along(Tx& tx, std::string_view table, std::int64_t user_id, std::int64_t trash_id,
                  const std::vector<std::string>& ids) {
-  if (!one_of(table, {"tasks", "projects", "ambitions", "notes"})) throw std::logic_error("trash_along: unexpected table");
-  const std::string sql = "UPDATE " + std::string(table) +
-                          " SET trash_id = $1 WHERE id = $2 AND user_id = $3 AND trash_id IS NULL";
+  if (!one_of(table, {"tasks", "projects", "ambitions", "notes"}))
+    throw std::logic_error("trash_along: unexpected table");
+  const std::string sql =
+      "UPDATE " + std::string(table) + " SET trash_id = $1 WHERE id = $2 AND user_id = $3 AND trash_id IS NULL";
   const bool text_ids = table == "notes";  // notes carry the client's UUIDs
   for (const auto& id : ids) {
     if (text_ids) {
@@ -82,10 +84,10 @@ void trash_along(Tx& tx, std::string_view table, std::int64_t user_id, std::int6
 
 std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id) {
   std::vector<Project> out;
-  for (const auto& row : tx.exec(
-           "SELECT id, name, description, is_paused, started_at, completed_at, sort_order FROM projects "
-           "WHERE user_id = $1 AND trash_id IS NULL AND ($2::bigint IS NULL OR id = $2) ORDER BY sort_order, id",
-           user_id, only_id)) {
+  for (const auto& row :
+       tx.exec("SELECT id, name, description, is_paused, started_at, completed_at, sort_order FROM projects "
+               "WHERE user_id = $1 AND trash_id IS NULL AND ($2::bigint IS NULL OR id = $2) ORDER BY sort_order, id",
+               user_id, only_id)) {
     Project p;
     p.id = row.id(0);
     p.name = row.text(1);
@@ -97,11 +99,11 @@ std::vector<Project> load_projects(Tx& tx, std::int64_t user_id, std::optional<s
     out.push_back(std::move(p));
   }
   if (out.empty()) return out;
-  for (const auto& row : tx.exec(
-           "SELECT pr.project_id, pr.role_id FROM project_roles pr JOIN roles r ON r.id = pr.role_id "
-           "WHERE pr.user_id = $1 AND r.trash_id IS NULL AND ($2::bigint IS NULL OR pr.project_id = $2) "
-           "ORDER BY pr.project_id, pr.position",
-           user_id, only_id)) {
+  for (const auto& row :
+       tx.exec("SELECT pr.project_id, pr.role_id FROM project_roles pr JOIN roles r ON r.id = pr.role_id "
+               "WHERE pr.user_id = $1 AND r.trash_id IS NULL AND ($2::bigint IS NULL OR pr.project_id = $2) "
+               "ORDER BY pr.project_id, pr.position",
+               user_id, only_id)) {
     const std::string project = row.id(0);
     auto it = std::find_if(out.begin(), out.end(), [&](const Project& p) { return p.id == project; });
     if (it != out.end()) it->role_ids.push_back(row.id(1));

@@ -21,13 +21,15 @@ bool live_project(Tx& tx, std::int64_t user_id, std::int64_t id) {
 // Writes the project's roles in the order given. Links to roles in the trash that the list leaves out stay:
 // the client never sees them, and they come back with the role.
 void write_roles(Tx& tx, std::int64_t user_id, std::int64_t project_id, const std::vector<std::string>& ids) {
-  tx.exec("DELETE FROM project_roles WHERE project_id = $1 AND user_id = $2 AND role_id NOT IN "
-          "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NOT NULL)",
-          project_id, user_id);
+  tx.exec(
+      "DELETE FROM project_roles WHERE project_id = $1 AND user_id = $2 AND role_id NOT IN "
+      "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NOT NULL)",
+      project_id, user_id);
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    tx.exec("INSERT INTO project_roles (user_id, project_id, role_id, position) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (project_id, role_id) DO UPDATE SET position = excluded.position",
-            user_id, project_id, *parseRecordId(ids[i]), static_cast<std::int64_t>(i));
+    tx.exec(
+        "INSERT INTO project_roles (user_id, project_id, role_id, position) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (project_id, role_id) DO UPDATE SET position = excluded.position",
+        user_id, project_id, *parseRecordId(ids[i]), static_cast<std::int64_t>(i));
   }
 }
 
@@ -51,7 +53,8 @@ Result<Project> AreaRepository::find_project(std::int64_t user_id, const std::st
   });
 }
 
-Result<Project> AreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project, const std::string& now) {
+Result<Project> AreaRepository::create_project(std::int64_t user_id, const domain::CheckedProject& project,
+                                               const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
     if (auto roles = check_role_ids(tx, user_id, project.roleIds, "roleIds"); !roles) {
       return std::unexpected(roles.error());
@@ -62,12 +65,12 @@ Result<Project> AreaRepository::create_project(std::int64_t user_id, const domai
       auto rows = tx.exec("SELECT MAX(sort_order) FROM projects WHERE user_id = $1", user_id);
       if (!rows.empty() && !rows[0].is_null(0)) last.push_back(rows[0].real(0));
     }
-    const std::int64_t id = (
-        tx.exec("INSERT INTO projects (user_id, name, name_key, description, is_paused, started_at, completed_at, "
-                "sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
-                user_id, project.name.text, project.name.key, project.description, project.isPaused,
-                project.startedAt.key(), date_text(project.completedAt), domain::nextSortOrder(last), now,
-                now)[0].int64(0));
+    const std::int64_t id =
+        (tx.exec("INSERT INTO projects (user_id, name, name_key, description, is_paused, started_at, completed_at, "
+                 "sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
+                 user_id, project.name.text, project.name.key, project.description, project.isPaused,
+                 project.startedAt.key(), date_text(project.completedAt), domain::nextSortOrder(last), now, now)[0]
+             .int64(0));
     write_roles(tx, user_id, id, project.roleIds);
     auto created = load_projects(tx, user_id, id);
     return std::move(created.front());
@@ -75,7 +78,7 @@ Result<Project> AreaRepository::create_project(std::int64_t user_id, const domai
 }
 
 Result<Project> AreaRepository::update_project(std::int64_t user_id, const std::string& id,
-                                                 const domain::CheckedProject& project, const std::string& now) {
+                                               const domain::CheckedProject& project, const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Project> {
@@ -84,17 +87,19 @@ Result<Project> AreaRepository::update_project(std::int64_t user_id, const std::
       return std::unexpected(roles.error());
     }
     if (name_taken(tx, "projects", user_id, project.name.key, *key)) return name_conflict();
-    tx.exec("UPDATE projects SET name = $1, name_key = $2, description = $3, is_paused = $4, started_at = $5, "
-            "completed_at = $6, updated_at = $7 WHERE id = $8 AND user_id = $9",
-            project.name.text, project.name.key, project.description, project.isPaused, project.startedAt.key(),
-            date_text(project.completedAt), now, *key, user_id);
+    tx.exec(
+        "UPDATE projects SET name = $1, name_key = $2, description = $3, is_paused = $4, started_at = $5, "
+        "completed_at = $6, updated_at = $7 WHERE id = $8 AND user_id = $9",
+        project.name.text, project.name.key, project.description, project.isPaused, project.startedAt.key(),
+        date_text(project.completedAt), now, *key, user_id);
     write_roles(tx, user_id, *key, project.roleIds);
     auto updated = load_projects(tx, user_id, *key);
     return std::move(updated.front());
   });
 }
 
-Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids, const std::string& now) {
+Result<void> AreaRepository::reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids,
+                                              const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<void> {
     std::vector<std::pair<std::string, double>> current;
     for (const auto& row :

@@ -50,12 +50,11 @@ std::vector<std::string> live_ids(Tx& tx, const std::string& sql, std::int64_t o
 }  // namespace
 
 Result<std::vector<Role>> AreaRepository::list_roles(std::int64_t user_id,
-                                                       const std::optional<std::string>& created_by) {
+                                                     const std::optional<std::string>& created_by) {
   return db_.read([&](Tx& tx) -> Result<std::vector<Role>> {
     std::vector<Role> roles;
-    for (const auto& row :
-         tx.exec(std::string(kRoleSelect) + "AND ($2::text IS NULL OR created_on <= $2) ORDER BY id", user_id,
-                 created_by)) {
+    for (const auto& row : tx.exec(std::string(kRoleSelect) + "AND ($2::text IS NULL OR created_on <= $2) ORDER BY id",
+                                   user_id, created_by)) {
       roles.push_back(read_role_row(row));
     }
     if (!roles.empty()) attach_projects(roles, load_projects(tx, user_id));
@@ -74,20 +73,21 @@ Result<Role> AreaRepository::find_role(std::int64_t user_id, const std::string& 
 }
 
 Result<Role> AreaRepository::create_role(std::int64_t user_id, const domain::CheckedRole& role,
-                                           const std::string& created_on, const std::string& now) {
+                                         const std::string& created_on, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
     if (name_taken(tx, "roles", user_id, role.name.key, std::nullopt)) return name_conflict();
-    const std::int64_t id = (
-        tx.exec("INSERT INTO roles (user_id, name, name_key, icon_name, color, description, created_on, created_at, "
-                "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-                user_id, role.name.text, role.name.key, role.iconName, role.color, role.description, created_on, now,
-                now)[0].int64(0));
+    const std::int64_t id =
+        (tx.exec("INSERT INTO roles (user_id, name, name_key, icon_name, color, description, created_on, created_at, "
+                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+                 user_id, role.name.text, role.name.key, role.iconName, role.color, role.description, created_on, now,
+                 now)[0]
+             .int64(0));
     return Role{std::to_string(id), role.name.text, role.iconName, role.color, role.description, created_on, {}};
   });
 }
 
-Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string& id,
-                                           const domain::CheckedRole& role, const std::string& now) {
+Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role,
+                                         const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Role> {
@@ -95,10 +95,10 @@ Result<Role> AreaRepository::update_role(std::int64_t user_id, const std::string
       return std::unexpected(StoreError::not_found());
     }
     if (name_taken(tx, "roles", user_id, role.name.key, *key)) return name_conflict();
-    tx.exec("UPDATE roles SET name = $1, name_key = $2, icon_name = $3, color = $4, description = $5, updated_at = $6 "
-            "WHERE id = $7 AND user_id = $8",
-            role.name.text, role.name.key, role.iconName, role.color, role.description,
-            now, *key, user_id);
+    tx.exec(
+        "UPDATE roles SET name = $1, name_key = $2, icon_name = $3, color = $4, description = $5, updated_at = $6 "
+        "WHERE id = $7 AND user_id = $8",
+        role.name.text, role.name.key, role.iconName, role.color, role.description, now, *key, user_id);
     auto updated = read_role(tx, user_id, *key);
     return std::move(*updated);
   });
@@ -122,14 +122,16 @@ Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string
     // Walking the role's links first, then the records they name.
     const std::string join = dialect::ordered_join(tx.dialect());
     // Three indexed lookups rather than one scan of every task: by primary role, by roles, by projects.
-    for (const auto& row : tx.exec(
-             "SELECT t.id, t.life_role_id, t.project_id FROM tasks t "
-             "WHERE t.life_role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
-             "UNION SELECT t.id, t.life_role_id, t.project_id FROM task_roles tr JOIN tasks t ON t.id = tr.task_id "
-             "WHERE tr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
-             "UNION SELECT t.id, t.life_role_id, t.project_id FROM project_roles pr " + join + " tasks t "
-             "ON t.project_id = pr.project_id WHERE pr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL",
-             user_id, *key)) {
+    for (const auto& row :
+         tx.exec("SELECT t.id, t.life_role_id, t.project_id FROM tasks t "
+                 "WHERE t.life_role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
+                 "UNION SELECT t.id, t.life_role_id, t.project_id FROM task_roles tr JOIN tasks t ON t.id = tr.task_id "
+                 "WHERE tr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL "
+                 "UNION SELECT t.id, t.life_role_id, t.project_id FROM project_roles pr " +
+                     join +
+                     " tasks t "
+                     "ON t.project_id = pr.project_id WHERE pr.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL",
+                 user_id, *key)) {
       domain::Linked t;
       t.id = row.id(0);
       t.lifeRoleId = row.optional_id(1);
@@ -159,15 +161,17 @@ Result<void> AreaRepository::delete_role(std::int64_t user_id, const std::string
                                    user_id, *key)) {
       ambitions.push_back(domain::Linked{row.id(0), {}, id, {}});
     }
-    for (const auto& row : tx.exec("SELECT n.id, n.project_id FROM project_roles pr " + join + " notes n "
-                                   "ON n.project_id = pr.project_id "
-                                   "WHERE pr.role_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL",
+    for (const auto& row : tx.exec("SELECT n.id, n.project_id FROM project_roles pr " + join +
+                                       " notes n "
+                                       "ON n.project_id = pr.project_id "
+                                       "WHERE pr.role_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL",
                                    *key, user_id)) {
       notes.push_back(domain::Linked{row.text(0), {}, {}, row.id(1)});
     }
     const auto cascade = domain::cascadeOfRole(id, tasks, projects, ambitions, notes);
 
-    const auto trash_id = insert_trash(tx, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, *name), now);
+    const auto trash_id =
+        insert_trash(tx, user_id, "role", id, domain::trashTitle(domain::TrashKind::Role, *name), now);
     tx.exec("UPDATE roles SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, *key, user_id);
     trash_along(tx, "tasks", user_id, trash_id, cascade.taskIds);
     trash_along(tx, "projects", user_id, trash_id, cascade.projectIds);

@@ -17,15 +17,15 @@ std::unexpected<StoreError> name_conflict() {
 // Counts only live tasks and notes: those in the trash come back with their counts when restored.
 std::vector<Tag> load_tags(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only_id) {
   std::vector<Tag> out;
-  for (const auto& row : tx.exec(
-           "SELECT g.id, g.name, g.kind, "
-           "(SELECT COUNT(*) FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
-           "  WHERE tt.tag_id = g.id AND t.user_id = g.user_id AND t.trash_id IS NULL), "
-           "(SELECT COUNT(*) FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
-           "  WHERE nt.tag_id = g.id AND n.user_id = g.user_id AND n.trash_id IS NULL) "
-           "FROM tags g WHERE g.user_id = $1 AND g.trash_id IS NULL AND ($2::bigint IS NULL OR g.id = $2) "
-           "ORDER BY g.id",
-           user_id, only_id)) {
+  for (const auto& row :
+       tx.exec("SELECT g.id, g.name, g.kind, "
+               "(SELECT COUNT(*) FROM task_tags tt JOIN tasks t ON t.id = tt.task_id "
+               "  WHERE tt.tag_id = g.id AND t.user_id = g.user_id AND t.trash_id IS NULL), "
+               "(SELECT COUNT(*) FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
+               "  WHERE nt.tag_id = g.id AND n.user_id = g.user_id AND n.trash_id IS NULL) "
+               "FROM tags g WHERE g.user_id = $1 AND g.trash_id IS NULL AND ($2::bigint IS NULL OR g.id = $2) "
+               "ORDER BY g.id",
+               user_id, only_id)) {
     out.push_back(Tag{row.id(0), row.text(1), static_cast<int>(row.int64(2)), row.int64(3), row.int64(4)});
   }
   return out;
@@ -52,15 +52,17 @@ Result<Tag> AreaRepository::find_tag(std::int64_t user_id, const std::string& id
 Result<Tag> AreaRepository::create_tag(std::int64_t user_id, const domain::CheckedTag& tag, const std::string& now) {
   return db_.write(user_id, [&](Tx& tx) -> Result<Tag> {
     if (name_taken(tx, "tags", user_id, tag.name.key, std::nullopt)) return name_conflict();
-    const std::int64_t id = tx.exec("INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) "
-                                    "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-                                    user_id, tag.name.text, tag.name.key, tag.kind, now, now)[0]
+    const std::int64_t id = tx.exec(
+                                  "INSERT INTO tags (user_id, name, name_key, kind, created_at, updated_at) "
+                                  "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                                  user_id, tag.name.text, tag.name.key, tag.kind, now, now)[0]
                                 .int64(0);
     return Tag{std::to_string(id), tag.name.text, tag.kind, 0, 0};
   });
 }
 
-Result<Tag> AreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag, const std::string& now) {
+Result<Tag> AreaRepository::update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag,
+                                       const std::string& now) {
   auto key = parseRecordId(id);
   if (!key) return std::unexpected(StoreError::not_found());
   return db_.write(user_id, [&](Tx& tx) -> Result<Tag> {
@@ -94,25 +96,25 @@ Result<TagItems> AreaRepository::tag_items(std::int64_t user_id, const std::stri
     TagItems items;
     {
       task_rows::Loaded loaded;
-      task_rows::read_tasks(tx.exec(task_rows::kSelectTasks +
-                                           "JOIN task_tags tt ON tt.task_id = t.id "
-                                           "WHERE tt.tag_id = $1 AND t.user_id = $2 AND t.trash_id IS NULL "
-                                           "ORDER BY t.id",
-                                       *key, user_id),
-                               loaded);
+      task_rows::read_tasks(
+          tx.exec(task_rows::kSelectTasks + "JOIN task_tags tt ON tt.task_id = t.id "
+                                            "WHERE tt.tag_id = $1 AND t.user_id = $2 AND t.trash_id IS NULL "
+                                            "ORDER BY t.id",
+                  *key, user_id),
+          loaded);
       task_rows::load_details(tx, user_id, loaded);
       items.tasks = std::move(loaded.tasks);
     }
-    for (const auto& row : tx.exec(
-             std::string("SELECT n.id, n.text, lr.id, lp.id, n.sort_order, n.created_at, n.updated_at "
-                         "FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
-                         "LEFT JOIN roles lr ON lr.id = n.life_role_id AND lr.trash_id IS NULL "
-                         "LEFT JOIN projects lp ON lp.id = n.project_id AND lp.trash_id IS NULL "
-                         "WHERE nt.tag_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL ORDER BY ") +
-                 dialect::notes_newest_first(tx.dialect()),
-             *key, user_id)) {
-      items.notes.push_back(Note{row.text(0), row.text(1), row.optional_id(2), row.optional_id(3), row.real(4),
-                                 row.text(5), row.text(6), {}});
+    for (const auto& row :
+         tx.exec(std::string("SELECT n.id, n.text, lr.id, lp.id, n.sort_order, n.created_at, n.updated_at "
+                             "FROM note_tags nt JOIN notes n ON n.user_id = nt.user_id AND n.id = nt.note_id "
+                             "LEFT JOIN roles lr ON lr.id = n.life_role_id AND lr.trash_id IS NULL "
+                             "LEFT JOIN projects lp ON lp.id = n.project_id AND lp.trash_id IS NULL "
+                             "WHERE nt.tag_id = $1 AND n.user_id = $2 AND n.trash_id IS NULL ORDER BY ") +
+                     dialect::notes_newest_first(tx.dialect()),
+                 *key, user_id)) {
+      items.notes.push_back(Note{
+          row.text(0), row.text(1), row.optional_id(2), row.optional_id(3), row.real(4), row.text(5), row.text(6), {}});
     }
     for (auto& note : items.notes) {
       for (const auto& row : tx.exec("SELECT nt.tag_id FROM note_tags nt JOIN tags g ON g.id = nt.tag_id "

@@ -65,8 +65,7 @@ class DbAttemptCounter final : public AttemptCounter {
 
 }  // namespace
 
-std::unique_ptr<AttemptCounter> make_attempt_counter(Db& db, std::string scope, int max_failures,
-                                                     std::int64_t window) {
+std::unique_ptr<AttemptCounter> make_attempt_counter(Db& db, std::string scope, int max_failures, std::int64_t window) {
   return std::make_unique<DbAttemptCounter>(db, std::move(scope), max_failures, window);
 }
 

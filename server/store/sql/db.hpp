@@ -139,10 +139,8 @@ class Tx {
   static Value param(bool v) { return std::int64_t{v ? 1 : 0}; }
   static Value param(double v) { return v; }
   template <typename T>
-    requires std::is_integral_v<T>
-  static Value param(T v) {
-    return static_cast<std::int64_t>(v);
-  }
+  requires std::is_integral_v<T>
+  static Value param(T v) { return static_cast<std::int64_t>(v); }
   static Value param(std::nullopt_t) { return {}; }
   template <typename T>
   Value param(const std::optional<T>& v) {

@@ -47,7 +47,8 @@ TEST(SqlDialect, EachDatabaseGetsItsOwnFormOfTheTunedPieces) {
   using namespace dialect;
   EXPECT_EQ(in_ids(Dialect::sqlite, "l.task_id", "$2"), "l.task_id IN (SELECT value FROM json_each($2))");
   EXPECT_EQ(in_ids(Dialect::postgres, "l.task_id", "$2"), "l.task_id = ANY($2::bigint[])");
-  EXPECT_EQ(numbered_for_sqlite(in_ids(Dialect::sqlite, "task_id", "$2")), "task_id IN (SELECT value FROM json_each(?2))");
+  EXPECT_EQ(numbered_for_sqlite(in_ids(Dialect::sqlite, "task_id", "$2")),
+            "task_id IN (SELECT value FROM json_each(?2))");
   EXPECT_EQ(indexed_by(Dialect::sqlite, "bindings_task"), "INDEXED BY bindings_task ");
   EXPECT_EQ(indexed_by(Dialect::postgres, "bindings_task"), "");
   EXPECT_EQ(bytewise(Dialect::sqlite, "date"), "date");

@@ -12,7 +12,8 @@ namespace orbela::store::sql::dialect {
 // `column` is one of the keys of the IdList parameter `param` ("$2"): SQLite walks the JSON array, PostgreSQL
 // takes it as an array.
 inline std::string in_ids(Dialect d, std::string_view column, std::string_view param) {
-  if (d == Dialect::sqlite) return std::string(column) + " IN (SELECT value FROM json_each(" + std::string(param) + "))";
+  if (d == Dialect::sqlite)
+    return std::string(column) + " IN (SELECT value FROM json_each(" + std::string(param) + "))";
   return std::string(column) + " = ANY(" + std::string(param) + "::bigint[])";
 }
 

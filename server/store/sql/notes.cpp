@@ -72,18 +72,18 @@ Note read_note(const Row& r) {
 // Live tags of a note, in their order.
 std::vector<std::string> note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id) {
   std::vector<std::string> ids;
-  for (const auto& row : tx.exec(
-           "SELECT nt.tag_id FROM note_tags nt JOIN tags t ON t.id = nt.tag_id AND t.trash_id IS NULL "
-           "WHERE nt.user_id = $1 AND nt.note_id = $2 ORDER BY nt.position, nt.tag_id",
-           user_id, note_id)) {
+  for (const auto& row :
+       tx.exec("SELECT nt.tag_id FROM note_tags nt JOIN tags t ON t.id = nt.tag_id AND t.trash_id IS NULL "
+               "WHERE nt.user_id = $1 AND nt.note_id = $2 ORDER BY nt.position, nt.tag_id",
+               user_id, note_id)) {
     ids.push_back(row.id(0));
   }
   return ids;
 }
 
 std::optional<Note> find_live_note(Tx& tx, std::int64_t user_id, const std::string& id) {
-  auto rows = tx.exec(std::string(kNoteColumns) + "WHERE n.user_id = $1 AND n.id = $2 AND n.trash_id IS NULL",
-                      user_id, id);
+  auto rows =
+      tx.exec(std::string(kNoteColumns) + "WHERE n.user_id = $1 AND n.id = $2 AND n.trash_id IS NULL", user_id, id);
   if (rows.empty()) return std::nullopt;
   Note n = read_note(rows[0]);
   n.tag_ids = note_tags(tx, user_id, id);
@@ -101,15 +101,17 @@ Result<std::optional<Note>> existing_note(Tx& tx, std::int64_t user_id, const st
 // Replaces the note's links to live tags by the tags sent that the user owns; links to tags in the trash stay.
 void write_note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id,
                      const std::vector<std::string>& tag_ids) {
-  tx.exec("DELETE FROM note_tags WHERE user_id = $1 AND note_id = $2 "
-          "AND tag_id IN (SELECT id FROM tags WHERE user_id = $1 AND trash_id IS NULL)",
-          user_id, note_id);
+  tx.exec(
+      "DELETE FROM note_tags WHERE user_id = $1 AND note_id = $2 "
+      "AND tag_id IN (SELECT id FROM tags WHERE user_id = $1 AND trash_id IS NULL)",
+      user_id, note_id);
   std::int64_t position = 0;
   for (const auto& tag : tag_ids) {
     if (!owns(tx, Linked::tags, user_id, tag)) continue;
-    tx.exec("INSERT INTO note_tags (user_id, note_id, tag_id, position) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (user_id, note_id, tag_id) DO UPDATE SET position = excluded.position",
-            user_id, note_id, *domain::parseRecordId(tag), position++);
+    tx.exec(
+        "INSERT INTO note_tags (user_id, note_id, tag_id, position) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (user_id, note_id, tag_id) DO UPDATE SET position = excluded.position",
+        user_id, note_id, *domain::parseRecordId(tag), position++);
   }
 }
 
@@ -117,9 +119,9 @@ void write_note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id,
 std::int64_t insert_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& record_id,
                           std::string_view title_source, const std::string& now) {
   return (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES ($1, $2, $3, $4, $5) "
-                       "RETURNING id",
-                       user_id, domain::trashKindName(kind), record_id, domain::trashTitle(kind, title_source),
-                       now)[0].int64(0));
+                  "RETURNING id",
+                  user_id, domain::trashKindName(kind), record_id, domain::trashTitle(kind, title_source), now)[0]
+              .int64(0));
 }
 
 // ---- Dates ----
@@ -132,10 +134,11 @@ constexpr const char* kAnniversaryColumns =
 std::vector<domain::Anniversary> load_anniversaries(Tx& tx, std::int64_t user_id, std::optional<std::int64_t> only) {
   std::vector<domain::Anniversary> list;
   std::map<std::int64_t, std::size_t> index;
-  for (const auto& row : tx.exec(std::string(kAnniversaryColumns) +
-                                     "WHERE a.user_id = $1 AND a.trash_id IS NULL AND ($2::bigint IS NULL OR a.id = $2) "
-                                     "ORDER BY a.month, a.day, a.id",
-                                 user_id, only)) {
+  for (const auto& row :
+       tx.exec(std::string(kAnniversaryColumns) +
+                   "WHERE a.user_id = $1 AND a.trash_id IS NULL AND ($2::bigint IS NULL OR a.id = $2) "
+                   "ORDER BY a.month, a.day, a.id",
+               user_id, only)) {
     domain::Anniversary a;
     a.id = row.id(0);
     a.title = row.text(1);
@@ -150,12 +153,11 @@ std::vector<domain::Anniversary> load_anniversaries(Tx& tx, std::int64_t user_id
     list.push_back(std::move(a));
   }
   if (list.empty()) return list;
-  for (const auto& row : tx.exec(
-           "SELECT ar.anniversary_id, ar.id, ar.lead_days, ar.text, ar.priority, ar.sort_order "
-           "FROM anniversary_reminders ar JOIN anniversaries a ON a.id = ar.anniversary_id "
-           "WHERE a.user_id = $1 AND a.trash_id IS NULL AND ($2::bigint IS NULL OR a.id = $2) "
-           "ORDER BY ar.anniversary_id, ar.position, ar.id",
-           user_id, only)) {
+  for (const auto& row : tx.exec("SELECT ar.anniversary_id, ar.id, ar.lead_days, ar.text, ar.priority, ar.sort_order "
+                                 "FROM anniversary_reminders ar JOIN anniversaries a ON a.id = ar.anniversary_id "
+                                 "WHERE a.user_id = $1 AND a.trash_id IS NULL AND ($2::bigint IS NULL OR a.id = $2) "
+                                 "ORDER BY ar.anniversary_id, ar.position, ar.id",
+                                 user_id, only)) {
     auto it = index.find(row.int64(0));
     if (it == index.end()) continue;
     domain::ReminderTask r;
@@ -183,9 +185,10 @@ bool live_anniversary(Tx& tx, std::int64_t user_id, std::int64_t id) {
 
 void insert_reminder(Tx& tx, std::int64_t user_id, std::int64_t anniversary_id, const domain::ReminderTask& r,
                      int position) {
-  tx.exec("INSERT INTO anniversary_reminders (user_id, anniversary_id, lead_days, text, priority, sort_order, "
-          "position) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-          user_id, anniversary_id, r.leadDays, r.text, r.priority, r.sortOrder, position);
+  tx.exec(
+      "INSERT INTO anniversary_reminders (user_id, anniversary_id, lead_days, text, priority, sort_order, "
+      "position) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      user_id, anniversary_id, r.leadDays, r.text, r.priority, r.sortOrder, position);
 }
 
 Result<void> check_role(Tx& tx, std::int64_t user_id, const std::optional<std::string>& role) {
@@ -220,19 +223,19 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note, const std::string& now) override {
+  Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note,
+                                  const std::string& now) override {
     // A retried create finds its note without writing anything (the data version stays).
     auto before = db_.read([&](Tx& tx) { return existing_note(tx, user_id, id); });
     if (!before) return std::unexpected(before.error());
     if (*before) return NoteCreated{std::move(**before), false};
     return db_.write(user_id, [&](Tx& tx) -> Result<NoteCreated> {
       auto role = resolve_link(tx, Linked::roles, user_id, note.life_role_id.value_or(std::nullopt), std::nullopt);
-      auto project =
-          resolve_link(tx, Linked::projects, user_id, note.project_id.value_or(std::nullopt), std::nullopt);
-      const auto inserted =
-          tx.exec("INSERT INTO notes (user_id, id, text, life_role_id, project_id, sort_order, created_at, updated_at) "
-                  "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (user_id, id) DO NOTHING RETURNING id",
-                  user_id, id, note.text.value_or(""), role, project, note.sort_order.value_or(0.0), now, now);
+      auto project = resolve_link(tx, Linked::projects, user_id, note.project_id.value_or(std::nullopt), std::nullopt);
+      const auto inserted = tx.exec(
+          "INSERT INTO notes (user_id, id, text, life_role_id, project_id, sort_order, created_at, updated_at) "
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (user_id, id) DO NOTHING RETURNING id",
+          user_id, id, note.text.value_or(""), role, project, note.sort_order.value_or(0.0), now, now);
       if (inserted.empty()) {
         // Another request stored this id first (it has committed: the insert waited for it).
         auto there = existing_note(tx, user_id, id);
@@ -245,19 +248,22 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note, const std::string& now) override {
+  Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note,
+                           const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<Note> {
-      auto stored = tx.exec("SELECT life_role_id, project_id FROM notes WHERE user_id = $1 AND id = $2 "
-                            "AND trash_id IS NULL",
-                            user_id, id);
+      auto stored = tx.exec(
+          "SELECT life_role_id, project_id FROM notes WHERE user_id = $1 AND id = $2 "
+          "AND trash_id IS NULL",
+          user_id, id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
       std::optional<std::int64_t> role = stored[0].optional_int64(0);
       std::optional<std::int64_t> project = stored[0].optional_int64(1);
       if (note.life_role_id) role = resolve_link(tx, Linked::roles, user_id, *note.life_role_id, role);
       if (note.project_id) project = resolve_link(tx, Linked::projects, user_id, *note.project_id, project);
-      tx.exec("UPDATE notes SET text = COALESCE($1, text), life_role_id = $2, project_id = $3, "
-              "sort_order = COALESCE($4, sort_order), updated_at = $5 WHERE user_id = $6 AND id = $7",
-              note.text, role, project, note.sort_order, now, user_id, id);
+      tx.exec(
+          "UPDATE notes SET text = COALESCE($1, text), life_role_id = $2, project_id = $3, "
+          "sort_order = COALESCE($4, sort_order), updated_at = $5 WHERE user_id = $6 AND id = $7",
+          note.text, role, project, note.sort_order, now, user_id, id);
       if (note.tag_ids) write_note_tags(tx, user_id, id, *note.tag_ids);
       return *find_live_note(tx, user_id, id);
     });
@@ -279,34 +285,38 @@ class DbNoteRepository final : public NoteRepository {
     });
   }
 
-  Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a, const std::string& now) override {
+  Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a,
+                                                 const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
       if (auto role = check_role(tx, user_id, a.lifeRoleId); !role) return std::unexpected(role.error());
-      const std::int64_t id = (
-          tx.exec("INSERT INTO anniversaries (user_id, title, month, day, year, kind, note, sort_order, life_role_id, "
-                  "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
-                  user_id, a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder,
-                  a.lifeRoleId ? domain::parseRecordId(*a.lifeRoleId) : std::nullopt, now, now)[0].int64(0));
-      for (std::size_t i = 0; i < a.tasks.size(); ++i) insert_reminder(tx, user_id, id, a.tasks[i], static_cast<int>(i));
+      const std::int64_t id =
+          (tx.exec("INSERT INTO anniversaries (user_id, title, month, day, year, kind, note, sort_order, life_role_id, "
+                   "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
+                   user_id, a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder,
+                   a.lifeRoleId ? domain::parseRecordId(*a.lifeRoleId) : std::nullopt, now, now)[0]
+               .int64(0));
+      for (std::size_t i = 0; i < a.tasks.size(); ++i)
+        insert_reminder(tx, user_id, id, a.tasks[i], static_cast<int>(i));
       auto created = load_anniversaries(tx, user_id, id);
       return std::move(created.front());
     });
   }
 
-  Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id,
-                                                 const domain::Anniversary& a, const std::string& now) override {
+  Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id, const domain::Anniversary& a,
+                                                 const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Anniversary> {
-      auto stored = tx.exec("SELECT life_role_id FROM anniversaries WHERE id = $1 AND user_id = $2 "
-                            "AND trash_id IS NULL",
-                            id, user_id);
+      auto stored = tx.exec(
+          "SELECT life_role_id FROM anniversaries WHERE id = $1 AND user_id = $2 "
+          "AND trash_id IS NULL",
+          id, user_id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
       const std::optional<std::int64_t> stored_role = stored[0].optional_int64(0);
       if (auto role = check_role(tx, user_id, a.lifeRoleId); !role) return std::unexpected(role.error());
       auto role = resolve_link(tx, Linked::roles, user_id, a.lifeRoleId, stored_role);
-      tx.exec("UPDATE anniversaries SET title = $1, month = $2, day = $3, year = $4, kind = $5, note = $6, "
-              "sort_order = $7, life_role_id = $8, updated_at = $9 WHERE id = $10 AND user_id = $11",
-              a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder, role,
-              now, id, user_id);
+      tx.exec(
+          "UPDATE anniversaries SET title = $1, month = $2, day = $3, year = $4, kind = $5, note = $6, "
+          "sort_order = $7, life_role_id = $8, updated_at = $9 WHERE id = $10 AND user_id = $11",
+          a.title, a.month, a.day, a.year, static_cast<int>(a.kind), a.note, a.sortOrder, role, now, id, user_id);
 
       std::vector<std::string> stored_ids;
       for (const auto& row :
@@ -321,10 +331,11 @@ class DbNoteRepository final : public NoteRepository {
       }
       for (std::size_t i : changes.update) {
         const auto& r = a.tasks[i];
-        tx.exec("UPDATE anniversary_reminders SET lead_days = $1, text = $2, priority = $3, sort_order = $4, "
-                "position = $5 WHERE id = $6 AND anniversary_id = $7 AND user_id = $8",
-                r.leadDays, r.text, r.priority, r.sortOrder, static_cast<int>(i), *domain::parseRecordId(*r.id), id,
-                user_id);
+        tx.exec(
+            "UPDATE anniversary_reminders SET lead_days = $1, text = $2, priority = $3, sort_order = $4, "
+            "position = $5 WHERE id = $6 AND anniversary_id = $7 AND user_id = $8",
+            r.leadDays, r.text, r.priority, r.sortOrder, static_cast<int>(i), *domain::parseRecordId(*r.id), id,
+            user_id);
       }
       for (std::size_t i : changes.insert) insert_reminder(tx, user_id, id, a.tasks[i], static_cast<int>(i));
       auto updated = load_anniversaries(tx, user_id, id);
@@ -348,9 +359,10 @@ class DbNoteRepository final : public NoteRepository {
     return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       if (!live_anniversary(tx, user_id, id)) return std::unexpected(StoreError::not_found());
       if (hidden) {
-        tx.exec("INSERT INTO anniversary_hidden_years (user_id, anniversary_id, year) VALUES ($1, $2, $3) "
-                "ON CONFLICT (anniversary_id, year) DO NOTHING",
-                user_id, id, year);
+        tx.exec(
+            "INSERT INTO anniversary_hidden_years (user_id, anniversary_id, year) VALUES ($1, $2, $3) "
+            "ON CONFLICT (anniversary_id, year) DO NOTHING",
+            user_id, id, year);
       } else {
         tx.exec("DELETE FROM anniversary_hidden_years WHERE user_id = $1 AND anniversary_id = $2 AND year = $3",
                 user_id, id, year);
@@ -365,8 +377,6 @@ class DbNoteRepository final : public NoteRepository {
 
 }  // namespace
 
-std::unique_ptr<NoteRepository> make_note_repository(Db& db) {
-  return std::make_unique<DbNoteRepository>(db);
-}
+std::unique_ptr<NoteRepository> make_note_repository(Db& db) { return std::make_unique<DbNoteRepository>(db); }
 
 }  // namespace orbela::store::sql

@@ -27,8 +27,7 @@ std::unique_ptr<FeedbackRepository> make_feedback_repository(Db& db);
 // Failed attempts counted in the database's attempts table, so that every node on it counts the same attempts.
 // Each step is one statement: the increment is an upsert that takes the row's lock, so attempts arriving on two
 // nodes at once are both counted.
-std::unique_ptr<AttemptCounter> make_attempt_counter(Db& db, std::string scope, int max_failures,
-                                                     std::int64_t window);
+std::unique_ptr<AttemptCounter> make_attempt_counter(Db& db, std::string scope, int max_failures, std::int64_t window);
 
 class SqlStore : public Store {
  public:

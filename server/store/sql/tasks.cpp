@@ -74,11 +74,10 @@ std::string role_list_where(bool sqlite, domain::RoleListKind kind, bool with_ro
   // written `$2::bigint` where nothing else types it. `t.user_id + 0` keeps the planner from reading every task of
   // the user instead.
   const std::string role_scope = with_role ? kInRole : " AND $2::bigint IS NULL";
-  const std::string open = "JOIN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
-                           rules::never_closed("closed_on") +
-                           " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
-                           rules::closing_after("closed_on", "$3") + ") o ON o.id = t.id WHERE t.user_id + 0 = $1" +
-                           role_scope;
+  const std::string open =
+      "JOIN (SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " + rules::never_closed("closed_on") +
+      " UNION ALL SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND " +
+      rules::closing_after("closed_on", "$3") + ") o ON o.id = t.id WHERE t.user_id + 0 = $1" + role_scope;
   switch (kind) {
     case domain::RoleListKind::Open:
     case domain::RoleListKind::Plan:
@@ -121,8 +120,7 @@ std::string closed_count_sql(bool sqlite, bool with_role) {
 }
 
 bool task_is_live(Tx& tx, std::int64_t user_id, std::int64_t task_id) {
-  return !tx.exec("SELECT 1 FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id)
-              .empty();
+  return !tx.exec("SELECT 1 FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id).empty();
 }
 
 enum class Kind { role, project, tag };
@@ -143,9 +141,8 @@ Result<std::int64_t> live_record(Tx& tx, std::int64_t user_id, Kind kind, const 
 
 Result<std::vector<std::int64_t>> live_records(Tx& tx, std::int64_t user_id, Kind kind,
                                                const std::vector<std::string>& ids, const std::string& field) {
-  return linked_ids(ids, field, [&](const std::string& id, const std::string& at) {
-    return live_record(tx, user_id, kind, id, at);
-  });
+  return linked_ids(
+      ids, field, [&](const std::string& id, const std::string& at) { return live_record(tx, user_id, kind, id, at); });
 }
 
 Result<std::optional<std::int64_t>> optional_live_record(Tx& tx, std::int64_t user_id, Kind kind,
@@ -162,17 +159,17 @@ void replace_links(Tx& tx, std::int64_t user_id, std::int64_t task_id, Kind kind
                    const std::vector<std::int64_t>& ids) {
   const bool roles = kind == Kind::role;
   tx.exec(roles ? "DELETE FROM task_roles WHERE task_id = $1 AND role_id IN "
-                         "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NULL)"
-                       : "DELETE FROM task_tags WHERE task_id = $1 AND tag_id IN "
-                         "(SELECT id FROM tags WHERE user_id = $2 AND trash_id IS NULL)",
-                 task_id, user_id);
+                  "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NULL)"
+                : "DELETE FROM task_tags WHERE task_id = $1 AND tag_id IN "
+                  "(SELECT id FROM tags WHERE user_id = $2 AND trash_id IS NULL)",
+          task_id, user_id);
   tx.exec(roles ? "UPDATE task_roles SET position = position + $1 WHERE task_id = $2"
-                       : "UPDATE task_tags SET position = position + $1 WHERE task_id = $2",
-                 static_cast<std::int64_t>(ids.size()), task_id);
+                : "UPDATE task_tags SET position = position + $1 WHERE task_id = $2",
+          static_cast<std::int64_t>(ids.size()), task_id);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     tx.exec(roles ? "INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, $4)"
-                         : "INSERT INTO task_tags (user_id, task_id, tag_id, position) VALUES ($1, $2, $3, $4)",
-                   user_id, task_id, ids[i], static_cast<std::int64_t>(i));
+                  : "INSERT INTO task_tags (user_id, task_id, tag_id, position) VALUES ($1, $2, $3, $4)",
+            user_id, task_id, ids[i], static_cast<std::int64_t>(i));
   }
 }
 
@@ -185,17 +182,16 @@ struct StoredLink {
 Result<domain::CalendarBinding> visible_binding(Tx& tx, std::int64_t user_id, std::int64_t task_id,
                                                 std::int64_t binding_id) {
   auto rows = tx.exec(std::string("SELECT ") + task_rows::kBindingColumns +
-                                 " FROM bindings WHERE id = $1 AND task_id = $2 AND user_id = $3 AND hidden = 0",
-                             binding_id, task_id, user_id);
+                          " FROM bindings WHERE id = $1 AND task_id = $2 AND user_id = $3 AND hidden = 0",
+                      binding_id, task_id, user_id);
   if (rows.empty()) return std::unexpected(StoreError::not_found("No such binding."));
   return task_rows::read_binding(rows[0], 0);
 }
 
-Result<domain::BindingRepeat> find_repeat(Tx& tx, std::int64_t user_id, std::int64_t task_id,
-                                          std::int64_t repeat_id) {
+Result<domain::BindingRepeat> find_repeat(Tx& tx, std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id) {
   auto rows = tx.exec(std::string("SELECT ") + task_rows::kRepeatColumns +
-                                 " FROM repeats WHERE id = $1 AND task_id = $2 AND user_id = $3",
-                             repeat_id, task_id, user_id);
+                          " FROM repeats WHERE id = $1 AND task_id = $2 AND user_id = $3",
+                      repeat_id, task_id, user_id);
   if (rows.empty()) return std::unexpected(StoreError::not_found("No such repeat rule."));
   return task_rows::read_repeat(rows[0], 0);
 }
@@ -208,8 +204,7 @@ class DbTaskRepository final : public TaskRepository {
     return ensure_reminders(db_, user_id, today, now);
   }
 
-  Result<std::vector<domain::Task>> week_candidates(std::int64_t user_id, domain::Date monday,
-                                                    WeekList list) override {
+  Result<std::vector<domain::Task>> week_candidates(std::int64_t user_id, domain::Date monday, WeekList list) override {
     return db_.read([&](Tx& tx) -> Result<std::vector<domain::Task>> {
       const domain::DateRange week = domain::weekRange(monday);
       // Tasks bound in the week, tasks with a rule whose span meets the week, and for the week's task list
@@ -224,17 +219,21 @@ class DbTaskRepository final : public TaskRepository {
         const std::string trackers = dialect::indexed_by(tx.dialect(), "tasks_user_trackers");
         ids +=
             " UNION SELECT id FROM tasks WHERE user_id = $1 AND trash_id IS NULL AND created_on BETWEEN $2 AND $3"
-            " UNION SELECT id FROM tasks " + trackers + "WHERE user_id = $1 AND trash_id IS NULL"
+            " UNION SELECT id FROM tasks " +
+            trackers +
+            "WHERE user_id = $1 AND trash_id IS NULL"
             " AND (flags & 1) = 1 AND closed_on IS NULL AND created_on <= $3"
-            " UNION SELECT id FROM tasks " + trackers + "WHERE user_id = $1 AND trash_id IS NULL"
+            " UNION SELECT id FROM tasks " +
+            trackers +
+            "WHERE user_id = $1 AND trash_id IS NULL"
             " AND (flags & 1) = 1 AND closed_on >= $2 AND created_on <= $3";
       }
       ids += ") ";
       Loaded loaded;
       task_rows::read_tasks(
           tx.exec(ids + task_rows::kSelectTasks +
-                             "JOIN ids ON ids.id = t.id WHERE t.user_id = $1 AND t.trash_id IS NULL ORDER BY t.id",
-                         user_id, week.from.key(), week.to.key()),
+                      "JOIN ids ON ids.id = t.id WHERE t.user_id = $1 AND t.trash_id IS NULL ORDER BY t.id",
+                  user_id, week.from.key(), week.to.key()),
           loaded);
       task_rows::load_details(tx, user_id, loaded, week);
       return std::move(loaded.tasks);
@@ -244,9 +243,9 @@ class DbTaskRepository final : public TaskRepository {
   Result<RoleListCandidates> role_candidates(std::int64_t user_id, std::optional<std::int64_t> role_id,
                                              domain::RoleListKind kind, domain::Date today) override {
     return db_.read([&](Tx& tx) -> Result<RoleListCandidates> {
-      if (role_id && tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *role_id,
-                             user_id)
-                         .empty()) {
+      if (role_id &&
+          tx.exec("SELECT 1 FROM roles WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", *role_id, user_id)
+              .empty()) {
         return std::unexpected(StoreError::not_found("No such role."));
       }
       const bool sqlite = tx.dialect() == Dialect::sqlite;
@@ -256,17 +255,17 @@ class DbTaskRepository final : public TaskRepository {
       const std::string today_key = today.key();
       {
         Loaded loaded;
-        task_rows::read_tasks(tx.exec(task_rows::kSelectTasks + role_list_where(sqlite, kind, role_id.has_value()) +
-                                          " ORDER BY t.id",
-                                      user_id, role_id, today_key),
-                              loaded);
+        task_rows::read_tasks(
+            tx.exec(task_rows::kSelectTasks + role_list_where(sqlite, kind, role_id.has_value()) + " ORDER BY t.id",
+                    user_id, role_id, today_key),
+            loaded);
         task_rows::load_details(tx, user_id, loaded, window);
         out.tasks = std::move(loaded.tasks);
       }
       {
-        const Rows count = role_id || sqlite ? tx.exec(closed_count_sql(sqlite, role_id.has_value()), user_id,
-                                                       role_id, today_key)
-                                             : tx.exec(closed_count_sql(sqlite, false), user_id, today_key);
+        const Rows count = role_id || sqlite
+                               ? tx.exec(closed_count_sql(sqlite, role_id.has_value()), user_id, role_id, today_key)
+                               : tx.exec(closed_count_sql(sqlite, false), user_id, today_key);
         out.closed_count = count.empty() || count[0].is_null(0) ? 0 : static_cast<int>(count[0].int64(0));
       }
       for (const auto& row :
@@ -278,8 +277,7 @@ class DbTaskRepository final : public TaskRepository {
   }
 
   Result<domain::Task> find_task(std::int64_t user_id, std::int64_t task_id) override {
-    return db_.read(
-                       [&](Tx& tx) -> Result<domain::Task> { return task_rows::load_task(tx, user_id, task_id); });
+    return db_.read([&](Tx& tx) -> Result<domain::Task> { return task_rows::load_task(tx, user_id, task_id); });
   }
 
   Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task, const std::string& now) override {
@@ -292,14 +290,15 @@ class DbTaskRepository final : public TaskRepository {
       if (!project) return std::unexpected(project.error());
       auto tags = live_records(tx, user_id, Kind::tag, task.tagIds, "tagIds");
       if (!tags) return std::unexpected(tags.error());
-      const std::int64_t id = (
-          tx.exec(
-                "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "
-                "priority, target_count, life_role_id, project_id, updated_at) "
-                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
-                user_id, task.text, task.description, task.createdAt, task.startAt, task.closedAt, task.deadlineAt,
-                task.flags, static_cast<std::int64_t>(task.priority), static_cast<std::int64_t>(task.targetCount),
-                *life, *project, now)[0].int64(0));
+      const std::int64_t id =
+          (tx.exec(
+                 "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "
+                 "priority, target_count, life_role_id, project_id, updated_at) "
+                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+                 user_id, task.text, task.description, task.createdAt, task.startAt, task.closedAt, task.deadlineAt,
+                 task.flags, static_cast<std::int64_t>(task.priority), static_cast<std::int64_t>(task.targetCount),
+                 *life, *project, now)[0]
+               .int64(0));
       replace_links(tx, user_id, id, Kind::role, *roles);
       replace_links(tx, user_id, id, Kind::tag, *tags);
       return task_rows::load_task(tx, user_id, id);
@@ -353,8 +352,8 @@ class DbTaskRepository final : public TaskRepository {
           "UPDATE tasks SET text = $1, description = $2, created_at = $3, start_at = $4, closed_at = $5, "
           "deadline_at = $6, flags = $7, priority = $8, target_count = $9, life_role_id = $10, project_id = $11, "
           "updated_at = $12 WHERE id = $13 AND user_id = $14",
-          f.text, f.description, f.createdAt, f.startAt, f.closedAt, f.deadlineAt, f.flags, f.priority,
-          f.targetCount, life, project, updated_at, task_id, user_id);
+          f.text, f.description, f.createdAt, f.startAt, f.closedAt, f.deadlineAt, f.flags, f.priority, f.targetCount,
+          life, project, updated_at, task_id, user_id);
       replace_links(tx, user_id, task_id, Kind::role, *roles);
       replace_links(tx, user_id, task_id, Kind::tag, *tags);
       return task_rows::load_task(tx, user_id, task_id);
@@ -367,10 +366,10 @@ class DbTaskRepository final : public TaskRepository {
           tx.exec("SELECT text FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id);
       if (found.empty()) return std::unexpected(StoreError::not_found("No such task."));
       const std::string title = domain::trashTitle(domain::TrashKind::Task, found[0].text(0));
-      const std::int64_t trash_id = (
-          tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
-                         "VALUES ($1, 'task', $2, $3, $4) RETURNING id",
-                         user_id, std::to_string(task_id), title, deleted_at)[0].int64(0));
+      const std::int64_t trash_id = (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
+                                             "VALUES ($1, 'task', $2, $3, $4) RETURNING id",
+                                             user_id, std::to_string(task_id), title, deleted_at)[0]
+                                         .int64(0));
       tx.exec("UPDATE tasks SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, task_id, user_id);
       return {};
     });
@@ -387,9 +386,8 @@ class DbTaskRepository final : public TaskRepository {
         if (!repeat_id || !find_repeat(tx, user_id, task_id, *repeat_id)) {
           return std::unexpected(StoreError::invalid("repeatId", "repeatId: no such repeat rule of this task."));
         }
-        auto st = tx.exec(
-            "SELECT id FROM bindings WHERE repeat_id = $1 AND occurrence_date = $2 AND user_id = $3", *repeat_id,
-            optional_date_text(b.occurrenceDate), user_id);
+        auto st = tx.exec("SELECT id FROM bindings WHERE repeat_id = $1 AND occurrence_date = $2 AND user_id = $3",
+                          *repeat_id, optional_date_text(b.occurrenceDate), user_id);
         if (!st.empty()) existing = st[0].int64(0);
       }
       const auto time = optional_time_text(b.time);
@@ -400,16 +398,16 @@ class DbTaskRepository final : public TaskRepository {
         tx.exec(
             "UPDATE bindings SET date = $1, time = $2, duration_minutes = $3, reminder_minutes = $4, "
             "completed = $5, hidden = $6, updated_at = $7 WHERE id = $8 AND user_id = $9",
-            b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder, b.completed,
-            b.hidden, now, *existing, user_id);
+            b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder, b.completed, b.hidden, now,
+            *existing, user_id);
         id = *existing;
       } else {
-        id = (tx.exec(
-            "INSERT INTO bindings (user_id, task_id, date, time, duration_minutes, reminder_minutes, "
-            "completed, repeat_id, occurrence_date, hidden, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
-            user_id, task_id, b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder,
-            b.completed, repeat_id, optional_date_text(b.occurrenceDate), b.hidden, now, now)[0].int64(0));
+        id = (tx.exec("INSERT INTO bindings (user_id, task_id, date, time, duration_minutes, reminder_minutes, "
+                      "completed, repeat_id, occurrence_date, hidden, created_at, updated_at) "
+                      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
+                      user_id, task_id, b.date.key(), time, static_cast<std::int64_t>(b.durationMinutes), reminder,
+                      b.completed, repeat_id, optional_date_text(b.occurrenceDate), b.hidden, now, now)[0]
+                  .int64(0));
       }
       domain::CalendarBinding stored = b;
       stored.id = std::to_string(id);
@@ -443,8 +441,8 @@ class DbTaskRepository final : public TaskRepository {
       auto b = visible_binding(tx, user_id, task_id, binding_id);
       if (!b) return std::unexpected(b.error());
       if (domain::removalOf(*b) == domain::BindingRemoval::KeepAsHidden) {
-        tx.exec("UPDATE bindings SET hidden = 1, updated_at = $1 WHERE id = $2 AND user_id = $3", now,
-                       binding_id, user_id);
+        tx.exec("UPDATE bindings SET hidden = 1, updated_at = $1 WHERE id = $2 AND user_id = $3", now, binding_id,
+                user_id);
       } else {
         tx.exec("DELETE FROM bindings WHERE id = $1 AND user_id = $2", binding_id, user_id);
       }
@@ -456,14 +454,15 @@ class DbTaskRepository final : public TaskRepository {
                                            const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::BindingRepeat> {
       if (!task_is_live(tx, user_id, task_id)) return std::unexpected(StoreError::not_found("No such task."));
-      const std::int64_t id = (tx.exec(
-          "INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
-          "reminder_minutes, until_date, show_missed, show_in_plan, starts_on, created_at, updated_at) "
-          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
-          user_id, task_id, static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days),
-          optional_int(r.dayOfMonth), optional_time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
-          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan,
-          r.startsOn.key(), now, now)[0].int64(0));
+      const std::int64_t id =
+          (tx.exec("INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, duration_minutes, "
+                   "reminder_minutes, until_date, show_missed, show_in_plan, starts_on, created_at, updated_at) "
+                   "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
+                   user_id, task_id, static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days),
+                   optional_int(r.dayOfMonth), optional_time_text(r.timeOfDay),
+                   static_cast<std::int64_t>(r.durationMinutes), optional_int(r.reminderMinutes),
+                   optional_date_text(r.untilDate), r.showMissed, r.showInPlan, r.startsOn.key(), now, now)[0]
+               .int64(0));
       domain::BindingRepeat stored = r;
       stored.id = std::to_string(id);
       return stored;
@@ -482,8 +481,8 @@ class DbTaskRepository final : public TaskRepository {
           "WHERE id = $11 AND user_id = $12",
           static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days), optional_int(r.dayOfMonth),
           optional_time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
-          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan, now,
-          repeat_id, user_id);
+          optional_int(r.reminderMinutes), optional_date_text(r.untilDate), r.showMissed, r.showInPlan, now, repeat_id,
+          user_id);
       domain::BindingRepeat stored = r;
       stored.id = before->id;
       stored.startsOn = before->startsOn;
@@ -504,7 +503,7 @@ class DbTaskRepository final : public TaskRepository {
       }
       for (const auto& id : plan.detachBindingIds) {
         tx.exec("UPDATE bindings SET repeat_id = NULL, occurrence_date = NULL WHERE id = $1 AND user_id = $2",
-                       *parseRecordId(id), user_id);
+                *parseRecordId(id), user_id);
       }
       tx.exec("DELETE FROM repeats WHERE id = $1 AND user_id = $2", repeat_id, user_id);
       return {};
@@ -517,8 +516,6 @@ class DbTaskRepository final : public TaskRepository {
 
 }  // namespace
 
-std::unique_ptr<TaskRepository> make_task_repository(Db& db) {
-  return std::make_unique<DbTaskRepository>(db);
-}
+std::unique_ptr<TaskRepository> make_task_repository(Db& db) { return std::make_unique<DbTaskRepository>(db); }
 
 }  // namespace orbela::store::sql

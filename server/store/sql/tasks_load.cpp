@@ -111,17 +111,19 @@ void load_details(Tx& tx, std::int64_t user_id, Loaded& loaded, std::optional<do
   const Dialect d = tx.dialect();
   const IdList ids = loaded.ids();
 
-  for (const auto& row : tx.exec(
-           "SELECT l.task_id, l.role_id FROM task_roles l JOIN roles r ON r.id = l.role_id AND r.trash_id IS NULL "
-           "WHERE l.user_id = $1 AND " + dialect::in_ids(d, "l.task_id", "$2") + " ORDER BY l.task_id, l.position",
-           user_id, ids)) {
+  for (const auto& row :
+       tx.exec("SELECT l.task_id, l.role_id FROM task_roles l JOIN roles r ON r.id = l.role_id AND r.trash_id IS NULL "
+               "WHERE l.user_id = $1 AND " +
+                   dialect::in_ids(d, "l.task_id", "$2") + " ORDER BY l.task_id, l.position",
+               user_id, ids)) {
     if (auto* t = loaded.find(row.int64(0))) t->roleIds.push_back(row.id(1));
   }
 
-  for (const auto& row : tx.exec(
-           "SELECT l.task_id, l.tag_id FROM task_tags l JOIN tags g ON g.id = l.tag_id AND g.trash_id IS NULL "
-           "WHERE l.user_id = $1 AND " + dialect::in_ids(d, "l.task_id", "$2") + " ORDER BY l.task_id, l.position",
-           user_id, ids)) {
+  for (const auto& row :
+       tx.exec("SELECT l.task_id, l.tag_id FROM task_tags l JOIN tags g ON g.id = l.tag_id AND g.trash_id IS NULL "
+               "WHERE l.user_id = $1 AND " +
+                   dialect::in_ids(d, "l.task_id", "$2") + " ORDER BY l.task_id, l.position",
+               user_id, ids)) {
     if (auto* t = loaded.find(row.int64(0))) t->tagIds.push_back(row.id(1));
   }
 

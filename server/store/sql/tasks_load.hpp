@@ -36,8 +36,7 @@ void read_tasks(const Rows& rows, Loaded& out);
 
 // Fills in the live role and tag links, every rule and the bindings of the loaded tasks: all of them, or only
 // those dated in `window` or standing for an occurrence in it.
-void load_details(Tx& tx, std::int64_t user_id, Loaded& loaded,
-                  std::optional<domain::DateRange> window = std::nullopt);
+void load_details(Tx& tx, std::int64_t user_id, Loaded& loaded, std::optional<domain::DateRange> window = std::nullopt);
 
 // A live task of the user with everything (all bindings, hidden markers included); not_found otherwise.
 Result<domain::Task> load_task(Tx& tx, std::int64_t user_id, std::int64_t task_id);

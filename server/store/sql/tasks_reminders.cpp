@@ -17,7 +17,6 @@ namespace orbela::store::sql {
 
 namespace {
 
-
 struct StoredDate {
   domain::Anniversary anniversary;
   std::optional<std::int64_t> role_id;  // as stored, even when the role is in the trash
@@ -27,11 +26,11 @@ struct StoredDate {
 std::vector<StoredDate> load_dates(Tx& tx, std::int64_t user_id) {
   std::vector<StoredDate> dates;
   std::unordered_map<std::int64_t, std::size_t> index;
-  for (const auto& row : tx.exec(
-           "SELECT a.id, a.title, a.month, a.day, a.life_role_id, r.id, r.lead_days, r.text, r.priority "
-           "FROM anniversaries a JOIN anniversary_reminders r ON r.anniversary_id = a.id AND r.user_id = a.user_id "
-           "WHERE a.user_id = $1 AND a.trash_id IS NULL ORDER BY a.id, r.position, r.id",
-           user_id)) {
+  for (const auto& row :
+       tx.exec("SELECT a.id, a.title, a.month, a.day, a.life_role_id, r.id, r.lead_days, r.text, r.priority "
+               "FROM anniversaries a JOIN anniversary_reminders r ON r.anniversary_id = a.id AND r.user_id = a.user_id "
+               "WHERE a.user_id = $1 AND a.trash_id IS NULL ORDER BY a.id, r.position, r.id",
+               user_id)) {
     const std::int64_t id = row.int64(0);
     auto [it, fresh] = index.emplace(id, dates.size());
     if (fresh) {
@@ -65,8 +64,8 @@ std::int64_t reminder_id(const domain::DueReminder& due) { return *domain::parse
 bool anything_missing(Tx& tx, std::int64_t user_id, const std::vector<StoredDate>& dates, domain::Date today) {
   for (const auto& d : dates) {
     for (const auto& due : domain::dueReminders(d.anniversary, today)) {
-      if (tx.exec("SELECT 1 FROM reminder_runs WHERE reminder_id = $1 AND year = $2 AND user_id = $3",
-                         reminder_id(due), static_cast<std::int64_t>(due.occurrenceYear), user_id)
+      if (tx.exec("SELECT 1 FROM reminder_runs WHERE reminder_id = $1 AND year = $2 AND user_id = $3", reminder_id(due),
+                  static_cast<std::int64_t>(due.occurrenceYear), user_id)
               .empty()) {
         return true;
       }
@@ -99,17 +98,18 @@ Result<void> ensure_reminders(Db& db, std::int64_t user_id, const std::string& t
             user_id, reminder_id(due), static_cast<std::int64_t>(due.occurrenceYear), stamp);
         if (run.empty()) continue;
         const auto plan = domain::planReminderTask(d.anniversary, due, *today, second_of_day);
-        const std::int64_t task_id = (
-            tx.exec("INSERT INTO tasks (user_id, text, created_at, start_at, deadline_at, priority, "
-                           "life_role_id, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
-                           user_id, plan.text, plan.createdAt, plan.startAt, plan.deadlineAt,
-                           static_cast<std::int64_t>(plan.priority), d.role_id, stamp)[0].int64(0));
+        const std::int64_t task_id =
+            (tx.exec("INSERT INTO tasks (user_id, text, created_at, start_at, deadline_at, priority, "
+                     "life_role_id, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+                     user_id, plan.text, plan.createdAt, plan.startAt, plan.deadlineAt,
+                     static_cast<std::int64_t>(plan.priority), d.role_id, stamp)[0]
+                 .int64(0));
         if (d.role_id) {
-          tx.exec("INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, 0)",
-                         user_id, task_id, *d.role_id);
+          tx.exec("INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, 0)", user_id,
+                  task_id, *d.role_id);
         }
-        tx.exec("UPDATE reminder_runs SET task_id = $1 WHERE reminder_id = $2 AND year = $3 AND user_id = $4",
-                       task_id, reminder_id(due), static_cast<std::int64_t>(due.occurrenceYear), user_id);
+        tx.exec("UPDATE reminder_runs SET task_id = $1 WHERE reminder_id = $2 AND year = $3 AND user_id = $4", task_id,
+                reminder_id(due), static_cast<std::int64_t>(due.occurrenceYear), user_id);
       }
     }
     return {};
