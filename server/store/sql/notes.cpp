@@ -9,6 +9,7 @@
 
 #include "domain/record_id.hpp"
 #include "domain/trash.hpp"
+#include "store/sql/areas.hpp"
 #include "store/sql/dialect.hpp"
 
 namespace orbela::store::sql {
@@ -116,12 +117,10 @@ void write_note_tags(Tx& tx, std::int64_t user_id, const std::string& note_id,
 }
 
 // Inserts the trash row of one deleted record and gives its id.
-std::int64_t insert_trash(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& record_id,
-                          std::string_view title_source, const std::string& now) {
-  return (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) VALUES ($1, $2, $3, $4, $5) "
-                  "RETURNING id",
-                  user_id, domain::trashKindName(kind), record_id, domain::trashTitle(kind, title_source), now)[0]
-              .int64(0));
+std::int64_t trash_row(Tx& tx, std::int64_t user_id, domain::TrashKind kind, const std::string& record_id,
+                       std::string_view title_source, const std::string& now) {
+  return areas::insert_trash(tx, user_id, domain::trashKindName(kind), record_id,
+                             domain::trashTitle(kind, title_source), now);
 }
 
 // ---- Dates ----
@@ -273,7 +272,7 @@ class DbNoteRepository final : public NoteRepository {
     return db_.write(user_id, [&](Tx& tx) -> Result<void> {
       auto stored = tx.exec("SELECT text FROM notes WHERE user_id = $1 AND id = $2 AND trash_id IS NULL", user_id, id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
-      auto trash_id = insert_trash(tx, user_id, domain::TrashKind::Note, id, stored[0].text(0), now);
+      auto trash_id = trash_row(tx, user_id, domain::TrashKind::Note, id, stored[0].text(0), now);
       tx.exec("UPDATE notes SET trash_id = $1 WHERE user_id = $2 AND id = $3", trash_id, user_id, id);
       return {};
     });
@@ -349,7 +348,7 @@ class DbNoteRepository final : public NoteRepository {
           tx.exec("SELECT title FROM anniversaries WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", id, user_id);
       if (stored.empty()) return std::unexpected(StoreError::not_found());
       auto trash_id =
-          insert_trash(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), stored[0].text(0), now);
+          trash_row(tx, user_id, domain::TrashKind::Anniversary, std::to_string(id), stored[0].text(0), now);
       tx.exec("UPDATE anniversaries SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, id, user_id);
       return {};
     });

@@ -8,6 +8,7 @@
 
 #include "domain/repeat.hpp"
 #include "domain/trash.hpp"
+#include "store/sql/areas.hpp"
 #include "store/sql/dialect.hpp"
 #include "store/sql/tasks_load.hpp"
 #include "store/linked_ids.hpp"
@@ -366,10 +367,7 @@ class DbTaskRepository final : public TaskRepository {
           tx.exec("SELECT text FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id);
       if (found.empty()) return std::unexpected(StoreError::not_found("No such task."));
       const std::string title = domain::trashTitle(domain::TrashKind::Task, found[0].text(0));
-      const std::int64_t trash_id = (tx.exec("INSERT INTO trash (user_id, kind, record_id, title, deleted_at) "
-                                             "VALUES ($1, 'task', $2, $3, $4) RETURNING id",
-                                             user_id, std::to_string(task_id), title, deleted_at)[0]
-                                         .int64(0));
+      const std::int64_t trash_id = areas::insert_trash(tx, user_id, "task", std::to_string(task_id), title, deleted_at);
       tx.exec("UPDATE tasks SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, task_id, user_id);
       return {};
     });
