@@ -367,7 +367,8 @@ class DbTaskRepository final : public TaskRepository {
           tx.exec("SELECT text FROM tasks WHERE id = $1 AND user_id = $2 AND trash_id IS NULL", task_id, user_id);
       if (found.empty()) return std::unexpected(StoreError::not_found("No such task."));
       const std::string title = domain::trashTitle(domain::TrashKind::Task, found[0].text(0));
-      const std::int64_t trash_id = areas::insert_trash(tx, user_id, "task", std::to_string(task_id), title, deleted_at);
+      const std::int64_t trash_id =
+          areas::insert_trash(tx, user_id, "task", std::to_string(task_id), title, deleted_at);
       tx.exec("UPDATE tasks SET trash_id = $1 WHERE id = $2 AND user_id = $3", trash_id, task_id, user_id);
       return {};
     });
