@@ -7,6 +7,7 @@
 
 #include "api/conditional.hpp"
 #include "api/routes.hpp"
+#include "api/today.hpp"
 #include "http/compression.hpp"
 #include "domain/date.hpp"
 #include "store/clock.hpp"
@@ -51,14 +52,6 @@ Response run_handler(const http::Route& route, http::RequestContext& ctx) {
 }
 
 }  // namespace
-
-// This machine's calendar date: the caller's today when it sends none.
-domain::Date local_today(std::int64_t now) {
-  std::time_t t = static_cast<std::time_t>(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return domain::Date::fromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).value_or(domain::utcDateOf(now));
-}
 
 App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
          const std::optional<std::filesystem::path>& web_root)
@@ -155,8 +148,7 @@ void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& pee
   }
   // The caller's today, read once here by the planning rules' own date rules (year 0000 is no date).
   ctx->now = store::now_seconds();
-  std::string_view header = (*req)["X-Client-Date"];
-  auto today = domain::clientToday(header.empty() ? std::nullopt : std::optional(header), local_today(ctx->now));
+  auto today = caller_today((*req)["X-Client-Date"], ctx->now);
   if (!today) {
     return respond(finish(*req, http::error_response(Status::bad_request, domain::sentence(today.error())), true));
   }

@@ -47,7 +47,7 @@ domain::BindingRequest read_binding(const http::JsonFields& body) {
   domain::BindingRequest req;
   req.date = body.string("date");
   req.time = body.optional_string("time");
-  req.durationMinutes = body.optional_integer("durationMinutes").value_or(0);
+  req.durationMinutes = app::placement_minutes(body.optional_integer("durationMinutes"), req.time);
   req.reminderMinutes = body.optional_integer("reminderMinutes");
   req.repeatId = body.optional_id("repeatId");
   req.occurrenceDate = body.optional_string("occurrenceDate");

@@ -75,4 +75,7 @@ struct Caller {
   std::int64_t now = 0;
 };
 
+// The moment of the caller's request as the store records it ("2026-03-01T08:15:00Z").
+inline std::string stamp(const Caller& caller) { return domain::utcTimestamp(caller.now); }
+
 }  // namespace orbela::app

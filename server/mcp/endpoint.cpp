@@ -38,7 +38,7 @@ void register_mcp_routes(http::Router& router, api::Services& services) {
         }
         auto token = api::bearer_token(req);
         if (!token) return refused_key("An assistant key is needed as the bearer token.");
-        auto owner = keys.owner_of(*token);
+        auto owner = keys.owner_of(*token, ctx.now);
         if (!owner) {
           if (owner.error().kind == app::Error::Kind::unauthorized) return refused_key(owner.error().message);
           api::throw_answer(owner.error());
@@ -47,9 +47,8 @@ void register_mcp_routes(http::Router& router, api::Services& services) {
           return http::error_response(Status::bad_request,
                                       "Unsupported MCP-Protocol-Version " + std::string(version) + ".");
         }
-        // Today is the assistant's date when it sends one, else the date in UTC.
-        const auto today = req["X-Client-Date"].empty() ? domain::utcDateOf(ctx.now) : ctx.today;
-        PlannerTools tools{store, app::Caller{*owner, today, ctx.now}};
+        // Today is the caller's, read by the dispatcher with the one rule of every endpoint (api/today.hpp).
+        PlannerTools tools{store, app::Caller{*owner, ctx.today, ctx.now}};
         const Reply reply = handle_message(req.body(), tools);
         Response res{static_cast<Status>(reply.status), 11};
         if (reply.body) {

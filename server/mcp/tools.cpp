@@ -84,8 +84,7 @@ std::optional<std::int64_t> priority_of(const http::JsonFields& args) {
 }
 
 // Tasks of a list, grouped under the roles they serve (a task with several roles is under each).
-json::object week_by_role(const std::vector<store::Role>& roles, const app::TaskList& calendar,
-                          const app::TaskList& plan) {
+json::object week_by_role(const std::vector<store::Role>& roles, const app::WeekLists& week) {
   std::map<std::string, json::object, std::less<>> groups;
   json::array role_groups;
   for (const auto& r : roles) {
@@ -93,8 +92,8 @@ json::object week_by_role(const std::vector<store::Role>& roles, const app::Task
                    json::object{{"id", r.id}, {"name", r.name}, {"calendar", json::array{}}, {"plan", json::array{}}});
   }
   json::object without_role{{"calendar", json::array{}}, {"plan", json::array{}}};
-  auto spread = [&](const app::TaskList& list, std::string_view key) {
-    for (const auto& listed : list.listed) {
+  auto spread = [&](const std::vector<domain::ListedTask>& list, std::string_view key) {
+    for (const auto& listed : list) {
       auto written = out::task(*listed.task, listed.done, listed.bindings);
       bool placed = false;
       for (const auto& role_id : domain::roleIdsOf(*listed.task)) {
@@ -106,8 +105,8 @@ json::object week_by_role(const std::vector<store::Role>& roles, const app::Task
       if (!placed) without_role[key].as_array().push_back(std::move(written));
     }
   };
-  spread(calendar, "calendar");
-  spread(plan, "plan");
+  spread(week.calendar, "calendar");
+  spread(week.plan, "plan");
   for (const auto& r : roles) role_groups.push_back(std::move(groups[r.id]));
   return json::object{{"roles", std::move(role_groups)}, {"withoutRole", std::move(without_role)}};
 }
@@ -155,9 +154,7 @@ const std::vector<Tool>& tools() {
          app::TaskOperations tasks{c.store};
          app::AreaOperations areas{c.store};
          auto roles = ok(areas.list_roles(c.caller, monday));
-         auto calendar = ok(tasks.week_list(c.caller, monday, store::WeekList::calendar));
-         auto plan = ok(tasks.week_list(c.caller, monday, store::WeekList::tasks));
-         auto answer = week_by_role(roles, calendar, plan);
+         auto answer = week_by_role(roles, ok(tasks.week_lists(c.caller, monday)));
          answer["weekStart"] = monday.key();
          answer["weekEnd"] = domain::sundayOf(monday).key();
          answer["today"] = c.caller.today.key();
@@ -300,7 +297,7 @@ const std::vector<Tool>& tools() {
          "date":{"type":"string","description":"YYYY-MM-DD"},
          "time":{"type":"string","description":"HH:MM, 24-hour; omit for all day"},
          "durationMinutes":{"type":"integer","minimum":0,"maximum":1440,
-           "description":"Default 60 with a time, 0 all day"}},
+           "description":"Default 30 with a time, 0 all day"}},
          "required":["taskId","date"],"additionalProperties":false})",
        R"({"type":"object","properties":{"taskId":{"type":"string"},"binding":{"type":"object",
          "description":"The placement: id, date, time, durationMinutes, completed"}},"required":["taskId","binding"]})",
@@ -310,7 +307,7 @@ const std::vector<Tool>& tools() {
          domain::BindingRequest request;
          request.date = c.args.date("date").key();
          request.time = c.args.optional_string("time");
-         request.durationMinutes = c.args.optional_integer("durationMinutes").value_or(request.time ? 60 : 0);
+         request.durationMinutes = app::placement_minutes(c.args.optional_integer("durationMinutes"), request.time);
          app::TaskOperations tasks{c.store};
          auto binding = ok(tasks.add_binding(c.caller, id, request));
          return json::object{{"taskId", domain::recordIdText(id)}, {"binding", out::binding(binding)}};

@@ -12,12 +12,116 @@
 #include <set>
 
 #include "app/areas/areas.hpp"
+#include "app/tasks/tasks.hpp"
 #include "store/sqlite/open.hpp"
+#include "store/store.hpp"
+#include "store/tasks.hpp"
 
 namespace orbela::mcp {
 namespace {
 
 namespace json = boost::json;
+
+// The store with its task repository's list reads counted.
+class CountingStore final : public store::Store {
+ public:
+  explicit CountingStore(store::Store& inner) : inner_(inner), tasks_(inner.tasks()) {}
+  int reminder_runs() const { return tasks_.reminder_runs; }
+  int week_reads() const { return tasks_.week_reads; }
+
+  store::TaskRepository& tasks() override { return tasks_; }
+  store::AreaRepository& areas() override { return inner_.areas(); }
+  store::NoteRepository& notes() override { return inner_.notes(); }
+  store::TrashRepository& trash() override { return inner_.trash(); }
+  store::OnboardingRepository& onboarding() override { return inner_.onboarding(); }
+  store::ApiKeyRepository& api_keys() override { return inner_.api_keys(); }
+  store::FeedbackRepository& feedback() override { return inner_.feedback(); }
+  store::Result<store::Account> create_account(const store::NewAccount& a) override { return inner_.create_account(a); }
+  store::Result<store::Account> find_account(std::int64_t u) override { return inner_.find_account(u); }
+  store::Result<store::Account> find_account_by_key(const std::string& k) override {
+    return inner_.find_account_by_key(k);
+  }
+  store::Result<std::int64_t> data_version(std::int64_t u) override { return inner_.data_version(u); }
+  store::Result<store::Account> google_account(const std::string& s, const std::string& n,
+                                               const std::string& k) override {
+    return inner_.google_account(s, n, k);
+  }
+  store::Result<void> add_refresh_token(const store::NewRefreshToken& t) override {
+    return inner_.add_refresh_token(t);
+  }
+  store::Result<store::Rotation> rotate_refresh_token(const std::string& h, store::NewRefreshToken r,
+                                                      std::int64_t now) override {
+    return inner_.rotate_refresh_token(h, std::move(r), now);
+  }
+  store::Result<void> record_app_signin(const std::string& c, std::int64_t u, std::int64_t now,
+                                        std::int64_t e) override {
+    return inner_.record_app_signin(c, u, now, e);
+  }
+  store::Result<std::int64_t> redeem_app_signin(const std::string& c, std::int64_t now) override {
+    return inner_.redeem_app_signin(c, now);
+  }
+
+ private:
+  struct Tasks final : store::TaskRepository {
+    explicit Tasks(store::TaskRepository& r) : inner(r) {}
+    store::TaskRepository& inner;
+    int reminder_runs = 0;
+    int week_reads = 0;
+
+    store::Result<void> ensure_reminder_tasks(std::int64_t u, const std::string& today, std::int64_t now) override {
+      ++reminder_runs;
+      return inner.ensure_reminder_tasks(u, today, now);
+    }
+    store::Result<std::vector<domain::Task>> week_candidates(std::int64_t u, domain::Date monday,
+                                                             store::WeekList list) override {
+      ++week_reads;
+      return inner.week_candidates(u, monday, list);
+    }
+    store::Result<store::RoleListCandidates> role_candidates(std::int64_t u, std::optional<std::int64_t> role,
+                                                             domain::RoleListKind kind, domain::Date today) override {
+      return inner.role_candidates(u, role, kind, today);
+    }
+    store::Result<domain::Task> find_task(std::int64_t u, std::int64_t t) override { return inner.find_task(u, t); }
+    store::Result<domain::Task> create_task(std::int64_t u, const domain::Task& t, const std::string& now) override {
+      return inner.create_task(u, t, now);
+    }
+    store::Result<domain::Task> update_task(std::int64_t u, std::int64_t t, const domain::TaskFields& f,
+                                            const std::string& at) override {
+      return inner.update_task(u, t, f, at);
+    }
+    store::Result<void> delete_task(std::int64_t u, std::int64_t t, const std::string& at) override {
+      return inner.delete_task(u, t, at);
+    }
+    store::Result<domain::CalendarBinding> add_binding(std::int64_t u, std::int64_t t, const domain::CalendarBinding& b,
+                                                       const std::string& now) override {
+      return inner.add_binding(u, t, b, now);
+    }
+    store::Result<domain::CalendarBinding> update_binding(std::int64_t u, std::int64_t t, std::int64_t b,
+                                                          const domain::BindingPatch& p,
+                                                          const std::string& now) override {
+      return inner.update_binding(u, t, b, p, now);
+    }
+    store::Result<void> remove_binding(std::int64_t u, std::int64_t t, std::int64_t b,
+                                       const std::string& now) override {
+      return inner.remove_binding(u, t, b, now);
+    }
+    store::Result<domain::BindingRepeat> add_repeat(std::int64_t u, std::int64_t t, const domain::BindingRepeat& r,
+                                                    const std::string& now) override {
+      return inner.add_repeat(u, t, r, now);
+    }
+    store::Result<domain::BindingRepeat> update_repeat(std::int64_t u, std::int64_t t, std::int64_t r,
+                                                       const domain::BindingRepeat& rule,
+                                                       const std::string& now) override {
+      return inner.update_repeat(u, t, r, rule, now);
+    }
+    store::Result<void> remove_repeat(std::int64_t u, std::int64_t t, std::int64_t r) override {
+      return inner.remove_repeat(u, t, r);
+    }
+  };
+
+  store::Store& inner_;
+  Tasks tasks_;
+};
 
 class McpTools : public ::testing::Test {
  protected:
@@ -104,6 +208,37 @@ TEST_F(McpTools, RefusalsAreErrorResultsThatSayWhatToFix) {
   }
   EXPECT_EQ(call("complete_task", R"({"taskId":"987654"})").at("content").at(0).at("text"),
             "No such task. Task ids come from read_week or list_tasks.");
+}
+
+TEST_F(McpTools, APlacementWithoutALengthTakesHalfAnHourAtATimeAndNoneAllDay) {
+  const auto task = std::string(structured("create_task", R"({"text":"Dentist"})").at("task").at("id").as_string());
+  const struct {
+    const char* placement;
+    std::int64_t minutes;
+  } cases[] = {
+      {R"("date":"2026-03-05","time":"10:00")", app::kDefaultPlacementMinutes},
+      {R"("date":"2026-03-06")", 0},
+      {R"("date":"2026-03-07","time":"08:00","durationMinutes":90)", 90},
+  };
+  for (const auto& c : cases) {
+    auto placed = structured("place_task", R"({"taskId":")" + task + R"(",)" + c.placement + "}");
+    EXPECT_EQ(placed.at("binding").at("durationMinutes").as_int64(), c.minutes) << c.placement;
+  }
+  EXPECT_EQ(app::kDefaultPlacementMinutes, 30);
+}
+
+TEST_F(McpTools, AWeekIsReadOnceWithItsDueRemindersMadeOnce) {
+  const auto task = std::string(structured("create_task", R"({"text":"Dentist"})").at("task").at("id").as_string());
+  structured("place_task", R"({"taskId":")" + task + R"(","date":"2026-03-05","time":"10:00"})");
+  CountingStore counted(*store_);
+  PlannerTools counting{counted, app::Caller{user_, *domain::parseDateKey("2026-03-04"), 1772614800}};
+  auto result = counting.call("read_week", json::object{});
+  ASSERT_TRUE(result);
+  const auto& week = result->at("structuredContent").as_object();
+  EXPECT_EQ(week.at("withoutRole").at("calendar").as_array().size(), 1u);
+  EXPECT_EQ(week.at("withoutRole").at("plan").as_array().size(), 1u);
+  EXPECT_EQ(counted.week_reads(), 1);
+  EXPECT_EQ(counted.reminder_runs(), 1);
 }
 
 TEST_F(McpTools, WritesLandWhereTheListsReadThem) {

@@ -30,11 +30,11 @@ class ApiKeyRepository {
 
   virtual Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) = 0;
   virtual Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
-                                        const std::string& key_hash) = 0;
+                                        const std::string& key_hash, const std::string& now) = 0;
   // not_found when the user has no key of that id.
   virtual Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) = 0;
   // The key with that hash, whose lastUsedAt becomes now; not_found for an unknown (or revoked) key.
-  virtual Result<ApiKeyUse> use_api_key(const std::string& key_hash) = 0;
+  virtual Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) = 0;
 };
 
 }  // namespace orbela::store

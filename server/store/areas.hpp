@@ -83,45 +83,50 @@ class AreaRepository {
   // Roles, in creation order; with created_by (a date key), only those created on or before that date.
   virtual Result<std::vector<Role>> list_roles(std::int64_t user_id, const std::optional<std::string>& created_by) = 0;
   virtual Result<Role> find_role(std::int64_t user_id, const std::string& id) = 0;
-  virtual Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role,
-                                   const std::string& created_on) = 0;
-  virtual Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role) = 0;
+  virtual Result<Role> create_role(std::int64_t user_id, const domain::CheckedRole& role, const std::string& created_on,
+                                   const std::string& now) = 0;
+  virtual Result<Role> update_role(std::int64_t user_id, const std::string& id, const domain::CheckedRole& role,
+                                   const std::string& now) = 0;
   // Moves the role to the trash with the tasks and projects whose only live role it is, its ambitions, and
   // those projects' tasks and notes.
-  virtual Result<void> delete_role(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<void> delete_role(std::int64_t user_id, const std::string& id, const std::string& now) = 0;
 
   // Projects, by sortOrder then creation. A new project goes after every other one.
   virtual Result<std::vector<Project>> list_projects(std::int64_t user_id) = 0;
   virtual Result<Project> find_project(std::int64_t user_id, const std::string& id) = 0;
-  virtual Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project) = 0;
+  virtual Result<Project> create_project(std::int64_t user_id, const domain::CheckedProject& project,
+                                         const std::string& now) = 0;
   virtual Result<Project> update_project(std::int64_t user_id, const std::string& id,
-                                                  const domain::CheckedProject& project) = 0;
+                                         const domain::CheckedProject& project, const std::string& now) = 0;
   // The projects named take the order given (see domain::reorderProjects).
-  virtual Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids) = 0;
+  virtual Result<void> reorder_projects(std::int64_t user_id, const std::vector<std::string>& ids,
+                                        const std::string& now) = 0;
   // Moves the project to the trash with its tasks and notes.
-  virtual Result<void> delete_project(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<void> delete_project(std::int64_t user_id, const std::string& id, const std::string& now) = 0;
 
   // Tags, in creation order, with their counts.
   virtual Result<std::vector<Tag>> list_tags(std::int64_t user_id) = 0;
-  virtual Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag) = 0;
-  virtual Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag) = 0;
+  virtual Result<Tag> create_tag(std::int64_t user_id, const domain::CheckedTag& tag, const std::string& now) = 0;
+  virtual Result<Tag> update_tag(std::int64_t user_id, const std::string& id, const domain::CheckedTag& tag,
+                                 const std::string& now) = 0;
   virtual Result<Tag> find_tag(std::int64_t user_id, const std::string& id) = 0;
   // Moves the tag alone to the trash; its links stay, hidden until it comes back.
-  virtual Result<void> delete_tag(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<void> delete_tag(std::int64_t user_id, const std::string& id, const std::string& now) = 0;
   virtual Result<TagItems> tag_items(std::int64_t user_id, const std::string& id) = 0;
 
   // Goals and dreams, in creation order. completed_at follows domain::ambitionCompletedAt with `now`.
   virtual Result<std::vector<Ambition>> list_ambitions(std::int64_t user_id) = 0;
   virtual Result<Ambition> find_ambition(std::int64_t user_id, const std::string& id) = 0;
-  virtual Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields) = 0;
+  virtual Result<Ambition> create_ambition(std::int64_t user_id, const domain::AmbitionFields& fields,
+                                           const std::string& now) = 0;
   virtual Result<Ambition> update_ambition(std::int64_t user_id, const std::string& id,
-                                                    const domain::AmbitionFields& fields) = 0;
-  virtual Result<void> delete_ambition(std::int64_t user_id, const std::string& id) = 0;
+                                           const domain::AmbitionFields& fields, const std::string& now) = 0;
+  virtual Result<void> delete_ambition(std::int64_t user_id, const std::string& id, const std::string& now) = 0;
 
   // Week reviews: the stored ones newest week first; one week's, or nothing when none was saved.
   virtual Result<std::vector<Review>> list_reviews(std::int64_t user_id) = 0;
   virtual Result<std::optional<Review>> find_review(std::int64_t user_id, const std::string& week_key) = 0;
-  virtual Result<Review> save_review(std::int64_t user_id, const Review& review) = 0;
+  virtual Result<Review> save_review(std::int64_t user_id, const Review& review, const std::string& now) = 0;
 };
 
 }  // namespace orbela::store

@@ -12,7 +12,7 @@ class FeedbackRepository {
  public:
   virtual ~FeedbackRepository() = default;
 
-  virtual Result<void> add_feedback(std::int64_t user_id, const std::string& message) = 0;
+  virtual Result<void> add_feedback(std::int64_t user_id, const std::string& message, const std::string& now) = 0;
 };
 
 }  // namespace orbela::store

@@ -48,22 +48,25 @@ class NoteRepository {
   // Creates the note, or gives back the live note the user already has under that id (a retried create).
   // Conflict when that id belongs to a note in the trash. Role, project and tag ids that name no record of the
   // user are dropped: a note written offline keeps its text even when what it pointed at is gone for good.
-  virtual Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) = 0;
+  virtual Result<NoteCreated> create_note(std::int64_t user_id, const std::string& id, const NoteWrite& note,
+                                          const std::string& now) = 0;
   // not_found for a note the user does not have alive.
-  virtual Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note) = 0;
+  virtual Result<Note> update_note(std::int64_t user_id, const std::string& id, const NoteWrite& note,
+                                   const std::string& now) = 0;
   // Moves the note into the trash; not_found when the user has no live note of that id.
-  virtual Result<void> delete_note(std::int64_t user_id, const std::string& id) = 0;
+  virtual Result<void> delete_note(std::int64_t user_id, const std::string& id, const std::string& now) = 0;
 
   // Live dates, by month and day. Role links to a role in the trash are left out.
   virtual Result<std::vector<domain::Anniversary>> list_anniversaries(std::int64_t user_id) = 0;
   // The role must be one of the user's (invalid naming lifeRoleId otherwise). Hidden years are not written.
-  virtual Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a) = 0;
+  virtual Result<domain::Anniversary> create_anniversary(std::int64_t user_id, const domain::Anniversary& a,
+                                                         const std::string& now) = 0;
   // Rewrites the date and its reminder tasks: those sent with a stored id are updated, the others added, stored
   // ones not sent removed.
   virtual Result<domain::Anniversary> update_anniversary(std::int64_t user_id, std::int64_t id,
-                                                         const domain::Anniversary& a) = 0;
+                                                         const domain::Anniversary& a, const std::string& now) = 0;
   // Moves the date into the trash; the tasks it created stay.
-  virtual Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id) = 0;
+  virtual Result<void> delete_anniversary(std::int64_t user_id, std::int64_t id, const std::string& now) = 0;
   // Hides or shows one year's occurrence of a live date (idempotent).
   virtual Result<void> set_year_hidden(std::int64_t user_id, std::int64_t id, int year, bool hidden) = 0;
 };

@@ -29,7 +29,7 @@ class OnboardingRepository {
   // account's onboardedAt (kept when already set). A request the user's records refuse (a name taken twice...)
   // is invalid naming its field, and nothing is written.
   virtual Result<OnboardingDone> onboard(std::int64_t user_id, const domain::OnboardingRequest& request,
-                                         domain::Date today, int seconds_of_day) = 0;
+                                         domain::Date today, int seconds_of_day, const std::string& now) = 0;
 };
 
 }  // namespace orbela::store

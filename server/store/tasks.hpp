@@ -36,8 +36,8 @@ class TaskRepository {
 
   // Creates the reminder tasks of the user's dates that are due by `today` (a date key) and were not created
   // before: exactly once per reminder and year, however often it is called. Every request that lists tasks or
-  // dates calls it first.
-  virtual Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today) = 0;
+  // dates calls it first; `now` (seconds) dates the tasks it makes.
+  virtual Result<void> ensure_reminder_tasks(std::int64_t user_id, const std::string& today, std::int64_t now) = 0;
 
   // ---- Lists. They give a superset of what the list rules keep, each task with its live links and rules, and
   // the stored bindings the rules need (for week lists: those dated in the week or standing for an occurrence
@@ -52,7 +52,7 @@ class TaskRepository {
   // A live task with all its bindings (hidden markers included) and rules.
   virtual Result<domain::Task> find_task(std::int64_t user_id, std::int64_t task_id) = 0;
   // Stores a planned task (domain::planNewTask) and gives it back as stored.
-  virtual Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task) = 0;
+  virtual Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task, const std::string& now) = 0;
   // Replaces the editable set (validated); links to records now in the trash are kept.
   virtual Result<domain::Task> update_task(std::int64_t user_id, std::int64_t task_id,
                                            const domain::TaskFields& fields, const std::string& updated_at) = 0;

@@ -28,7 +28,7 @@ Result<CreatedApiKey> ApiKeyOperations::create(const Caller& caller, const std::
   auto checked = domain::validateApiKeyName(name);
   if (!checked) return fail(checked.error());
   auto key = make_api_key();
-  auto stored = store_.api_keys().create_api_key(caller.user_id, *checked, key.prefix, key.hash);
+  auto stored = store_.api_keys().create_api_key(caller.user_id, *checked, key.prefix, key.hash, stamp(caller));
   if (!stored) return fail(stored.error());
   return CreatedApiKey{std::move(*stored), std::move(key.key)};
 }
@@ -37,8 +37,8 @@ Result<void> ApiKeyOperations::revoke(const Caller& caller, std::int64_t id) con
   return lift(store_.api_keys().delete_api_key(caller.user_id, id));
 }
 
-Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key) const {
-  auto use = store_.api_keys().use_api_key(api_key_hash(key));
+Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key, std::int64_t now) const {
+  auto use = store_.api_keys().use_api_key(api_key_hash(key), domain::utcTimestamp(now));
   if (!use) {
     if (use.error().kind == store::StoreError::Kind::not_found) {
       return fail(Error{Error::Kind::unauthorized, "", "The key is not known or was revoked."});

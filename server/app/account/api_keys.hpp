@@ -36,9 +36,9 @@ class ApiKeyOperations {
   Result<std::vector<store::ApiKey>> list(const Caller& caller) const;
   Result<CreatedApiKey> create(const Caller& caller, const std::string& name) const;
   Result<void> revoke(const Caller& caller, std::int64_t id) const;
-  // The account a presented key belongs to, marking the key as used now; unauthorized for an unknown or
+  // The account a presented key belongs to, marking the key as used at `now`; unauthorized for an unknown or
   // revoked key.
-  Result<std::int64_t> owner_of(std::string_view key) const;
+  Result<std::int64_t> owner_of(std::string_view key, std::int64_t now) const;
 
  private:
   store::Store& store_;

@@ -74,7 +74,7 @@ Result<std::vector<store::Role>> AreaOperations::list_roles(const Caller& caller
 Result<store::Role> AreaOperations::create_role(const Caller& caller, const RoleChanges& changes) const {
   auto role = domain::validateRole(role_fields(domain::RoleFields{}, changes));
   if (!role) return fail(role.error());
-  return lift(store_.areas().create_role(caller.user_id, *role, caller.today.key()));
+  return lift(store_.areas().create_role(caller.user_id, *role, caller.today.key(), stamp(caller)));
 }
 
 Result<store::Role> AreaOperations::update_role(const Caller& caller, const std::string& id,
@@ -84,11 +84,11 @@ Result<store::Role> AreaOperations::update_role(const Caller& caller, const std:
   auto role = domain::validateRole(role_fields(
       domain::RoleFields{current->name, current->icon_name, current->color, current->description}, changes));
   if (!role) return fail(role.error());
-  return lift(store_.areas().update_role(caller.user_id, id, *role));
+  return lift(store_.areas().update_role(caller.user_id, id, *role, stamp(caller)));
 }
 
 Result<void> AreaOperations::delete_role(const Caller& caller, const std::string& id) const {
-  return lift(store_.areas().delete_role(caller.user_id, id));
+  return lift(store_.areas().delete_role(caller.user_id, id, stamp(caller)));
 }
 
 // ---- Projects ----
@@ -102,7 +102,7 @@ Result<store::Project> AreaOperations::create_project(const Caller& caller, cons
   fresh.startedAt = caller.today.key();
   auto project = domain::validateProject(project_fields(std::move(fresh), changes));
   if (!project) return fail(project.error());
-  return lift(store_.areas().create_project(caller.user_id, *project));
+  return lift(store_.areas().create_project(caller.user_id, *project, stamp(caller)));
 }
 
 Result<store::Project> AreaOperations::update_project(const Caller& caller, const std::string& id,
@@ -112,15 +112,15 @@ Result<store::Project> AreaOperations::update_project(const Caller& caller, cons
   domain::ProjectFields current{c->name, c->description, c->role_ids, c->is_paused, c->started_at, c->completed_at};
   auto project = domain::validateProject(project_fields(std::move(current), changes));
   if (!project) return fail(project.error());
-  return lift(store_.areas().update_project(caller.user_id, id, *project));
+  return lift(store_.areas().update_project(caller.user_id, id, *project, stamp(caller)));
 }
 
 Result<void> AreaOperations::reorder_projects(const Caller& caller, const std::vector<std::string>& ids) const {
-  return lift(store_.areas().reorder_projects(caller.user_id, ids));
+  return lift(store_.areas().reorder_projects(caller.user_id, ids, stamp(caller)));
 }
 
 Result<void> AreaOperations::delete_project(const Caller& caller, const std::string& id) const {
-  return lift(store_.areas().delete_project(caller.user_id, id));
+  return lift(store_.areas().delete_project(caller.user_id, id, stamp(caller)));
 }
 
 // ---- Tags ----
@@ -132,7 +132,7 @@ Result<std::vector<store::Tag>> AreaOperations::list_tags(const Caller& caller) 
 Result<store::Tag> AreaOperations::create_tag(const Caller& caller, const TagChanges& changes) const {
   auto tag = domain::validateTag(changes.name.value_or(""), changes.kind.value_or(std::nullopt));
   if (!tag) return fail(tag.error());
-  return lift(store_.areas().create_tag(caller.user_id, *tag));
+  return lift(store_.areas().create_tag(caller.user_id, *tag, stamp(caller)));
 }
 
 Result<store::Tag> AreaOperations::update_tag(const Caller& caller, const std::string& id,
@@ -142,11 +142,11 @@ Result<store::Tag> AreaOperations::update_tag(const Caller& caller, const std::s
   auto tag = domain::validateTag(changes.name.value_or(current->name),
                                  changes.kind.value_or(std::optional<std::int64_t>(current->kind)));
   if (!tag) return fail(tag.error());
-  return lift(store_.areas().update_tag(caller.user_id, id, *tag));
+  return lift(store_.areas().update_tag(caller.user_id, id, *tag, stamp(caller)));
 }
 
 Result<void> AreaOperations::delete_tag(const Caller& caller, const std::string& id) const {
-  return lift(store_.areas().delete_tag(caller.user_id, id));
+  return lift(store_.areas().delete_tag(caller.user_id, id, stamp(caller)));
 }
 
 Result<TagItemList> AreaOperations::tag_items(const Caller& caller, const std::string& id) const {
@@ -167,7 +167,7 @@ Result<std::vector<store::Ambition>> AreaOperations::list_ambitions(const Caller
 Result<store::Ambition> AreaOperations::create_ambition(const Caller& caller, const AmbitionChanges& changes) const {
   auto fields = domain::validateAmbition(ambition_fields(domain::AmbitionFields{}, changes));
   if (!fields) return fail(fields.error());
-  return lift(store_.areas().create_ambition(caller.user_id, *fields));
+  return lift(store_.areas().create_ambition(caller.user_id, *fields, stamp(caller)));
 }
 
 Result<store::Ambition> AreaOperations::update_ambition(const Caller& caller, const std::string& id,
@@ -179,11 +179,11 @@ Result<store::Ambition> AreaOperations::update_ambition(const Caller& caller, co
                              a->life_role_id},
       changes));
   if (!fields) return fail(fields.error());
-  return lift(store_.areas().update_ambition(caller.user_id, id, *fields));
+  return lift(store_.areas().update_ambition(caller.user_id, id, *fields, stamp(caller)));
 }
 
 Result<void> AreaOperations::delete_ambition(const Caller& caller, const std::string& id) const {
-  return lift(store_.areas().delete_ambition(caller.user_id, id));
+  return lift(store_.areas().delete_ambition(caller.user_id, id, stamp(caller)));
 }
 
 // ---- Week reviews ----
@@ -213,7 +213,7 @@ Result<store::Review> AreaOperations::save_review(const Caller& caller, domain::
     }
     review->role_ratings = *changes.roleRatings;
   }
-  return lift(store_.areas().save_review(caller.user_id, *review));
+  return lift(store_.areas().save_review(caller.user_id, *review, stamp(caller)));
 }
 
 }  // namespace orbela::app

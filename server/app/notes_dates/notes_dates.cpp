@@ -38,7 +38,7 @@ Result<store::NoteCreated> NoteOperations::create_note(const Caller& caller, con
   if (!uuid) return fail(uuid.error());
   auto write = note_write(changes);
   if (!write) return fail(write.error());
-  return lift(store_.notes().create_note(caller.user_id, *uuid, *write));
+  return lift(store_.notes().create_note(caller.user_id, *uuid, *write, stamp(caller)));
 }
 
 Result<store::Note> NoteOperations::update_note(const Caller& caller, const std::string& id,
@@ -47,13 +47,13 @@ Result<store::Note> NoteOperations::update_note(const Caller& caller, const std:
   if (!uuid) return fail(Error::not_found());
   auto write = note_write(changes);
   if (!write) return fail(write.error());
-  return lift(store_.notes().update_note(caller.user_id, *uuid, *write));
+  return lift(store_.notes().update_note(caller.user_id, *uuid, *write, stamp(caller)));
 }
 
 Result<void> NoteOperations::delete_note(const Caller& caller, const std::string& id) const {
   auto uuid = domain::requireNoteId(id);
   if (!uuid) return fail(Error::not_found());
-  return lift(store_.notes().delete_note(caller.user_id, *uuid));
+  return lift(store_.notes().delete_note(caller.user_id, *uuid, stamp(caller)));
 }
 
 Result<std::vector<domain::Anniversary>> NoteOperations::list_anniversaries(const Caller& caller) const {
@@ -65,18 +65,18 @@ Result<domain::Anniversary> NoteOperations::create_anniversary(const Caller& cal
                                                                const domain::AnniversaryRequest& request) const {
   auto date = domain::validateAnniversary(request);
   if (!date) return fail(date.error());
-  return lift(store_.notes().create_anniversary(caller.user_id, *date));
+  return lift(store_.notes().create_anniversary(caller.user_id, *date, stamp(caller)));
 }
 
 Result<domain::Anniversary> NoteOperations::update_anniversary(const Caller& caller, std::int64_t id,
                                                                const domain::AnniversaryRequest& request) const {
   auto date = domain::validateAnniversary(request);
   if (!date) return fail(date.error());
-  return lift(store_.notes().update_anniversary(caller.user_id, id, *date));
+  return lift(store_.notes().update_anniversary(caller.user_id, id, *date, stamp(caller)));
 }
 
 Result<void> NoteOperations::delete_anniversary(const Caller& caller, std::int64_t id) const {
-  return lift(store_.notes().delete_anniversary(caller.user_id, id));
+  return lift(store_.notes().delete_anniversary(caller.user_id, id, stamp(caller)));
 }
 
 Result<void> NoteOperations::set_year_hidden(const Caller& caller, std::int64_t id, std::int64_t year,

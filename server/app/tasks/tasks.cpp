@@ -7,8 +7,6 @@ namespace orbela::app {
 
 namespace {
 
-std::string stamp(const Caller& caller) { return domain::utcTimestamp(caller.now); }
-
 ShownTask shown(domain::Task task, domain::Date today) {
   const bool done = domain::isDone(task, today);
   auto bindings = domain::visibleBindings(task);
@@ -18,7 +16,7 @@ ShownTask shown(domain::Task task, domain::Date today) {
 }  // namespace
 
 Result<void> make_due_reminder_tasks(store::Store& store, const Caller& caller) {
-  return lift(store.tasks().ensure_reminder_tasks(caller.user_id, caller.today.key()));
+  return lift(store.tasks().ensure_reminder_tasks(caller.user_id, caller.today.key(), caller.now));
 }
 
 Result<TaskList> TaskOperations::week_list(const Caller& caller, domain::Date monday, store::WeekList which) const {
@@ -29,6 +27,16 @@ Result<TaskList> TaskOperations::week_list(const Caller& caller, domain::Date mo
   list.listed = which == store::WeekList::calendar ? domain::weekCalendar(list.tasks, monday, caller.today)
                                                    : domain::weekTasks(list.tasks, monday, caller.today);
   return list;
+}
+
+Result<WeekLists> TaskOperations::week_lists(const Caller& caller, domain::Date monday) const {
+  if (auto made = make_due_reminder_tasks(store_, caller); !made) return fail(made.error());
+  auto candidates = store_.tasks().week_candidates(caller.user_id, monday, store::WeekList::tasks);
+  if (!candidates) return fail(candidates.error());
+  WeekLists lists{std::move(*candidates), {}, {}};
+  lists.calendar = domain::weekCalendar(lists.tasks, monday, caller.today);
+  lists.plan = domain::weekTasks(lists.tasks, monday, caller.today);
+  return lists;
 }
 
 Result<RoleTaskList> TaskOperations::role_list(const Caller& caller, std::optional<std::int64_t> role,
@@ -49,7 +57,7 @@ Result<ShownTask> TaskOperations::create_task(const Caller& caller, domain::Date
                                               const domain::NewTaskRequest& request) const {
   auto plan = domain::planNewTask(request, monday, caller.today, domain::utcSecondOfDay(caller.now));
   if (!plan) return fail(plan.error());
-  auto created = store_.tasks().create_task(caller.user_id, *plan);
+  auto created = store_.tasks().create_task(caller.user_id, *plan, stamp(caller));
   if (!created) return fail(created.error());
   return shown(std::move(*created), caller.today);
 }

@@ -16,6 +16,13 @@
 
 namespace orbela::app {
 
+// The length of a placement at a time of day when none is given; a placement for the whole day has none.
+inline constexpr int kDefaultPlacementMinutes = 30;
+inline int placement_minutes(std::optional<std::int64_t> sent, const std::optional<std::string>& time) {
+  if (sent) return static_cast<int>(*sent);
+  return time && !time->empty() ? kDefaultPlacementMinutes : 0;
+}
+
 // Every read that lists tasks or dates first makes the reminder tasks of the user's dates that are due by today
 // (exactly once per reminder and year, however often it is called).
 Result<void> make_due_reminder_tasks(store::Store& store, const Caller& caller);
@@ -24,6 +31,13 @@ Result<void> make_due_reminder_tasks(store::Store& store, const Caller& caller);
 struct TaskList {
   std::vector<domain::Task> tasks;
   std::vector<domain::ListedTask> listed;
+};
+
+// A week's calendar and task list read from one set of tasks. Both point into `tasks`.
+struct WeekLists {
+  std::vector<domain::Task> tasks;
+  std::vector<domain::ListedTask> calendar;
+  std::vector<domain::ListedTask> plan;
 };
 
 struct RoleTaskList {
@@ -63,6 +77,8 @@ class TaskOperations {
   explicit TaskOperations(store::Store& store) : store_(store) {}
 
   Result<TaskList> week_list(const Caller& caller, domain::Date monday, store::WeekList which) const;
+  // The week's calendar and task list together: one read (the task list's tasks hold the calendar's).
+  Result<WeekLists> week_lists(const Caller& caller, domain::Date monday) const;
   // role: one role's list (not_found for a role the user does not have), or none for all roles.
   Result<RoleTaskList> role_list(const Caller& caller, std::optional<std::int64_t> role, domain::RoleListKind kind) const;
 

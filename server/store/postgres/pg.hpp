@@ -1,23 +1,9 @@
 // The PostgreSQL connection layer: a per-node pool of libpqxx connections, each with its own cache of prepared
-// statements, and one way to run a repository operation in a transaction.
+// statements, and one way to run a repository operation in a transaction. The repositories (store/sql) reach it
+// through PgDb (store/postgres/pg_db.hpp), which runs their bodies with these helpers.
 //
-// How a repository method uses it (every operation is one call of pg::read or pg::write; the body gets a Tx and
-// returns a Result; SQL is written with $1, $2 … and runs as a prepared statement of the borrowed connection):
-//
-//   Result<Tag> PgAreas::rename_tag(std::int64_t user, std::int64_t id, const std::string& name) {
-//     return pg::write(pool_, user, [&](pg::Tx& tx) -> Result<Tag> {
-//       auto r = tx.exec("UPDATE tags SET name = $1, name_key = $2 WHERE user_id = $3 AND id = $4 "
-//                        "AND trash_id IS NULL RETURNING id, name", name, key(name), user, id);
-//       if (r.empty()) return std::unexpected(StoreError::not_found());   // rolled back
-//       return Tag{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>()};  // committed, data version advanced
-//     });
-//   }
-//
-//   Result<std::vector<Note>> PgNotes::list(std::int64_t user) {
-//     return pg::read(pool_, [&](pg::Tx& tx) -> Result<std::vector<Note>> {
-//       for (const auto& row : tx.exec("SELECT … FROM notes WHERE user_id = $1", user)) { … }
-//     });
-//   }
+// Every operation is one call of pg::read, pg::read_one or pg::write: the body gets a Tx and returns a Result; SQL
+// is written with $1, $2 … and runs as a prepared statement of the borrowed connection.
 //
 // Rules of the helpers:
 // * The body may run more than once: a serialization failure or deadlock (SQLSTATE 40xxx) and a connection lost
@@ -31,7 +17,7 @@
 // * Isolation: reads run READ ONLY at REPEATABLE READ (one snapshot for every query of the operation); writes at
 //   READ COMMITTED unless asked for more. Where SQLite's single writer kept a rule (check-then-write), take a row
 //   lock (SELECT … FOR UPDATE), use a unique constraint with ON CONFLICT, or pass Isolation::serializable.
-// * Errors, as store/sqlite/sqlite_store.hpp's guarded(): a constraint violation (unique, foreign key, check, not
+// * Errors, as on SQLite (store/sqlite/sqlite_db.cpp): a constraint violation (unique, foreign key, check, not
 //   null) is a conflict; anything else is internal. The database's message is logged or carried in the internal
 //   error (which the service logs), never answered.
 // * Parameters: std::string, std::string_view, const char*, integers, double, bool (sent as 0/1 for the INTEGER

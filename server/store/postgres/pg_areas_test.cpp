@@ -4,7 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/postgres/pg_areas.hpp"
+#include "store/postgres/pg_db.hpp"
+#include "store/sql/areas.hpp"
 #include "store/postgres/pg_tasks_test_db.hpp"
 
 namespace orbela::store {
@@ -15,10 +16,12 @@ using PostgresAreaRepository = pg_test::FreshDatabase;
 TEST_F(PostgresAreaRepository, TheSameRoleNameCreatedOnSeveralNodesAtOnceIsTakenOnce) {
   constexpr int kNodes = 6;
   std::vector<std::unique_ptr<pg::Pool>> pools;
+  std::vector<std::unique_ptr<PgDb>> dbs;
   std::vector<std::unique_ptr<AreaRepository>> nodes;
   for (int i = 0; i < kNodes; ++i) {
     pools.push_back(node());
-    nodes.push_back(make_pg_area_repository(*pools.back()));
+    dbs.push_back(std::make_unique<PgDb>(*pools.back()));
+    nodes.push_back(sql::make_area_repository(*dbs.back()));
   }
   const std::int64_t version = count("SELECT data_version FROM accounts WHERE id = $1");
   domain::CheckedRole role{{"Family", "family"}, "star", "#cbd5e1", std::nullopt};
@@ -28,7 +31,7 @@ TEST_F(PostgresAreaRepository, TheSameRoleNameCreatedOnSeveralNodesAtOnceIsTaken
   for (int i = 0; i < kNodes; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = nodes[i]->create_role(user_, role, "2026-03-02");
+      answers[i] = nodes[i]->create_role(user_, role, "2026-03-02", "2026-03-02T09:00:00Z");
     });
   }
   for (auto& t : threads) t.join();

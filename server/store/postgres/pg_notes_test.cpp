@@ -3,7 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/postgres/pg_notes.hpp"
+#include "store/postgres/pg_db.hpp"
+#include "store/sql/notes.hpp"
 #include "store/postgres/pg_tasks_test_db.hpp"
 
 namespace orbela::store {
@@ -17,10 +18,12 @@ TEST_F(PostgresNoteRepository, TheSameNoteIdCreatedOnSeveralNodesAtOnceStoresOne
   NoteWrite note;
   note.text = "Call the plumber";
   std::vector<std::unique_ptr<pg::Pool>> pools;
+  std::vector<std::unique_ptr<PgDb>> dbs;
   std::vector<std::unique_ptr<NoteRepository>> nodes;
   for (int i = 0; i < kNodes; ++i) {
     pools.push_back(node());
-    nodes.push_back(make_pg_note_repository(*pools.back()));
+    dbs.push_back(std::make_unique<PgDb>(*pools.back()));
+    nodes.push_back(sql::make_note_repository(*dbs.back()));
   }
   std::vector<Result<NoteCreated>> answers(kNodes, std::unexpected(StoreError::internal("not run")));
   std::latch start(kNodes);
@@ -28,7 +31,7 @@ TEST_F(PostgresNoteRepository, TheSameNoteIdCreatedOnSeveralNodesAtOnceStoresOne
   for (int i = 0; i < kNodes; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = nodes[i]->create_note(user_, id, note);
+      answers[i] = nodes[i]->create_note(user_, id, note, "2026-03-02T09:00:00Z");
     });
   }
   for (auto& t : threads) t.join();

@@ -3,45 +3,16 @@
 #include <cstdio>
 
 #include "store/postgres/open.hpp"
-#ifdef ORBELA_PG_TASKS
-#include "store/postgres/pg_tasks.hpp"
-#endif
-#ifdef ORBELA_PG_AREAS
-#include "store/postgres/pg_areas.hpp"
-#endif
-#ifdef ORBELA_PG_NOTES
-#include "store/postgres/pg_notes.hpp"
-#endif
 
 namespace orbela::store {
 
-PostgresStore::PostgresStore(std::unique_ptr<pg::Pool> pool)
-    : pool_(std::move(pool)),
-#ifdef ORBELA_PG_TASKS
-      tasks_(make_pg_task_repository(*pool_)),
-#endif
-#ifdef ORBELA_PG_AREAS
-      areas_(make_pg_area_repository(*pool_)),
-#endif
-#ifdef ORBELA_PG_NOTES
-      notes_(make_pg_note_repository(*pool_)),
-#endif
-      trash_(make_pg_trash_repository(*pool_)),
-      onboarding_(make_pg_onboarding_repository(*pool_)),
-      api_keys_(make_pg_api_key_repository(*pool_)),
-      feedback_(make_pg_feedback_repository(*pool_)) {
-}
+PostgresStore::PostgresStore(std::unique_ptr<pg::Pool> pool) : Opened(std::move(pool)), SqlStore(runner) {}
 
 bool is_postgres_url(const std::string& database) {
   return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
 std::expected<std::unique_ptr<Store>, std::string> open_postgres_store(const std::string& url, std::size_t pool_size) {
-#if !defined(ORBELA_PG_TASKS) || !defined(ORBELA_PG_AREAS) || !defined(ORBELA_PG_NOTES)
-  (void)pool_size;
-  return std::unexpected("PostgreSQL database " + pg::redact_url(url) +
-                         ": this build's PostgreSQL store lacks the planning repositories");
-#else
   const std::string shown = pg::redact_url(url);
   try {
     auto pool = std::make_unique<pg::Pool>(url, pool_size);
@@ -51,7 +22,6 @@ std::expected<std::unique_ptr<Store>, std::string> open_postgres_store(const std
   } catch (const std::exception& e) {
     return std::unexpected("PostgreSQL database " + shown + ": " + e.what());
   }
-#endif
 }
 
 }  // namespace orbela::store

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "store/rules.hpp"
+#include "store/sql/db.hpp"
 
 #include <atomic>
 
@@ -69,6 +70,21 @@ void Statement::run() {
   }
 }
 
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+Statement::Kind Statement::kind(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+      return Kind::null;
+    case SQLITE_INTEGER:
+      return Kind::integer;
+    case SQLITE_FLOAT:
+      return Kind::real;
+    default:
+      return Kind::text;
+  }
+}
+
 bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -107,6 +123,7 @@ Connection::Connection(const std::string& path) {
 
 Connection::~Connection() {
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+  for (auto& [sql, stmt] : numbered_) sqlite3_finalize(stmt);
   sqlite3_close_v2(db_);
 }
 
@@ -130,6 +147,19 @@ Statement Connection::prepare(std::string_view sql) {
                                   nullptr),
           "prepare");
     it = cache_.emplace(std::move(key), stmt).first;
+  }
+  return Statement(db_, it->second);
+}
+
+Statement Connection::prepare_numbered(const std::string& sql) {
+  auto it = numbered_.find(sql);
+  if (it == numbered_.end()) {
+    const std::string text = sql::numbered_for_sqlite(sql);
+    sqlite3_stmt* stmt = nullptr;
+    check(db_, sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                  nullptr),
+          "prepare");
+    it = numbered_.emplace(sql, stmt).first;
   }
   return Statement(db_, it->second);
 }

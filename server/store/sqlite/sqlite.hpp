@@ -70,6 +70,10 @@ class Statement {
   // Runs a statement that returns no rows.
   void run();
 
+  int column_count() const;
+  // The storage class of the column's value in the current row.
+  enum class Kind { null, integer, real, text };
+  Kind kind(int column) const;
   bool is_null(int column) const;
   std::int64_t int64(int column) const;
   double real(int column) const;
@@ -94,6 +98,8 @@ class Connection {
   void exec(std::string_view sql);
   // A cached prepared statement for this SQL text.
   Statement prepare(std::string_view sql);
+  // The same for SQL written with $N placeholders (store/sql/db.hpp), rewritten once per text.
+  Statement prepare_numbered(const std::string& sql);
   std::int64_t last_insert_id() const;
   int changes() const;
   sqlite3* handle() const { return db_; }
@@ -101,6 +107,7 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, sqlite3_stmt*> numbered_;
 };
 
 // The database file. Each thread that asks for a connection gets its own, opened on first use and closed with

@@ -35,15 +35,18 @@ class ApiKeyStore : public ::testing::Test {
   std::unique_ptr<Store> store_;
 };
 
+constexpr const char* kMade = "2026-03-01T08:00:00Z";
+constexpr const char* kUsed = "2026-03-02T09:30:00Z";
+
 TEST_F(ApiKeyStore, AKeyIsFoundByItsHashAndRecordsItsUse) {
   auto& keys = store_->api_keys();
   const auto ann = account("ann");
   const auto bob = account("bob");
-  auto key = keys.create_api_key(ann, "Claude", "orb_abcdefgh", "hash-of-ann").value();
-  keys.create_api_key(bob, "Codex", "orb_12345678", "hash-of-bob").value();
+  auto key = keys.create_api_key(ann, "Claude", "orb_abcdefgh", "hash-of-ann", kMade).value();
+  keys.create_api_key(bob, "Codex", "orb_12345678", "hash-of-bob", kMade).value();
   EXPECT_FALSE(keys.list_api_keys(ann).value().at(0).last_used_at);
 
-  auto use = keys.use_api_key("hash-of-ann");
+  auto use = keys.use_api_key("hash-of-ann", kUsed);
   ASSERT_TRUE(use);
   EXPECT_EQ(use->user_id, ann);
   EXPECT_EQ(use->key_id, key.id);
@@ -51,13 +54,15 @@ TEST_F(ApiKeyStore, AKeyIsFoundByItsHashAndRecordsItsUse) {
   ASSERT_EQ(listed.size(), 1u) << "Bob's key is not Ann's";
   ASSERT_TRUE(listed[0].last_used_at);
   EXPECT_TRUE(listed[0].last_used_at->ends_with("Z"));
+  EXPECT_EQ(*listed[0].last_used_at, kUsed);
+  EXPECT_EQ(listed[0].created_at, kMade);
   EXPECT_FALSE(keys.list_api_keys(bob).value().at(0).last_used_at) << "using Ann's key marks only hers";
 
-  EXPECT_EQ(keys.use_api_key("no-such-hash").error().kind, StoreError::Kind::not_found);
+  EXPECT_EQ(keys.use_api_key("no-such-hash", kUsed).error().kind, StoreError::Kind::not_found);
   // Bob cannot revoke Ann's key; once she does, it opens nothing.
   EXPECT_EQ(keys.delete_api_key(bob, std::stoll(key.id)).error().kind, StoreError::Kind::not_found);
   ASSERT_TRUE(keys.delete_api_key(ann, std::stoll(key.id)));
-  EXPECT_EQ(keys.use_api_key("hash-of-ann").error().kind, StoreError::Kind::not_found);
+  EXPECT_EQ(keys.use_api_key("hash-of-ann", kUsed).error().kind, StoreError::Kind::not_found);
 }
 
 }  // namespace
