@@ -8,7 +8,10 @@
 
 #include "services/app_info.hpp"
 #include "services/deep_link.hpp"
+#include "services/images.hpp"
+#include "services/menus.hpp"
 #include "services/opener.hpp"
+#include "services/paths.hpp"
 #include "services/process_control.hpp"
 #include "services/updater.hpp"
 #include "services/window_control.hpp"
@@ -66,6 +69,9 @@ void run(int argc, char** argv, const assets::AssetTable& assets, const Backend&
   HostBuilder builder;
   builder.register_service([](const GeneratedContext&) { return std::make_unique<services::AppInfo>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::WindowControl>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Images>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Menus>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Paths>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::ProcessControl>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::UrlOpener>(true); })
       .register_service([](const GeneratedContext& ctx) {
