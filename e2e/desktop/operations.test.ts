@@ -136,8 +136,17 @@ describe("the window's operations, from the page", () => {
     expect(await value("menu.isChecked", { rid: wrap })).toBe(true);
 
     expect(await value("menu.popup", { rid: bar, x: 10, y: 10 })).toBeNull();
+    // The default menu's editing items act on the page: Select All selects its text.
     const fallback = await value<{ rid: number }>("menu.createDefault");
     expect(await value("menu.items", { rid: fallback.rid })).toMatchObject([{ id: "edit", kind: "submenu" }]);
+    const selectAll = await value<{ rid: number }>("menu.get", { rid: fallback.rid, id: "select-all" });
+    expect(await value("menu.setAsAppMenu", { rid: fallback.rid })).toBe(bar);
+    await session.execute("window.getSelection().removeAllRanges()");
+    await activate(`bar-${selectAll.rid}`);
+    await waitFor("the page's text to be selected", async () =>
+      (await session.execute<number>("return window.getSelection().toString().length")) > 0 || undefined,
+    );
+    expect(await session.execute("return window.menuEvents.at(-1)")).toEqual({ id: "select-all", rid: selectAll.rid });
   });
 
   test("reveal, listeners and refusals", { timeout: TEST_TIMEOUT }, async () => {
@@ -165,6 +174,11 @@ describe("the window's operations, from the page", () => {
        return heard;`,
     );
     expect(heard).toEqual({ value: [1] });
+
+    // The inspector opens and closes again; the page keeps answering.
+    expect(await call("webview.internalToggleDevtools")).toEqual({ value: null });
+    expect(await call("webview.internalToggleDevtools")).toEqual({ value: null });
+    expect(await value("window.title")).toBe("Orbela");
     expect(await call("window.setSize", { width: 1, height: 1 })).toMatchObject({ kind: "refused" });
   });
 });
