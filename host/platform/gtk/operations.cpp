@@ -358,12 +358,24 @@ std::expected<void, std::string> MenuPresenter::popup(GtkWindow* window, const M
   gtk_menu_attach_to_widget(GTK_MENU(popup_menu_), GTK_WIDGET(window), nullptr);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!gdk) return std::unexpected(std::string("menu.popup: the window is not shown"));
+  // GTK places a pop-up for the input event that asked for it. The page's call is not one, so the menu is
+  // given a button press of the pointer's over the window, now.
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger) {
+    trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gdk));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_event_set_device(trigger, pointer);
+  }
   if (at) {
     const GdkRectangle rect{static_cast<int>(at->x), static_cast<int>(at->y), 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(popup_menu_), gdk, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    gtk_menu_popup_at_rect(GTK_MENU(popup_menu_), gdk, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   } else {
-    gtk_menu_popup_at_pointer(GTK_MENU(popup_menu_), nullptr);
+    gtk_menu_popup_at_pointer(GTK_MENU(popup_menu_), trigger);
   }
+  gdk_event_free(trigger);
   return {};
 }
 
