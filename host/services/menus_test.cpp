@@ -88,6 +88,11 @@ TEST(Menus, ActivationTogglesChecksAndReachesListeners) {
   ASSERT_EQ(m.platform.delivered.size(), 1u);
   EXPECT_EQ(m.platform.delivered[0].payload.at("payload"),
             json::parse(R"({"id":"wrap","rid":)" + wrap + R"(,"checked":true})"));
+  // A disabled item does nothing.
+  m.ok(R"({"command":"menu.setEnabled","args":{"rid":)" + wrap + R"(,"enabled":false}})");
+  m.platform.menu_activated(m.platform.popped_up->children.at(0).action);
+  EXPECT_EQ(m.ok(R"({"command":"menu.isChecked","args":{"rid":)" + wrap + "}}"), json::value(true));
+  EXPECT_EQ(m.platform.delivered.size(), 1u);
 }
 
 TEST(Menus, MalformedRequestsAreRefused) {
