@@ -176,47 +176,46 @@ std::expected<std::string, std::string> user_folder(std::string_view kind, const
   return std::string(dir);
 }
 
-void reveal_in_file_manager(const std::string& path, std::function<void(std::expected<void, std::string>)> done) {
-  using Done = std::function<void(std::expected<void, std::string>)>;
+namespace {
+
+using Done = std::function<void(std::expected<void, std::string>)>;
+
+// Opens the folder holding `path` with the desktop's default handler, since no file manager answered (`why`).
+void open_folder_instead(const std::string& path, const std::string& why, Done done) {
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  GObjectPtr<GFile> dir(g_file_new_for_path(folder.get()));
+  GCharPtr uri(g_file_get_uri(dir.get()));
+  launch_default_for_uri(uri.get(), [why, done = std::move(done)](std::expected<void, std::string> opened) {
+    if (opened) done({});
+    else done(std::unexpected("no file manager answered (" + why + ") and the folder could not be opened (" +
+                              opened.error() + ")"));
+  });
+}
+
+}  // namespace
+
+void reveal_in_file_manager(const std::string& path, Done done) {
   struct Request {
     std::string path;
     Done done;
   };
   GErrorOut error;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-  auto fallback = [](std::string path, std::string why, Done done) {
-    GCharPtr folder(g_path_get_dirname(path.c_str()));
-    GObjectPtr<GFile> file(g_file_new_for_path(folder.get()));
-    GCharPtr uri(g_file_get_uri(file.get()));
-    launch_default_for_uri(uri.get(), [why, done = std::move(done)](std::expected<void, std::string> opened) {
-      if (opened) done({});
-      else done(std::unexpected("no file manager answered (" + why + ") and the folder could not be opened (" + opened.error() + ")"));
-    });
-  };
-  if (!bus) return fallback(path, error.message(), std::move(done));
+  if (!bus) return open_folder_instead(path, error.message(), std::move(done));
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GCharPtr uri(g_file_get_uri(file.get()));
   const char* uris[] = {uri.get(), nullptr};
   g_dbus_connection_call(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 10000, nullptr,
+      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Request> request(static_cast<Request*>(data));
         GErrorOut failure;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-        if (reply) {
+        if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure)) {
           g_variant_unref(reply);
           return request->done({});
         }
-        GCharPtr folder(g_path_get_dirname(request->path.c_str()));
-        GObjectPtr<GFile> dir(g_file_new_for_path(folder.get()));
-        GCharPtr dir_uri(g_file_get_uri(dir.get()));
-        launch_default_for_uri(dir_uri.get(), [why = std::string(failure.message()), done = std::move(request->done)](
-                                                  std::expected<void, std::string> opened) {
-          if (opened) done({});
-          else done(std::unexpected("no file manager answered (" + why + ") and the folder could not be opened (" +
-                                    opened.error() + ")"));
-        });
+        open_folder_instead(request->path, failure.message(), std::move(request->done));
       },
       new Request{path, std::move(done)});
 }
