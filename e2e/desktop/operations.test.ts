@@ -1,6 +1,6 @@
 // Every family of host operations, called from the page in the real window through the bridge.
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
@@ -160,6 +160,23 @@ describe("the window's operations, from the page", () => {
       expect(revealed).toEqual({ value: null });
     }
     expect(await call("opener.revealItemInDir", { path: "relative" })).toMatchObject({ kind: "invalid" });
+
+    // With a handler for folders, the folder holding the item is opened instead.
+    const log = join(home.root, "opened-folders.txt");
+    const script = join(home.root, "record-folder");
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+    mkdirSync(join(home.env.XDG_DATA_HOME, "applications"), { recursive: true });
+    writeFileSync(
+      join(home.env.XDG_DATA_HOME, "applications", "orbela-test-folders.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Folder recorder\nExec=${script} %u\nNoDisplay=true\nMimeType=inode/directory;\n`,
+    );
+    writeFileSync(join(home.env.XDG_CONFIG_HOME, "mimeapps.list"), "[Default Applications]\ninode/directory=orbela-test-folders.desktop\n");
+    await waitFor("the folder handler to be used", async () => {
+      const answer = await call("opener.revealItemInDir", { path: item });
+      return answer.error === undefined && existsSync(log) ? answer : undefined;
+    });
+    // GIO hands a local folder to the handler as its path.
+    await waitFor("the folder to be opened", () => readFileSync(log, "utf8").split("\n").includes(home.root) || undefined);
 
     const heard = await inPage<unknown[]>(
       session,
