@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/system.hpp"
@@ -244,8 +245,13 @@ std::expected<Image, std::string> decode_with_pixbuf(std::span<const std::uint8_
 
 // ---- Menus ----------------------------------------------------------------------------------------
 
-MenuPresenter::~MenuPresenter() {
-  if (popup_menu_) gtk_widget_destroy(popup_menu_);
+MenuPresenter::~MenuPresenter() { drop_popup(); }
+
+void MenuPresenter::drop_popup() {
+  if (!popup_menu_) return;
+  GtkWidget* menu = std::exchange(popup_menu_, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(menu), reinterpret_cast<gpointer*>(&popup_menu_));
+  gtk_widget_destroy(menu);
 }
 
 void MenuPresenter::clear(Actions& actions) {
@@ -346,14 +352,13 @@ std::expected<void, std::string> MenuPresenter::set_menu_bar(const std::optional
 
 std::expected<void, std::string> MenuPresenter::popup(GtkWindow* window, const MenuEntry& menu,
                                                       std::optional<Point> at, services::MenuActivated activated) {
-  if (popup_menu_) {
-    gtk_widget_destroy(popup_menu_);
-    popup_menu_ = nullptr;
-  }
+  drop_popup();
   clear(popup_);
   popup_.activated = std::move(activated);
   GObjectPtr<GMenu> model(build(menu, popup_));
   popup_menu_ = gtk_menu_new_from_model(G_MENU_MODEL(model.get()));
+  // The menu goes with the window it is attached to; the pointer is cleared then.
+  g_object_add_weak_pointer(G_OBJECT(popup_menu_), reinterpret_cast<gpointer*>(&popup_menu_));
   gtk_menu_attach_to_widget(GTK_MENU(popup_menu_), GTK_WIDGET(window), nullptr);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!gdk) return std::unexpected(std::string("menu.popup: the window is not shown"));

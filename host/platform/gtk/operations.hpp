@@ -48,6 +48,7 @@ class MenuPresenter {
   };
   GMenu* build(const services::MenuEntry& menu, Actions& actions);
   void clear(Actions& actions);
+  void drop_popup();
 
   GtkApplication* application_;
   WebKitWebView* view_ = nullptr;
