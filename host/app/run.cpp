@@ -65,7 +65,7 @@ StartOutcome start(const ContextBuilder& build_context, const ApplicationRunner&
   return {*result, {}};
 }
 
-void run(int argc, char** argv, const assets::AssetTable& assets, const Backend& backend) {
+HostBuilder application_builder() {
   HostBuilder builder;
   builder.register_service([](const GeneratedContext&) { return std::make_unique<services::AppInfo>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::WindowControl>(); })
@@ -83,6 +83,11 @@ void run(int argc, char** argv, const assets::AssetTable& assets, const Backend&
         host.add_service(std::move(*updater));
         return {};
       });
+  return builder;
+}
+
+void run(int argc, char** argv, const assets::AssetTable& assets, const Backend& backend) {
+  const HostBuilder builder = application_builder();
 
   const StartOutcome outcome = start([&assets] { return build_generated_context(assets); },
                                      [&](GeneratedContext context) { return backend(builder, std::move(context), argc, argv); });
