@@ -242,6 +242,27 @@ describe("updates of the installed application", () => {
         expect(existsSync(join(prefix, "lib/escaped")) || existsSync(join(prefix, "escaped")), what).toBe(false);
       }
 
+      // One step at a time: install refuses an update that no download verified, and a download whose archive
+      // fails its signature check leaves it so.
+      offer("0.1.9", name, tampered, sign(keyA.key, join(scratch, "release", name)));
+      const split = await inPage<string[]>(
+        s,
+        `const handle = await host.invoke("updater.check", {});
+         const attempt = async (command, args) => {
+           try { await host.invoke(command, args); return "done"; } catch (e) { return e.kind + ": " + e.message; }
+         };
+         const channel = host.register(() => {});
+         return [await attempt("updater.install", { rid: handle.rid }),
+                 await attempt("updater.download", { rid: handle.rid, onEvent: { $channel: channel } }),
+                 await attempt("updater.install", { rid: handle.rid })];`,
+      );
+      expect(split.value).toEqual([
+        expect.stringMatching(/^failed: .*download it first/),
+        expect.stringMatching(/^failed: .*does not match/),
+        expect.stringMatching(/^failed: .*download it first/),
+      ]);
+      expect(snapshot(prefix)).toEqual(before);
+
       // The same version, and nothing offered at all, are no updates.
       offer("0.1.8", name, archive, sign(keyA.key, join(scratch, "release", name)));
       expect(await checkAndInstall(s)).toEqual({ value: { handle: null, events: [] } });

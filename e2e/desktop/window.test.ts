@@ -234,7 +234,7 @@ describe("the desktop window", () => {
       expect(await call("window.setSize", { width: 10, height: 10 })).toMatchObject({ kind: "refused" });
       expect(await call("opener.openUrl", { url: "file:///etc/passwd" })).toMatchObject({ kind: "refused" });
       expect(await call("opener.openUrl", { url: "https://x\nfile:///etc/passwd" })).toMatchObject({ kind: "refused" });
-      expect(await call("updater.download")).toMatchObject({ kind: "unsupported" });
+      expect(await call("updater.download")).toMatchObject({ kind: "invalid" });
       expect(await call("app.getName")).toEqual({ value: "Orbela" });
       expect(await call("app.getVersion")).toEqual({ value: "0.1.8" });
       expect(await s.windowRect()).toMatchObject({ width: 1200, height: 800 });

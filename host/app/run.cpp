@@ -8,7 +8,10 @@
 
 #include "services/app_info.hpp"
 #include "services/deep_link.hpp"
+#include "services/images.hpp"
+#include "services/menus.hpp"
 #include "services/opener.hpp"
+#include "services/paths.hpp"
 #include "services/process_control.hpp"
 #include "services/updater.hpp"
 #include "services/window_control.hpp"
@@ -62,10 +65,13 @@ StartOutcome start(const ContextBuilder& build_context, const ApplicationRunner&
   return {*result, {}};
 }
 
-void run(int argc, char** argv, const assets::AssetTable& assets, const Backend& backend) {
+HostBuilder application_builder() {
   HostBuilder builder;
   builder.register_service([](const GeneratedContext&) { return std::make_unique<services::AppInfo>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::WindowControl>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Images>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Menus>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Paths>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::ProcessControl>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::UrlOpener>(true); })
       .register_service([](const GeneratedContext& ctx) {
@@ -77,6 +83,11 @@ void run(int argc, char** argv, const assets::AssetTable& assets, const Backend&
         host.add_service(std::move(*updater));
         return {};
       });
+  return builder;
+}
+
+void run(int argc, char** argv, const assets::AssetTable& assets, const Backend& backend) {
+  const HostBuilder builder = application_builder();
 
   const StartOutcome outcome = start([&assets] { return build_generated_context(assets); },
                                      [&](GeneratedContext context) { return backend(builder, std::move(context), argc, argv); });

@@ -32,6 +32,9 @@ StartOutcome start(const ContextBuilder& build_context, const ApplicationRunner&
 using Backend = std::function<std::expected<int, std::string>(const HostBuilder& builder, GeneratedContext context,
                                                               int argc, char** argv)>;
 
+// The host services in their order, and the setup step that registers the updater.
+HostBuilder application_builder();
+
 // The executable's one run operation; ends the process when the event loop ends.
 [[noreturn]] void run(int argc, char** argv, const assets::AssetTable& assets, const Backend& backend);
 

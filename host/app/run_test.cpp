@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/fake_platform.hpp"
+
 namespace orbela::app {
 namespace {
 
@@ -87,6 +89,16 @@ TEST(HostBuilder, SetupStepFailureIsReported) {
   auto setup = builder.run_setup(*host);
   ASSERT_FALSE(setup);
   EXPECT_EQ(setup.error(), "nope");
+}
+
+TEST(ApplicationBuilder, ImplementsEveryGrantedOperation) {
+  const GeneratedContext context = build_generated_context(kNoAssets);
+  testing::FakePlatform platform;
+  const HostBuilder builder = application_builder();
+  auto host = builder.build(context, platform);
+  ASSERT_TRUE(builder.run_setup(*host));
+  for (const config::GrantedOperation& op : context.permissions.operations())
+    EXPECT_TRUE(host->bridge().implements(op.command)) << op.command;
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class Bridge {
   void handle(std::string_view message, const Caller& caller, Reply reply) const;
 
   bool is_trusted_origin(std::string_view origin) const;
+  // An implementation of the operation is registered.
+  bool implements(std::string_view command) const { return handlers_.contains(command); }
   const config::PermissionSet& permissions() const { return permissions_; }
 
   // {"ok": true, "value": ...} or {"ok": false, "error": {"kind": "...", "message": "..."}}

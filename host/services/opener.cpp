@@ -1,5 +1,7 @@
 #include "services/opener.hpp"
 
+#include <filesystem>
+
 #include "bridge/page_scripts.hpp"
 
 namespace orbela::services {
@@ -12,6 +14,19 @@ void UrlOpener::attach(ServiceContext& ctx) {
     platform.open_url(*url, [reply](std::expected<void, std::string> done) {
       if (done) reply(nullptr);
       else reply(bridge::fail(bridge::ErrorKind::Failed, done.error()));
+    });
+  });
+  ctx.bridge.add_command("opener.revealItemInDir", [&platform](const bridge::Invocation& inv, bridge::Reply reply) {
+    auto path = bridge::string_arg(inv.args, "path");
+    if (!path) return reply(std::unexpected(path.error()));
+    if (!path->starts_with('/') || path->find('\0') != std::string::npos)
+      return reply(bridge::fail(bridge::ErrorKind::Invalid, "reveal needs an absolute path, not \"" + *path + "\""));
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec)))
+      return reply(bridge::fail(bridge::ErrorKind::Failed, "cannot reveal \"" + *path + "\": there is no such file"));
+    platform.reveal_item(*path, [reply, p = *path](std::expected<void, std::string> done) {
+      if (done) reply(nullptr);
+      else reply(bridge::fail(bridge::ErrorKind::Failed, "cannot reveal \"" + p + "\": " + done.error()));
     });
   });
   if (intercept_link_clicks_) ctx.page_scripts.push_back(bridge::link_interception_script);

@@ -5,7 +5,7 @@
 namespace orbela::services {
 
 // Opens web, mail and telephone addresses with the desktop's default handler (the permission set
-// limits the addresses), and optionally sends qualifying link clicks there instead of the web view.
+// limits the addresses), shows files in the file manager, and optionally sends qualifying link clicks there instead of the web view.
 class UrlOpener final : public HostService {
  public:
   explicit UrlOpener(bool intercept_link_clicks) : intercept_link_clicks_(intercept_link_clicks) {}

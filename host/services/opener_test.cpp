@@ -83,6 +83,33 @@ TEST(HostServices, AppInfoFocusAndRestart) {
   EXPECT_EQ(s.platform.restarts, 1);
 }
 
+TEST(UrlOpener, RevealsExistingAbsolutePathsOnly) {
+  Services s;
+  const std::string here = ::testing::TempDir();
+  EXPECT_TRUE(s.call(R"({"command":"opener.revealItemInDir","args":{"path":")" + here + "\"}}"));
+  EXPECT_EQ(s.platform.revealed, (std::vector<std::string>{here}));
+  for (std::string_view bad : {R"({"command":"opener.revealItemInDir","args":{"path":"relative/x"}})",
+                               R"({"command":"opener.revealItemInDir","args":{"path":"/nonexistent/x"}})"})
+    EXPECT_FALSE(s.call(bad)) << bad;
+  s.platform.reveal_error = "no file manager";
+  auto r = s.call(R"({"command":"opener.revealItemInDir","args":{"path":")" + here + "\"}}");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message.find("no file manager"), std::string::npos);
+  EXPECT_EQ(s.platform.revealed.size(), 2u);
+}
+
+TEST(HostServices, ApplicationListenersAreEventListeners) {
+  Services s;
+  EXPECT_EQ(*s.call(R"({"command":"app.registerListener","args":{"event":"app:back","handler":9}})"), json::value(9));
+  s.host.events().emit("app:back", nullptr);
+  ASSERT_EQ(s.platform.delivered.size(), 1u);
+  EXPECT_EQ(s.platform.delivered[0].callback, 9u);
+  EXPECT_TRUE(s.call(R"({"command":"app.removeListener","args":{"event":"app:back","handler":9}})"));
+  s.host.events().emit("app:back", nullptr);
+  EXPECT_EQ(s.platform.delivered.size(), 1u);
+  EXPECT_FALSE(s.call(R"({"command":"app.registerListener","args":{"event":"bad name","handler":9}})"));
+}
+
 TEST(HostServices, NothingRunsForAForeignPage) {
   Services s;
   for (std::string_view m : {R"({"command":"process.restart"})", R"({"command":"window.setFocus"})",

@@ -45,4 +45,11 @@ std::expected<void, std::string> install_archive(std::span<const std::uint8_t> a
                                                  const update::MinisignPublicKey& key,
                                                  const std::filesystem::path& executable);
 
+// The first half of `install_archive`: the archive's minisign signature holds for `key`.
+std::expected<void, std::string> verify_archive(std::span<const std::uint8_t> archive, std::string_view signature,
+                                                const update::MinisignPublicKey& key);
+// The second half: unpacks an archive whose signature was verified and swaps it in.
+std::expected<void, std::string> install_verified_archive(std::span<const std::uint8_t> archive,
+                                                          const std::filesystem::path& executable);
+
 }  // namespace orbela::services

@@ -163,6 +163,34 @@ TEST_F(InstallArchive, RefusalsLeaveTheOldFolderByteIdentical) {
   }
 }
 
+TEST_F(InstallArchive, SplitStepsVerifyFirstThenInstall) {
+  const auto good = testing::make_tar_gz(testing::app_folder_entries("0.1.9"));
+  auto tampered = good;
+  tampered[tampered.size() / 2] ^= 0x40;
+  EXPECT_TRUE(verify_archive(good, sign(good, sk_), key()));
+  EXPECT_FALSE(verify_archive(tampered, sign(good, sk_), key()));
+  EXPECT_FALSE(verify_archive(good, sign(good, other_sk_), key()));
+  EXPECT_EQ(snapshot(root_ / "lib"), before_);
+  auto done = install_verified_archive(good, executable_);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(read(executable_), "#!/bin/sh\necho 0.1.9\n");
+}
+
+TEST(UpdaterSteps, InstallNeedsAnUpdateThatWasDownloaded) {
+  testing::TestHost t;
+  auto updater = Updater::create({{"https://127.0.0.1:9/never-asked"}, public_key_setting(key_record()), {}}, "0.1.8");
+  ASSERT_TRUE(updater);
+  t.host.add_service(std::move(*updater));
+  for (std::string_view m : {R"({"command":"updater.install","args":{"rid":1}})",
+                             R"({"command":"updater.download","args":{"rid":1,"onEvent":{"$channel":3}}})",
+                             R"({"command":"updater.install","args":{}})"}) {
+    auto r = t.call(m);
+    ASSERT_FALSE(r) << m;
+    EXPECT_EQ(r.error().kind, bridge::ErrorKind::Invalid) << m;
+  }
+  EXPECT_TRUE(t.platform.main_tasks.empty());
+}
+
 TEST_F(InstallArchive, RefusesToReplaceAFolderThatWasNotInstalled) {
   fs::remove(root_ / "lib" / "orbela" / ".orbela-app-folder");
   const auto archive = testing::make_tar_gz(testing::app_folder_entries("0.1.9"));

@@ -11,6 +11,7 @@
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
+#include "platform/gtk/operations.hpp"
 #include "platform/gtk/system.hpp"
 
 namespace orbela::platform::gtk {
@@ -45,7 +46,63 @@ class GtkHost final : public services::HostPlatform {
   void run_on_main(std::function<void()> task) override { invoke_on_main(std::move(task)); }
   std::string executable_path() const override { return executable_; }
 
+  std::expected<services::WindowState, std::string> window_state(std::string_view label) override {
+    auto w = window_of(label);
+    if (!w) return std::unexpected(w.error());
+    return read_window(*w);
+  }
+  std::vector<services::MonitorInfo> monitors() override { return list_monitors(); }
+  std::optional<std::size_t> primary_monitor() override { return primary_monitor_index(); }
+  std::optional<std::size_t> window_monitor(std::string_view label) override {
+    auto w = window_of(label);
+    return w ? monitor_index_of(*w) : std::nullopt;
+  }
+  std::expected<services::Point, std::string> cursor_position() override { return pointer_position(); }
+  std::expected<void, std::string> toggle_maximize(std::string_view label) override {
+    auto w = window_of(label);
+    if (!w) return std::unexpected(w.error());
+    toggle_maximized(*w);
+    return {};
+  }
+  std::expected<std::pair<services::Point, services::Size>, std::string> webview_bounds(std::string_view label) override {
+    auto w = window_of(label);
+    if (!w) return std::unexpected(w.error());
+    return view_bounds(*w, window_->view());
+  }
+  std::expected<void, std::string> toggle_devtools(std::string_view label) override {
+    auto w = window_of(label);
+    if (!w) return std::unexpected(w.error());
+    toggle_inspector(window_->view());
+    return {};
+  }
+  std::expected<std::string, std::string> user_directory(std::string_view kind) override {
+    return user_folder(kind, executable_);
+  }
+  void reveal_item(const std::string& path, std::function<void(std::expected<void, std::string>)> done) override {
+    reveal_in_file_manager(path, std::move(done));
+  }
+  std::expected<services::Image, std::string> decode_image(std::span<const std::uint8_t> bytes) override {
+    return decode_with_pixbuf(bytes);
+  }
+  std::expected<void, std::string> set_menu_bar(const std::optional<services::MenuEntry>& menu,
+                                                services::MenuActivated activated) override {
+    if (!menus_) return std::unexpected(std::string("the application is not running"));
+    return menus_->set_menu_bar(menu, std::move(activated));
+  }
+  std::expected<void, std::string> popup_menu(std::string_view label, const services::MenuEntry& menu,
+                                              std::optional<services::Point> at, services::MenuActivated activated) override {
+    auto w = window_of(label);
+    if (!w) return std::unexpected(w.error());
+    return menus_->popup(*w, menu, at, std::move(activated));
+  }
+
  private:
+  std::expected<GtkWindow*, std::string> window_of(std::string_view label) const {
+    if (!window_ || !window_->alive() || window_->label() != label)
+      return std::unexpected("there is no window \"" + std::string(label) + "\"");
+    return window_->window();
+  }
+
   static gint on_handle_local_options(GApplication*, GVariantDict* options, gpointer self);
   static void on_startup(GApplication*, gpointer self);
   static void on_activate(GApplication*, gpointer self);
@@ -65,6 +122,7 @@ class GtkHost final : public services::HostPlatform {
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<app::Host> host_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<MenuPresenter> menus_;
   bool automation_ = false;
   bool view_handed_to_automation_ = false;
   bool restart_requested_ = false;
@@ -86,6 +144,7 @@ std::expected<int, std::string> GtkHost::run() {
   const int status = g_application_run(app, argc_, argv_);
 
   window_.reset();
+  menus_.reset();
   host_.reset();
   web_context_.reset();
   if (failure_) return std::unexpected(*failure_);
@@ -135,8 +194,10 @@ GObjectPtr<WebKitWebContext> GtkHost::make_web_context() {
 
 void GtkHost::build_window() {
   web_context_ = make_web_context();
+  menus_ = std::make_unique<MenuPresenter>(application_.get());
   host_ = builder_.build(context_, *this);
   window_ = std::make_unique<MainWindow>(application_.get(), web_context_.get(), *host_, automation_);
+  menus_->set_view(window_->view());
   if (auto setup = builder_.run_setup(*host_); !setup) {
     failure_ = setup.error();
     window_->destroy();

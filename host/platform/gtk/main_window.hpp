@@ -22,6 +22,7 @@ class MainWindow {
 
   const std::string& label() const { return label_; }
   WebKitWebView* view() const { return view_; }
+  GtkWindow* window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   bool alive() const { return window_ != nullptr; }
 
   void present();
