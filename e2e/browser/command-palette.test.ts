@@ -111,7 +111,7 @@ describe("command palette", () => {
   it("the task list's quick-add button opens the line with + typed, and the task joins the list", async () => {
     const account = await signIn();
     await page().goto(`${service().origin}/tasks`);
-    await page().getByRole("button", { name: "Quick add" }).click();
+    await page().getByRole("button", { name: "Quick task" }).click();
     const box = page().getByRole("combobox", { name: "Search and commands" });
     await expect.poll(() => box.inputValue()).toBe("+");
     await page().keyboard.type("Water the plants tomorrow !high");

@@ -563,7 +563,7 @@ export const en = {
   "palette.action.language": "Language: {name}",
   "palette.action.signOut": "Sign out",
   "palette.action.shortcuts": "Keyboard shortcuts",
-  "palette.quickAdd.open": "Quick add",
+  "palette.quickAdd.open": "Quick task",
   "palette.quickAdd.hint": "Write the task with its day, time, length, #role or #tag, @project and !priority, e.g. “Call mom fri 10:00 30m #family !important”",
   "palette.quickAdd.create": "Add “{name}”",
   "palette.quickAdd.noTitle": "Give the task a title",
