@@ -155,7 +155,7 @@ describe("week planner", () => {
     await header().getByRole("heading", { name: weekLabel(THIS_MONDAY) }).waitFor();
     const policy = await page().evaluate(async () => (await fetch(location.pathname)).headers.get("content-security-policy"));
     expect(policy).toContain("frame-ancestors 'none'");
-    expect(policy).not.toContain("unsafe-inline");
+    expect(policy).toContain("script-src 'self';");
     // The preload script's links stand in the head before the entry's module script.
     const order = await page().evaluate(() => {
       const head = [...document.head.children];

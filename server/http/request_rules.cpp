@@ -58,7 +58,9 @@ std::optional<Response> media_type_refusal(const Request& req) {
 std::string page_security_policy(const PagePolicyOptions& options) {
   // Google's identity script, its button's style sheet and frame, and the calls the script makes.
   constexpr std::string_view google = "https://accounts.google.com/gsi/";
-  std::string script = "'self'", style = "'self'", connect = "'self'", frame = "'none'";
+  // Styles may be inline: dialogs lock the page's scroll and the text editor sets its base look with style elements
+  // made at run time. Scripts may not.
+  std::string script = "'self'", style = "'self' 'unsafe-inline'", connect = "'self'", frame = "'none'";
   for (const auto& origin : options.connect_origins) connect += " " + origin;
   if (options.google_sign_in) {
     script += " https://accounts.google.com/gsi/client";

@@ -31,7 +31,8 @@ struct PagePolicyOptions {
   bool google_sign_in = false;
 };
 
-// The Content-Security-Policy of the web build's pages and files: no inline script, no framing.
+// The Content-Security-Policy of the web build's pages and files: scripts only from the site (no inline script),
+// no framing of the pages, no plugins; styles from the site or made at run time.
 std::string page_security_policy(const PagePolicyOptions& options);
 // The policy of the JSON answers: they load and frame nothing.
 inline constexpr std::string_view kApiSecurityPolicy = "default-src 'none'; frame-ancestors 'none'";

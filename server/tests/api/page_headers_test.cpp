@@ -56,7 +56,8 @@ TEST_F(PageHeadersTest, PagesAndFilesCarryAStrictPolicyAndEveryAnswerNoSniffNoRe
     EXPECT_EQ(policy["object-src"], "'none'") << path;
     EXPECT_EQ(policy["frame-src"], "'none'") << path << ": no Google frame without Google sign-in";
     EXPECT_EQ(policy["connect-src"], "'self' " + server.origin()) << path;
-    EXPECT_FALSE(policy.contains("unsafe-inline")) << path;
+    EXPECT_EQ(policy["style-src"], "'self' 'unsafe-inline'") << path << ": styles made at run time";
+    EXPECT_EQ(policy["default-src"], "'self'") << path;
   }
   std::vector<HttpResponse> answers = {
       c.get("/"), c.get("/assets/index-3f9a1c.js"), c.get("/api/ping"), c.get("/api/me"),
@@ -76,7 +77,7 @@ TEST_F(PageHeadersTest, GoogleSignInOpensOnlyItsOwnScriptStyleFrameAndCalls) {
   auto server = start({"--google-client-id", "client-1.apps.example.com"});
   auto policy = directives(server.client().get("/").header("content-security-policy"));
   EXPECT_EQ(policy["script-src"], "'self' https://accounts.google.com/gsi/client");
-  EXPECT_EQ(policy["style-src"], "'self' https://accounts.google.com/gsi/style");
+  EXPECT_EQ(policy["style-src"], "'self' 'unsafe-inline' https://accounts.google.com/gsi/style");
   EXPECT_EQ(policy["frame-src"], "https://accounts.google.com/gsi/");
   EXPECT_EQ(policy["connect-src"], "'self' " + server.origin() + " https://accounts.google.com/gsi/");
   EXPECT_EQ(policy["frame-ancestors"], "'none'");
