@@ -1,6 +1,8 @@
 // The HTTP/1.1 listener: accepts connections on the I/O threads, reads each request under header, body and idle
 // time limits and a body size limit (413 past it), hands it to the dispatcher and writes the answer it returns,
 // from whichever thread it comes. Shutdown stops accepting, closes idle connections and lets busy ones finish.
+// Before dispatching it applies the request rules (request_rules.hpp) and finds the client behind a trusted proxy;
+// every answer it writes gets the common headers.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
