@@ -27,10 +27,12 @@ while read -r name seeds; do
     -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings_dir/$name-" >"$log" 2>&1
   status=$?
-  # The last progress line of fork mode: "#<executions>: cov: … exec/s: <n> oom/timeout/crash: <a>/<b>/<c> …".
+  # The last progress line of fork mode: "#<executions>: cov: … oom/timeout/crash: <a>/<b>/<c> time: <s>s …".
   last=$(grep -E '^#[0-9]+: ' "$log" | tail -n 1)
   execs=$(sed -nE 's/^#([0-9]+): .*/\1/p' <<<"$last")
-  speed=$(sed -nE 's/.* exec\/s: ([0-9]+).*/\1/p' <<<"$last")
+  # The line's own exec/s is that of its last job only: the average is executions over the time so far.
+  elapsed=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+  speed=$([ -n "$execs" ] && [ "${elapsed:-0}" -gt 0 ] && echo $((execs / elapsed)))
   found=$(sed -nE 's/.* oom\/timeout\/crash: ([0-9]+)\/([0-9]+)\/([0-9]+).*/\1 \2 \3/p' <<<"$last" | awk '{print $1 + $2 + $3}')
   found=${found:-0}
   # A run that ended on its own error (it could not start, say) is a finding too.
