@@ -21,6 +21,7 @@
 #include "api/settings.hpp"
 #include "auth/encoding.hpp"
 #include "auth/service.hpp"
+#include "http/cors.hpp"
 #include "http/server.hpp"
 #include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
@@ -62,12 +63,72 @@ std::expected<std::string, std::string> token_secret(const api::Settings& settin
   return secret;
 }
 
+// The proxies whose forwarding headers count: every --trusted-proxy (taken out of `args`, which keeps the rest),
+// else the comma-separated ORBELA_TRUSTED_PROXIES.
+std::expected<http::TrustedProxies, std::string> trusted_proxies(std::vector<const char*>& args) {
+  constexpr std::string_view flag = "--trusted-proxy";
+  std::vector<std::string> entries;
+  std::vector<const char*> rest;
+  bool given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") return http::TrustedProxies();
+    if (arg == flag) {
+      if (i + 1 >= args.size()) return std::unexpected("--trusted-proxy needs a value");
+      arg = args[++i];
+    } else if (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=') {
+      arg.remove_prefix(flag.size() + 1);
+    } else {
+      rest.push_back(args[i]);
+      continue;
+    }
+    given = true;
+    entries.emplace_back(arg);
+  }
+  args = std::move(rest);
+  if (!given) {
+    const char* env = std::getenv("ORBELA_TRUSTED_PROXIES");
+    std::string_view list = env ? env : "";
+    while (!list.empty()) {
+      auto comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      if (!item.empty()) entries.emplace_back(item);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  auto parsed = http::TrustedProxies::parse(entries);
+  if (!parsed && !given) return std::unexpected("ORBELA_TRUSTED_PROXIES: " + parsed.error());
+  return parsed;
+}
+
+// The option list with the server's own options among the rest.
+std::string full_usage() {
+  std::string text = api::usage();
+  const std::string lines =
+      "  --trusted-proxy CIDR|ADDR   ORBELA_TRUSTED_PROXIES       a reverse proxy whose X-Forwarded-For names the client\n"
+      "                                                           (per-client limits) and whose X-Forwarded-Proto https\n"
+      "                                                           turns on HSTS; repeat, or comma-separate in the variable\n"
+      "                                                           (none: forwarding headers are ignored)\n";
+  auto secret = text.find("                              ORBELA_TOKEN_SECRET");
+  text.insert(secret == std::string::npos ? text.size() : secret, lines);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A closed standard output or a vanished peer must not kill the service.
   std::signal(SIGPIPE, SIG_IGN);
-  auto parsed = api::parse_settings(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+  std::vector<const char*> args(argv + 1, argv + argc);
+  auto proxies = trusted_proxies(args);
+  if (!proxies) {
+    std::fprintf(stderr, "orbela-server: %s\n", proxies.error().c_str());
+    return 2;
+  }
+  auto parsed = api::parse_settings(std::span<const char* const>(args.data(), args.size()),
                                     [](const char* name) { return std::getenv(name); });
   if (!parsed) {
     std::fprintf(stderr, "orbela-server: %s\n", parsed.error().c_str());
@@ -75,7 +136,7 @@ int main(int argc, char** argv) {
   }
   api::Settings settings = std::move(*parsed);
   if (settings.show_help) {
-    std::fputs(api::usage().c_str(), stdout);
+    std::fputs(full_usage().c_str(), stdout);
     return 0;
   }
 
@@ -130,6 +191,19 @@ int main(int argc, char** argv) {
                        ? api::default_origins(bound.address().to_string(), bound.port())
                        : settings.allowed_origins;
     app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
+    // The pages call the API on their own origin; under another name of this address they still reach it here.
+    http::PagePolicyOptions pages;
+    pages.google_sign_in = settings.google_client_id.has_value();
+    if (!bound.address().is_unspecified()) {
+      std::string host = bound.address().to_string();
+      if (bound.address().is_v6()) host = "[" + host + "]";
+      pages.connect_origins.push_back("http://" + host + ":" + std::to_string(bound.port()));
+    }
+    auto cors = std::make_shared<http::Cors>(origins);
+    server->set_policy(http::ServerPolicy{
+        .trusted_proxies = std::move(*proxies),
+        .answers = {.page_policy = http::page_security_policy(pages)},
+        .decorate = [cors](const http::Request& req, http::Response& res) { cors->decorate(req, res); }});
   } catch (const std::exception& e) {
     return start_error(std::string("cannot start: ") + e.what());
   }

@@ -4,7 +4,11 @@
 // entry asks for only once it runs. A small script in the page's head adds a module preload for each of those
 // chunks (and for the table of a language other than English) right away, so they come in parallel with the
 // entry. Signed-out starts and other paths fetch nothing more.
+//
+// The script is a file of its own under assets/ (its name carries a hash of its content), loaded by a classic
+// script tag before the style sheet: the page has no inline script, so its security policy needs none.
 
+import { createHash } from "node:crypto";
 import type { Plugin } from "vite";
 
 /** The modules whose chunks (with everything they import) the calendar shows with. */
@@ -50,23 +54,36 @@ if(Object.prototype.hasOwnProperty.call(t,l))h=h.concat(t[l]);
 h.forEach(function(u){var e=document.createElement("link");e.rel="modulepreload";e.crossOrigin="";e.href=u;document.head.appendChild(e)})}catch(e){}})();`;
 }
 
+/** The script's file under assets/, named by the first characters of its content's hash like the other assets. */
+export function preloadFileName(source: string): string {
+  return `assets/first-screen-${createHash("sha256").update(source).digest("base64url").slice(0, 8)}.js`;
+}
+
 export function firstScreenPreload(): Plugin {
   let base = "/";
+  let fileName: string | null = null;
   return {
     name: "orbela-first-screen-preload",
     apply: "build",
     configResolved(config) {
       base = config.base;
     },
+    // Runs before the page is written (the page's own step comes later), so the file's name is known by then.
+    generateBundle(_options, bundle) {
+      const chunks = bundle as unknown as Record<string, ChunkInfo | { type: "asset" }>;
+      const calendar = [...new Set(CALENDAR_MODULES.flatMap((module) => closure(chunks, module)))];
+      const tables = Object.fromEntries(Object.entries(TABLE_MODULES).map(([locale, module]) => [locale, closure(chunks, module)]));
+      const source = preloadScript(base, calendar, tables);
+      fileName = preloadFileName(source);
+      this.emitFile({ type: "asset", fileName, source });
+    },
     transformIndexHtml: {
       order: "post",
       handler(html, context) {
-        const bundle = context.bundle as Record<string, ChunkInfo | { type: "asset" }> | undefined;
-        if (!bundle) return html;
-        const calendar = [...new Set(CALENDAR_MODULES.flatMap((module) => closure(bundle, module)))];
-        const tables = Object.fromEntries(Object.entries(TABLE_MODULES).map(([locale, module]) => [locale, closure(bundle, module)]));
+        if (!context.bundle) return html;
+        if (!fileName) throw new Error("first-screen preload: the script was not emitted before the page");
         // Before the entry's tag and the style sheet's link: a script after a style sheet waits for it to load.
-        const script = `<script>${preloadScript(base, calendar, tables)}</script>\n    `;
+        const script = `<script src="${base}${fileName}"></script>\n    `;
         const entry = html.indexOf('<script type="module"');
         return entry < 0 ? html.replace("</head>", `${script}</head>`) : html.slice(0, entry) + script + html.slice(entry);
       },

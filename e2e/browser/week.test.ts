@@ -156,6 +156,32 @@ describe("week planner", () => {
     expect(await axeSummary(page())).toEqual([]);
   });
 
+  it("a signed-in start runs under the page's security policy: the calendar's chunks are preloaded before the entry and nothing is refused", async () => {
+    const refused: string[] = [];
+    page().on("console", (message) => {
+      if (message.text().includes("Content Security Policy")) refused.push(message.text());
+    });
+    await page().addInitScript(() => {
+      const seen: string[] = [];
+      (window as unknown as { refusedByPolicy: string[] }).refusedByPolicy = seen;
+      document.addEventListener("securitypolicyviolation", (e) => seen.push(`${e.violatedDirective} ${e.blockedURI}`));
+    });
+    await signedIn("/");
+    await header().getByRole("heading", { name: weekLabel(THIS_MONDAY) }).waitFor();
+    const policy = await page().evaluate(async () => (await fetch(location.pathname)).headers.get("content-security-policy"));
+    expect(policy).toContain("frame-ancestors 'none'");
+    expect(policy).toContain("script-src 'self';");
+    // The preload script's links stand in the head before the entry's module script.
+    const order = await page().evaluate(() => {
+      const head = [...document.head.children];
+      const entry = head.findIndex((e) => e.matches('script[type="module"]'));
+      return head.slice(0, entry).filter((e) => e.matches('link[rel="modulepreload"]')).length;
+    });
+    expect(order).toBeGreaterThan(0);
+    expect(await page().evaluate(() => (window as unknown as { refusedByPolicy: string[] }).refusedByPolicy)).toEqual([]);
+    expect(refused).toEqual([]);
+  });
+
   it("adds a new task from a slot and an existing one from a day header", async () => {
     const today = NOW;
     const account = await signedIn("/week", async (account) => {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -120,15 +121,45 @@ http::Response Service::handle(http::Request request) {
   return future.get();
 }
 
+namespace {
+
+bool contains_folded(std::string_view text, std::string_view word) {
+  auto fold = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  std::string a, b;
+  for (unsigned char c : text) a += fold(c);
+  for (unsigned char c : word) b += fold(c);
+  return a.find(b) != std::string::npos;
+}
+
+}  // namespace
+
+std::string leaked_database_words(std::string_view message, std::string_view request_body) {
+  // SQLite's own words ("step: CHECK constraint failed", "FOREIGN KEY constraint failed"). A message that repeats
+  // the caller's own text ("The name sqlite is taken.") leaks nothing, so a word the request itself holds is no
+  // finding.
+  for (std::string_view word : {"constraint failed", "step:", "sqlite"}) {
+    if (contains_folded(message, word) && !contains_folded(request_body, word)) return std::string(word);
+  }
+  return {};
+}
+
 void check_answer(const http::Request& request, const http::Response& response) {
-  const std::string& body = response.body();
-  bool server_error = response.result_int() >= 500;
-  // SQLite's own words ("step: CHECK constraint failed", "FOREIGN KEY constraint failed") never reach a client.
-  bool database_words = body.find("constraint failed") != std::string::npos || body.find("step:") != std::string::npos ||
-                        body.find("SQLITE") != std::string::npos || body.find("sqlite") != std::string::npos;
-  if (!server_error && !database_words) return;
+  int status = response.result_int();
+  if (status < 400) return;
+  // The message of an error answer: its "error" text, or the whole body when that is not a JSON object.
+  std::string message = response.body();
+  boost::system::error_code ec;
+  auto parsed = boost::json::parse(response.body(), ec);
+  if (!ec && parsed.is_object()) {
+    if (const auto* error = parsed.as_object().if_contains("error"); error && error->is_string()) {
+      message = std::string(error->as_string());
+    }
+  }
+  std::string leaked = leaked_database_words(message, request.body());
+  if (status < 500 && leaked.empty()) return;
   std::fprintf(stderr, "%s %s\n%s\n-> %u %s\n", std::string(request.method_string()).c_str(),
-               std::string(request.target()).c_str(), request.body().c_str(), response.result_int(), body.c_str());
+               std::string(request.target()).c_str(), request.body().c_str(), response.result_int(),
+               response.body().c_str());
   std::abort();
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "api/app.hpp"
 #include "auth/service.hpp"
@@ -50,7 +51,12 @@ class Service {
   std::map<std::string, std::string> ids_;
 };
 
-// Aborts (a fuzzer finding) when an answer is a server error or hands a database message to the client.
+// The database word an error message holds that the request body did not ("sqlite", "constraint failed"...), or
+// "" when there is none.
+std::string leaked_database_words(std::string_view message, std::string_view request_body);
+
+// Aborts (a fuzzer finding) when an answer is a server error, or an error answer whose message hands a database
+// message to the client. Successful answers may hold any text the caller stored.
 void check_answer(const http::Request& request, const http::Response& response);
 
 }  // namespace orbela::fuzz

@@ -19,8 +19,8 @@ using tcp = asio::ip::tcp;
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket&& socket, std::string address, ConnectionCounts::Ticket ticket, const ServerLimits& limits,
-          const Dispatch& dispatch)
-      : stream_(std::move(socket)), limits_(limits), dispatch_(dispatch), ticket_(std::move(ticket)) {
+          const ServerPolicy& policy, const Dispatch& dispatch)
+      : stream_(std::move(socket)), limits_(limits), policy_(policy), dispatch_(dispatch), ticket_(std::move(ticket)) {
     peer_.address = std::move(address);
   }
 
@@ -70,10 +70,9 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (ec) return fail(Status::bad_request, "The request could not be read.");
     auto& req = parser_->get();
-    // A body framed by any coding but chunked cannot be delimited: its bytes would be read as the next request.
-    if (req.find(bhttp::field::transfer_encoding) != req.end() && !parser_->chunked()) {
-      return fail(Status::bad_request, "Transfer-Encoding other than chunked is not supported.");
-    }
+    // A body framed by any coding but a lone chunked cannot be delimited or would be read undecoded, and two Host
+    // headers name no one host.
+    if (auto refusal = framing_refusal(req)) return fail(Status::bad_request, *refusal);
     if (auto len = parser_->content_length(); len && *len > limits_.body_limit) {
       return fail(Status::payload_too_large, "The request body is too large.");
     }
@@ -107,9 +106,18 @@ class Session : public std::enable_shared_from_this<Session> {
     keep_alive_ = req.keep_alive();
     head_ = req.method() == Verb::head;
     version_ = req.version();
+    path_ = std::string(target_path(req.target()));
+    client_.address = policy_.trusted_proxies.client_address(peer_.address, joined(req, "X-Forwarded-For"));
+    https_ = policy_.trusted_proxies.forwarded_https(peer_.address, joined(req, "X-Forwarded-Proto"));
+    if (under_prefix(path_, policy_.answers.api_prefix)) {
+      if (auto refused = media_type_refusal(req)) {
+        if (policy_.decorate) policy_.decorate(req, *refused);
+        return write(std::move(*refused));
+      }
+    }
     auto self = shared_from_this();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    dispatch_(std::move(req), peer_, [self, answered](Response res) {
+    dispatch_(std::move(req), client_, [self, answered](Response res) {
       if (answered->exchange(true)) return;
       asio::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable { self->write(std::move(res)); });
     });
@@ -121,6 +129,8 @@ class Session : public std::enable_shared_from_this<Session> {
     keep_alive_ = false;
     head_ = false;
     version_ = 11;
+    path_.clear();
+    https_ = false;
     write(error_response(status, message));
   }
 
@@ -131,6 +141,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res.version(version_);
     res.keep_alive(keep);
     res.set(bhttp::field::server, "orbela");
+    add_answer_headers(res, path_, https_, policy_.answers);
     if (head_) {
       // A HEAD answer states the length of what a GET would carry, and carries nothing.
       if (!res.has_content_length()) res.content_length(res.body().size());
@@ -178,9 +189,23 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::shared_ptr<Response> response_;
+  // All the values of a header, joined by commas as one list.
+  static std::string joined(const Request& req, std::string_view name) {
+    std::string list;
+    for (auto [it, end] = req.equal_range(name); it != end; ++it) {
+      if (!list.empty()) list += ',';
+      list += it->value();
+    }
+    return list;
+  }
+
   const ServerLimits& limits_;
+  const ServerPolicy& policy_;
   const Dispatch& dispatch_;
-  Peer peer_;
+  Peer peer_;    // the connection's own address
+  Peer client_;  // the client of the request being answered
+  std::string path_;
+  bool https_ = false;
   State state_ = State::reading;
   bool keep_alive_ = false;
   bool head_ = false;
@@ -245,7 +270,7 @@ void Server::accept() {
         socket.close(addr_ec);
         return accept();
       }
-      auto session = std::make_shared<Session>(std::move(socket), std::move(address), std::move(ticket), limits_, dispatch_);
+      auto session = std::make_shared<Session>(std::move(socket), std::move(address), std::move(ticket), limits_, policy_, dispatch_);
       {
         std::lock_guard lock(sessions_mutex_);
         if (stopping_) return;

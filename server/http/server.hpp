@@ -1,6 +1,8 @@
 // The HTTP/1.1 listener: accepts connections on the I/O threads, reads each request under header, body and idle
 // time limits and a body size limit (413 past it), hands it to the dispatcher and writes the answer it returns,
 // from whichever thread it comes. Shutdown stops accepting, closes idle connections and lets busy ones finish.
+// Before dispatching it applies the request rules (request_rules.hpp) and finds the client behind a trusted proxy;
+// every answer it writes gets the common headers.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "http/message.hpp"
+#include "http/request_rules.hpp"
+#include "http/trusted_proxies.hpp"
 
 namespace orbela::http {
 
@@ -31,7 +35,15 @@ struct ServerLimits {
 };
 
 struct Peer {
-  std::string address;
+  std::string address;  // the client's IP address: the connection's, or the one a trusted proxy forwards for
+};
+
+// What the server checks and adds around the dispatcher: whose forwarding headers count, the headers of every
+// answer, and the CORS headers of the answers it gives itself (a refused media type).
+struct ServerPolicy {
+  TrustedProxies trusted_proxies;
+  AnswerHeaders answers;
+  std::function<void(const Request&, Response&)> decorate;
 };
 
 // Called once per answer; safe to call from any thread.
@@ -64,6 +76,8 @@ class Server {
   ~Server();
 
   boost::asio::ip::tcp::endpoint local_endpoint() const;
+  // Call before start().
+  void set_policy(ServerPolicy policy) { policy_ = std::move(policy); }
   void start();
   // Call from any thread.
   void shutdown();
@@ -77,6 +91,7 @@ class Server {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   ServerLimits limits_;
+  ServerPolicy policy_;
   Dispatch dispatch_;
   std::mutex sessions_mutex_;
   std::vector<std::weak_ptr<Session>> sessions_;

@@ -21,7 +21,8 @@ std::optional<fs::path> confine(const fs::path& root, std::string_view url_path)
     std::string_view segment = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     if (segment.empty() || segment == ".") continue;
-    if (segment == "..") return std::nullopt;
+    // ".." leaves the root; any other name that begins with a dot is a hidden file (".git", ".env"), never served.
+    if (segment.starts_with('.')) return std::nullopt;
     relative /= std::string(segment);
   }
   std::error_code ec;
@@ -30,6 +31,10 @@ std::optional<fs::path> confine(const fs::path& root, std::string_view url_path)
   // Symbolic links are resolved by the canonical form: the result must still lie inside the root.
   auto [r, c] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
   if (r != root.end()) return std::nullopt;
+  // A link inside the root may still lead to a hidden file.
+  for (; c != candidate.end(); ++c) {
+    if (c->string().starts_with('.')) return std::nullopt;
+  }
   return candidate;
 }
 

@@ -73,7 +73,8 @@ export interface AxeViolation {
  * the `include` selector, and returns its violations.
  */
 export async function axeViolations(page: Page, include?: string): Promise<AxeViolation[]> {
-  await page.addScriptTag({ content: axeSource });
+  // Run by the test tool, not through a script tag: the page's policy refuses inline scripts.
+  await page.evaluate(axeSource);
   return page.evaluate(async (include) => {
     const axe = (window as unknown as { axe: { run: (context: unknown, options: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
     const result = await axe.run(include ? { include: [include] } : document, {
