@@ -77,7 +77,7 @@ describe("accessibility", () => {
     { locale: "it", table: italian, role: "Famiglia" },
   ])("in $locale no accessible label, tooltip or placeholder is left in English", async ({ locale, table, role }) => {
     // The English texts that this language writes differently.
-    const english = new Set(Object.entries(en).filter(([key, text]) => table[key as keyof typeof en] !== text).map(([, text]) => text));
+    const english = new Set<string>(Object.entries(en).filter(([key, text]) => table[key as keyof typeof en] !== text).map(([, text]) => text));
     let roleId = "";
     await openAsNewAccount("/week", {
       storage: { locale },
