@@ -1,5 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
+import { Dialog, DialogContent, DialogTitle } from "./dialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "./dropdown-menu";
 
 function Page({ open, modal, inDialog = false }: { open: boolean; modal?: boolean; inDialog?: boolean }) {
@@ -42,5 +43,29 @@ describe("drop-down menu", () => {
     view.rerender(<Page open={false} modal />);
     expect(screen.queryByRole("menu")).toBeNull();
     expect(nav.inert).toBe(false);
+  });
+
+  it("inside a dialog is modal by default and floats in the body, the page left as the dialog made it", async () => {
+    const Editor = ({ menuOpen }: { menuOpen: boolean }) => (
+      <Dialog open>
+        <DialogContent closeLabel="Close" aria-describedby={undefined}>
+          <DialogTitle>Edit</DialogTitle>
+          <DropdownMenu open={menuOpen}>
+            <DropdownMenuTrigger>Actions</DropdownMenuTrigger>
+            <DropdownMenuContent>
+              <DropdownMenuItem>Rename</DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </DialogContent>
+      </Dialog>
+    );
+    const view = render(<Editor menuOpen={false} />);
+    await screen.findByRole("dialog", { name: "Edit" });
+    view.rerender(<Editor menuOpen />);
+    const menu = await screen.findByRole("menu");
+    expect(menu.closest("[role=dialog]")).toBeNull();
+    // Radix hides the dialog behind a modal menu; nothing is made inert.
+    expect(screen.getByRole("dialog", { hidden: true }).closest("[aria-hidden=true]")).not.toBeNull();
+    expect(document.querySelector("[inert]")).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 import { DropdownMenu as MenuPrimitive } from "radix-ui";
 import { createContext, useCallback, useContext, useEffect, useState, type ComponentProps, type Ref } from "react";
 import { cn } from "./cn";
+import { InDialogContext } from "./in-dialog";
 
 /** The landmarks (and dialogs, which count as their own region) a menu can be mounted in. */
 const LANDMARKS = [
@@ -31,13 +32,16 @@ export function menuHome(origin: Element | null): HTMLElement | null {
 const ModalContext = createContext(false);
 
 /**
- * A drop-down menu. By default it leaves the page as it is (an outside click or focus closes it); a modal one hides
- * the rest of the page and makes it inert while open.
+ * A drop-down menu. On a page it is non-modal by default: it leaves the page as it is and an outside click or focus
+ * closes it. Inside a dialog it is modal by default, as the dialog is. A modal menu mounted in a landmark of the
+ * page hides the rest of the page and makes it inert while open.
  */
-export function DropdownMenu({ modal = false, ...props }: ComponentProps<typeof MenuPrimitive.Root>) {
+export function DropdownMenu({ modal, ...props }: ComponentProps<typeof MenuPrimitive.Root>) {
+  const inDialog = useContext(InDialogContext);
+  const shownModal = modal ?? inDialog;
   return (
-    <ModalContext.Provider value={modal}>
-      <MenuPrimitive.Root modal={modal} {...props} />
+    <ModalContext.Provider value={shownModal}>
+      <MenuPrimitive.Root modal={shownModal} {...props} />
     </ModalContext.Provider>
   );
 }
@@ -93,21 +97,24 @@ export function DropdownMenuContent({
     element.dataset.slot = "dropdown-menu-home";
     return element;
   });
-  const [content, setContent] = useState<HTMLElement | null>(null);
+  // The open menu, and whether it sits in a landmark of the page rather than loose in the body.
+  const [content, setContent] = useState<{ element: HTMLElement; inPage: boolean } | null>(null);
   const attach = useCallback(
     (element: HTMLDivElement | null) => {
+      let inPage = container !== undefined && container !== null;
       if (element && home && container === undefined) {
         const trigger = document.getElementById(element.getAttribute("aria-labelledby") ?? "");
         const landmark = menuHome(trigger) ?? document.body;
         if (home.parentElement !== landmark) landmark.append(home);
+        inPage = landmark !== document.body;
       }
-      setContent(element);
+      setContent(element ? { element, inPage } : null);
       assignRef(ref, element);
     },
     [home, container, ref],
   );
   useEffect(() => () => home?.remove(), [home]);
-  useInertOutside(content, modal);
+  useInertOutside(content?.element ?? null, modal && (content?.inPage ?? false));
   return (
     <MenuPrimitive.Portal container={container !== undefined ? container : home}>
       <MenuPrimitive.Content
