@@ -62,6 +62,20 @@ describe("accessibility", () => {
     expect(await axeSummary(page())).toEqual([]);
   });
 
+  it("in the note editor Ctrl+B makes the text bold and leaves the sidebar as it was", async () => {
+    await openAsNewAccount("/notes");
+    const sidebar = page().locator("[data-state=expanded], [data-state=collapsed]").first();
+    await page().getByRole("main").getByRole("button", { name: "New note" }).click();
+    const dialog = page().getByRole("dialog", { name: "Notes" });
+    const editor = dialog.getByRole("textbox", { name: "Write a note..." });
+    await editor.click();
+    await page().keyboard.type("word");
+    await page().keyboard.press("Control+A");
+    await page().keyboard.press("Control+B");
+    await editor.locator("strong", { hasText: "word" }).waitFor();
+    expect(await sidebar.getAttribute("data-state")).toBe("expanded");
+  });
+
   it("the role and project picker is a named dialog without violations", async () => {
     await openAsNewAccount("/tasks");
     await page().getByRole("banner").getByRole("button", { name: "Add" }).click();
