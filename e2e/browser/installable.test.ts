@@ -60,6 +60,40 @@ async function addRole(account: Account, name: string): Promise<void> {
   expect(response.ok).toBe(true);
 }
 
+/**
+ * A copy of the web build that differs in its manifest only: the worker's list carries the file's new digest.
+ * Gives its folder, the new digest and the one it replaces.
+ */
+function nextBuild(): { dir: string; md5: string; oldRevision: string | undefined } {
+  const dir = mkdtempSync(join(tmpdir(), "orbela-next-build-"));
+  cpSync(webDir(), dir, { recursive: true });
+  const manifestFile = join(dir, "manifest.json");
+  const manifest = readFileSync(manifestFile, "utf8");
+  const changed = manifest.replace('"name":"Orbela"', '"name":"Orbela Next"');
+  expect(changed).not.toBe(manifest);
+  writeFileSync(manifestFile, changed);
+  const md5 = createHash("md5").update(changed).digest("hex");
+  const worker = readFileSync(join(dir, "sw.js"), "utf8");
+  const oldRevision = /"?url"?:\s*"manifest\.json",\s*"?revision"?:\s*"([0-9a-f]{32})"/.exec(worker)?.[1];
+  const nextWorker = worker.replace(/("?url"?:\s*"manifest\.json",\s*"?revision"?:\s*")[0-9a-f]{32}"/, `$1${md5}"`);
+  expect(nextWorker).not.toBe(worker);
+  writeFileSync(join(dir, "sw.js"), nextWorker);
+  return { dir, md5, oldRevision };
+}
+
+/** Marks the page's document, to see later whether it is still the same one (no reload since). */
+async function mark(p: Page): Promise<void> {
+  await p.evaluate(() => ((window as unknown as { stillThisPage?: boolean }).stillThisPage = true));
+}
+const stillThisPage = (p: Page) => p.evaluate(() => (window as unknown as { stillThisPage?: boolean }).stillThisPage ?? false);
+
+/** Waits until the page has loaded the registration library (the update prompt registered the worker). */
+async function registrationLoaded(p: Page): Promise<void> {
+  await expect
+    .poll(() => p.evaluate(() => performance.getEntriesByType("resource").some((e) => e.name.includes("workbox-window"))))
+    .toBe(true);
+}
+
 const main = () => page().getByRole("main");
 
 describe("installable web build", () => {
@@ -174,22 +208,8 @@ describe("installable web build", () => {
 
     await page().evaluate(() => ((window as unknown as { stillThisPage?: boolean }).stillThisPage = true));
 
-    // The next build differs in its manifest only: the worker's list carries the file's new digest.
-    const next = mkdtempSync(join(tmpdir(), "orbela-next-build-"));
+    const { dir: next, md5, oldRevision } = nextBuild();
     try {
-      cpSync(webDir(), next, { recursive: true });
-      const manifestFile = join(next, "manifest.json");
-      const manifest = readFileSync(manifestFile, "utf8");
-      const changed = manifest.replace('"name":"Orbela"', '"name":"Orbela Next"');
-      expect(changed).not.toBe(manifest);
-      writeFileSync(manifestFile, changed);
-      const md5 = createHash("md5").update(changed).digest("hex");
-      const worker = readFileSync(join(next, "sw.js"), "utf8");
-      const oldRevision = /"?url"?:\s*"manifest\.json",\s*"?revision"?:\s*"([0-9a-f]{32})"/.exec(worker)?.[1];
-      const nextWorker = worker.replace(/("?url"?:\s*"manifest\.json",\s*"?revision"?:\s*")[0-9a-f]{32}"/, `$1${md5}"`);
-      expect(nextWorker).not.toBe(worker);
-      writeFileSync(join(next, "sw.js"), nextWorker);
-
       await first.stop();
       await startService({ dataDir: first.dataDir, webDir: next });
 
@@ -212,6 +232,42 @@ describe("installable web build", () => {
         .toBeNull();
       await expect.poll(() => manifestRevisions(page()), { timeout: 30_000 }).toEqual([md5]);
       await expect.poll(() => page().evaluate(async () => (await (await fetch("/manifest.json")).json()).name)).toBe("Orbela Next");
+    } finally {
+      rmSync(next, { recursive: true, force: true });
+    }
+  });
+
+  it("two open tabs, one of them the tab that installed the first worker: Reload in the other reloads both", async () => {
+    const first = await startService();
+    const account = await createAccount(service().api);
+    // The first visit: this tab installs the first worker, which then claims it.
+    const installer = page();
+    await openWithStorage(installer, service().origin, "/week", signedInStorage(account));
+    await controlledByWorker(installer);
+    await registrationLoaded(installer);
+    // A second tab, controlled from its first load.
+    const other = await context().newPage();
+    await other.goto(`${service().origin}/week`);
+    await controlledByWorker(other);
+    await registrationLoaded(other);
+    for (const tab of [installer, other]) await mark(tab);
+
+    const { dir: next } = nextBuild();
+    try {
+      await first.stop();
+      await startService({ dataDir: first.dataDir, webDir: next });
+      await other.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.update());
+      for (const tab of [installer, other]) {
+        const prompt = tab.getByText("A new version is available.");
+        await expect.poll(() => prompt.isVisible(), { timeout: 60_000 }).toBe(true);
+      }
+
+      await other.getByRole("button", { name: "Reload" }).click();
+      // The installing tab reloads because the new worker took control, not by the prompt's own fallback.
+      for (const tab of [other, installer]) await expect.poll(() => stillThisPage(tab), { timeout: 30_000 }).toBe(false);
+      for (const tab of [installer, other]) {
+        await expect.poll(() => tab.evaluate(async () => (await (await fetch("/manifest.json")).json()).name)).toBe("Orbela Next");
+      }
     } finally {
       rmSync(next, { recursive: true, force: true });
     }

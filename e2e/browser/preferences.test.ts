@@ -8,6 +8,8 @@ async function look(page: Page) {
   return page.evaluate(() => ({
     dark: document.documentElement.classList.contains("dark"),
     themeColor: document.querySelector('meta[name="theme-color"]')?.getAttribute("content"),
+    // What native controls such as date inputs are drawn for.
+    colorScheme: getComputedStyle(document.documentElement).colorScheme,
   }));
 }
 
@@ -16,18 +18,18 @@ describe("theme and language", () => {
     const account = await openAsNewAccount("/week", { storage: { theme: "dark", locale: "ru" } });
     const nav = page().getByRole("navigation", { name: "Главное меню" });
     await nav.getByRole("link", { name: "Календарь" }).waitFor();
-    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a" });
+    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a", colorScheme: "dark" });
 
     await page().reload();
     await nav.getByRole("link", { name: "Календарь" }).waitFor();
-    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a" });
+    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a", colorScheme: "dark" });
 
     await nav.getByRole("button", { name: new RegExp(account.email) }).click();
     await page().getByRole("menuitem", { name: "Выйти" }).click();
     await page().waitForURL(`${service().origin}/signin`);
     await page().goto(`${service().origin}/no-such-page`);
     await page().getByRole("heading", { name: "Страница не найдена" }).waitFor();
-    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a" });
+    expect(await look(page())).toEqual({ dark: true, themeColor: "#0a0a0a", colorScheme: "dark" });
   });
 
   it.each([
@@ -38,6 +40,6 @@ describe("theme and language", () => {
     await reopen({ locale });
     await page().goto(`${service().origin}/no-such-page`);
     await page().getByRole("heading", { name: title }).waitFor();
-    expect(await look(page())).toEqual({ dark: false, themeColor: "#ffffff" });
+    expect(await look(page())).toEqual({ dark: false, themeColor: "#ffffff", colorScheme: "light" });
   });
 });

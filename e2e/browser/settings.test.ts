@@ -1,9 +1,11 @@
 import type { Locator } from "playwright-core";
-import { describe, expect, it } from "vitest";
+import { describe, expect, inject, it } from "vitest";
 import { apiJson } from "./support/api";
-import { axeSummary, readLocalStorage } from "./support/browser";
+import { axeSummary, openWithStorage, readLocalStorage, signedInStorage } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
-import type { Account } from "./support/service";
+import { freePort } from "./support/ports";
+import { createAccount, startService, type Account } from "./support/service";
+import { ensureWebBuild } from "./support/web-build";
 
 const { page, service, openAsNewAccount } = useBrowserSession();
 
@@ -60,7 +62,8 @@ describe("settings", () => {
     const row = keyList().getByRole("listitem");
     await row.getByText("Claude on the laptop").waitFor();
     expect(await row.textContent()).toContain(`${stored.prefix}…`);
-    expect(await row.textContent()).toContain("never used");
+    expect(await row.textContent()).toContain(" · never used");
+    expect(await row.textContent()).not.toContain("last used");
     expect(await main().textContent()).not.toContain(key);
 
     // Opening the dialog again starts empty: the key is gone for good.
@@ -152,5 +155,43 @@ describe("settings", () => {
     dialog = page().getByRole("dialog", { name: "Feedback" });
     await dialog.waitFor();
     expect(await axeSummary(page())).toEqual([]);
+  });
+
+  it("a long key name is cut with an ellipsis inside its row", async () => {
+    const account = await signedIn();
+    const name = `Assistant on the shared build machine in the basement ${"x".repeat(25)}`;
+    await apiJson(service().api, account, "/tokens", { method: "POST", body: { name } });
+    await page().reload();
+    const shown = keyList().getByText(name);
+    await shown.waitFor();
+    const fit = await shown.evaluate((element) => {
+      const list = element.closest("ul")!.getBoundingClientRect();
+      const row = element.closest("li")!.getBoundingClientRect();
+      return {
+        textOverflow: getComputedStyle(element).textOverflow,
+        cut: element.scrollWidth > element.clientWidth,
+        rowInsideList: row.right <= list.right + 0.5,
+        listInsideMain: list.right <= document.querySelector("main")!.getBoundingClientRect().right + 0.5,
+      };
+    });
+    expect(fit).toEqual({ textOverflow: "ellipsis", cut: true, rowInsideList: true, listInsideMain: true });
+  });
+
+  it("a build whose API base is the path /api starts, and its set-up texts carry the page's own address", async () => {
+    const webDir = ensureWebBuild(inject("runDir"), 0, "/api");
+    const own = await startService({ port: await freePort(), webDir });
+    try {
+      const account = await createAccount(own.api, "relative");
+      await openWithStorage(page(), own.origin, "/settings", signedInStorage(account));
+      await main().getByRole("button", { name: "How to connect" }).click();
+      const dialog = page().getByRole("dialog", { name: "How to connect" });
+      await dialog.waitFor();
+      const address = `${own.origin}/api/mcp`;
+      expect((await codeBlocks(dialog))[0]).toBe(`claude mcp add --transport http orbela ${address} --header "Authorization: Bearer YOUR_KEY"`);
+      await dialog.getByRole("tab", { name: "Codex" }).click();
+      expect((await codeBlocks(dialog)).join("\n")).toContain(`url = "${address}"`);
+    } finally {
+      await own.dispose();
+    }
   });
 });

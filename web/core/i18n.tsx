@@ -125,6 +125,11 @@ export function I18nProvider({ children, initialLocale }: { children: ReactNode;
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
 }
 
+/** The current language's texts, or null outside the provider (a screen drawn before the interface is). */
+export function useOptionalT(): I18nValue | null {
+  return useContext(I18nContext);
+}
+
 export function useT(): I18nValue {
   const value = useContext(I18nContext);
   if (!value) throw new Error("useT must be used inside I18nProvider");

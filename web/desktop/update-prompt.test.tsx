@@ -1,7 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
-import type { RegisterSWOptions } from "vite-plugin-pwa/types";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "@/core/i18n";
+import type { ServiceWorkerOptions } from "./register-service-worker";
 import { UpdatePrompt } from "./update-prompt";
 import { downloadProgress, page } from "./update-prompt-support";
 import type { DownloadEvent, Update } from "./updater";
@@ -16,13 +16,13 @@ vi.mock("./updater", () => ({ check: host.check }));
 vi.mock("./process", () => ({ restart: host.restart }));
 
 const sw = vi.hoisted(() => ({
-  options: undefined as RegisterSWOptions | undefined,
+  options: undefined as ServiceWorkerOptions | undefined,
   updateServiceWorker: vi.fn<(reload?: boolean) => Promise<void>>(),
 }));
-vi.mock("virtual:pwa-register/react", () => ({
-  useRegisterSW(options: RegisterSWOptions) {
+vi.mock("./register-service-worker", () => ({
+  useServiceWorker(options: ServiceWorkerOptions) {
     sw.options ??= options;
-    return { needRefresh: [false, () => {}], offlineReady: [false, () => {}], updateServiceWorker: sw.updateServiceWorker };
+    return { updateServiceWorker: sw.updateServiceWorker };
   },
 }));
 

@@ -1,11 +1,9 @@
-/// <reference types="vite-plugin-pwa/client" />
-/// <reference types="vite-plugin-pwa/react" />
 import { Loader2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useRegisterSW } from "virtual:pwa-register/react";
 import { isDesktopHost } from "@/core/host";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
+import { useServiceWorker } from "./register-service-worker";
 import { downloadProgress, page } from "./update-prompt-support";
 import type { Update } from "./updater";
 
@@ -102,7 +100,7 @@ function BrowserUpdatePrompt() {
   const timer = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
   const update = useRef<(reloadPage?: boolean) => Promise<void>>(async () => undefined);
 
-  const { updateServiceWorker } = useRegisterSW({
+  const { updateServiceWorker } = useServiceWorker({
     onNeedRefresh() {
       if (!live.current) return;
       offer(async () => {

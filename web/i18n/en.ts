@@ -134,6 +134,7 @@ export const en = {
   "roles.selectRole": "Select a role to edit",
   "roles.newRole": "New Role",
   "roles.roleName": "Role name",
+  "roles.chooseIcon": "Choose Icon",
   "roles.create": "Create",
   "roles.deleteRole": "Delete role",
   "roles.deleteTitle": "Delete Role",

@@ -136,6 +136,7 @@ export const it: Record<MessageKey, string> = {
   "roles.selectRole": "Scegli un ruolo da modificare",
   "roles.newRole": "Nuovo ruolo",
   "roles.roleName": "Nome del ruolo",
+  "roles.chooseIcon": "Scegli icona",
   "roles.create": "Crea",
   "roles.deleteRole": "Elimina ruolo",
   "roles.deleteTitle": "Elimina ruolo",

@@ -136,6 +136,7 @@ export const ru: Record<MessageKey, string> = {
   "roles.selectRole": "Выберите роль, чтобы изменить её",
   "roles.newRole": "Новая роль",
   "roles.roleName": "Название роли",
+  "roles.chooseIcon": "Выбрать значок",
   "roles.create": "Создать",
   "roles.deleteRole": "Удалить роль",
   "roles.deleteTitle": "Удаление роли",

@@ -3,6 +3,7 @@ import { Dialog as DialogPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
 import { Button } from "./button";
 import { cn } from "./cn";
+import { InDialogContext } from "./in-dialog";
 import { outsideKeepOpenArea } from "./keep-open-area";
 
 export const Dialog = DialogPrimitive.Root;
@@ -47,7 +48,7 @@ export function DialogContent({
         })}
         {...props}
       >
-        {children}
+        <InDialogContext.Provider value={true}>{children}</InDialogContext.Provider>
         {closeLabel !== null ? (
           <DialogPrimitive.Close className="absolute top-4 right-4 rounded-sm opacity-70 transition-opacity hover:opacity-100 focus-visible:ring-2 focus-visible:ring-ring">
             <X className="size-4" aria-hidden="true" />

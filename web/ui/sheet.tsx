@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { Dialog as SheetPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
+import { InDialogContext } from "./in-dialog";
 import { outsideKeepOpenArea } from "./keep-open-area";
 
 export const Sheet = SheetPrimitive.Root;
@@ -31,7 +32,7 @@ export function SheetContent({
         onInteractOutside={outsideKeepOpenArea(onInteractOutside)}
         {...props}
       >
-        {children}
+        <InDialogContext.Provider value={true}>{children}</InDialogContext.Provider>
         <SheetPrimitive.Close className="absolute top-3 right-3 rounded-sm p-1 opacity-70 hover:opacity-100">
           <X className="size-4" aria-hidden="true" />
           <span className="sr-only">{closeLabel}</span>

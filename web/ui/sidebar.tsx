@@ -50,7 +50,14 @@ export function useSidebar(): SidebarState {
   return value;
 }
 
-/** Holds the sidebar's open state; Ctrl+B or Cmd+B toggles it anywhere. */
+/** Whether a key press belongs to a field that edits text, which keeps its own meaning of the key (bold, for one). */
+function inEditor(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
+  return target.closest('[contenteditable]:not([contenteditable="false"])') !== null;
+}
+
+/** Holds the sidebar's open state; Ctrl+B or Cmd+B toggles it anywhere but inside a text field or editor. */
 export function SidebarProvider({ children, className }: { children: ReactNode; className?: string }) {
   const isNarrow = useIsNarrow();
   const [open, setOpen] = useState(true);
@@ -63,10 +70,10 @@ export function SidebarProvider({ children, className }: { children: ReactNode; 
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key.toLowerCase() === "b" && (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey) {
-        event.preventDefault();
-        toggle();
-      }
+      if (event.key.toLowerCase() !== "b" || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+      if (inEditor(event.target)) return;
+      event.preventDefault();
+      toggle();
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);

@@ -28,7 +28,7 @@ export function IconPicker({ open, onOpenChange, iconName, color, onColorChange,
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent closeLabel={t("common.close")} aria-describedby={undefined} className="max-w-md">
         <DialogHeader>
-          <DialogTitle>Choose Icon</DialogTitle>
+          <DialogTitle>{t("roles.chooseIcon")}</DialogTitle>
         </DialogHeader>
         <div className="flex flex-wrap gap-2">
           {ROLE_PALETTE.map((swatch) => {

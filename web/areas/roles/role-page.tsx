@@ -17,9 +17,6 @@ import { RoleNameEditor } from "./role-name-editor";
 
 type RoleDialog = "icon" | "delete" | null;
 
-/** Label of the button that opens the icon picker; the picker's own title. */
-const CHOOSE_ICON = "Choose Icon";
-
 /** One role: its badge, name and description, each edited in place. */
 export function RolePage() {
   const { t } = useT();
@@ -73,8 +70,8 @@ export function RolePage() {
             variant="plain"
             size="icon"
             className="size-11 rounded-full"
-            aria-label={CHOOSE_ICON}
-            title={CHOOSE_ICON}
+            aria-label={t("roles.chooseIcon")}
+            title={t("roles.chooseIcon")}
             onClick={() => setDialog("icon")}
           >
             <RoleBadge iconName={role.iconName} color={roleColorOrDefault(role.color)} size="lg" />

@@ -18,18 +18,23 @@ export interface KeyRowProps {
 /** One assistant key: its name, its first characters and when it was made and last used. */
 export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
   const { t, locale } = useT();
-  const lastUsed = apiKey.lastUsedAt ? keyDate(apiKey.lastUsedAt, locale) : t("mcp.neverUsed");
+  const created = keyDate(apiKey.createdAt, locale);
+  const lastUsed = apiKey.lastUsedAt === null ? "" : keyDate(apiKey.lastUsedAt, locale);
+  // A date that cannot be read leaves its part out rather than a label with nothing after it.
+  const parts = [
+    created && `${t("mcp.created")} ${created}`,
+    apiKey.lastUsedAt === null ? t("mcp.neverUsed") : lastUsed && `${t("mcp.lastUsed")} ${lastUsed}`,
+  ].filter(Boolean);
   return (
-    <li className="flex items-center gap-3 px-3 py-2">
+    <li className="flex min-w-0 items-center gap-3 px-3 py-2">
       <KeyRound aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
       <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium">{apiKey.name}</p>
+        <p className="truncate text-sm font-medium" title={apiKey.name}>
+          {apiKey.name}
+        </p>
         <p className="text-xs text-muted-foreground">
           <code className="font-mono">{apiKey.prefix}…</code>
-          {" · "}
-          {t("mcp.created")} {keyDate(apiKey.createdAt, locale)}
-          {" · "}
-          {t("mcp.lastUsed")} {lastUsed}
+          {parts.map((part) => ` · ${part}`).join("")}
         </p>
       </div>
       <Button variant="plain" size="icon" className="size-8 text-muted-foreground hover:text-destructive" aria-label={t("mcp.revoke")} onClick={onRevoke}>

@@ -66,11 +66,12 @@ async function openSettings() {
 }
 
 describe("settings screen", { timeout: 30_000 }, () => {
-  it("lists each key with its prefix, dates and use; a key never used says so", async () => {
+  it("lists each key with its prefix, dates and use; a key never used says so, an unreadable date is left out", async () => {
     tokensService(
       [
         aKey("k1", { name: "Laptop", prefix: "orb_Zx9", lastUsedAt: "2026-04-10T08:00:00Z" }),
         aKey("k2", { name: "Desktop" }),
+        aKey("k3", { name: "Garbled", createdAt: "soon", lastUsedAt: "later" }),
       ],
       () => new Response(null, { status: 500 }),
     );
@@ -78,7 +79,8 @@ describe("settings screen", { timeout: 30_000 }, () => {
     const rows = await within(screen.getByRole("main")).findAllByRole("listitem");
     expect(rows.map((row) => row.textContent)).toEqual([
       "Laptoporb_Zx9… · created Mar 2, 2026 · last used Apr 10, 2026",
-      "Desktoporb_abcd… · created Mar 2, 2026 · last used never used",
+      "Desktoporb_abcd… · created Mar 2, 2026 · never used",
+      "Garbledorb_abcd…",
     ]);
     expect(document.title).toBe("Settings — Orbela");
   });

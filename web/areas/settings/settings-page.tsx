@@ -96,7 +96,7 @@ export function SettingsPage() {
             <>
               <p className="text-sm text-muted-foreground">{t("mcp.hint")}</p>
               {keyList.length > 0 ? (
-                <ul className="divide-y rounded-md border">
+                <ul className="min-w-0 divide-y rounded-md border">
                   {keyList.map((key) => (
                     <KeyRow key={key.id} apiKey={key} onRevoke={() => setDialog({ kind: "revoke", key })} />
                   ))}

@@ -151,6 +151,7 @@ export function ScopePicker({
         </PopoverTrigger>
       )}
       <PopoverContent
+        aria-label={name}
         align="start"
         className="flex w-[min(28rem,calc(100vw-2rem))] flex-col gap-1 p-2"
         onOpenAutoFocus={(event) => {
