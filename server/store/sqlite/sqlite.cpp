@@ -24,6 +24,17 @@ void check(sqlite3* db, int code, std::string_view what) {
 
 std::atomic<std::uint64_t> next_database_id{1};
 
+// SQLite's memory statistics take one process-wide mutex around every allocation and free, which is where
+// concurrent reads spent most of their time. The service never reads them, so they are off before any connection
+// opens (sqlite3_config takes effect only before SQLite initialises; a later call changes nothing).
+void configure_sqlite_once() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 }  // namespace
 
 bool SqliteError::is_constraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
@@ -107,6 +118,7 @@ std::optional<std::int64_t> Statement::optional_int64(int column) const {
 }
 
 Connection::Connection(const std::string& path) {
+  configure_sqlite_once();
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
