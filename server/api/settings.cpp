@@ -1,5 +1,6 @@
 #include "api/settings.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <thread>
 
@@ -141,6 +142,13 @@ const std::vector<Option>& options() {
          s.worker_threads = *n;
          return {};
        }},
+      {"--io-threads", "ORBELA_IO_THREADS",
+       [](std::string_view v, Settings& s) -> R {
+         auto n = parse_number<unsigned>(v, 1, 256);
+         if (!n) return std::unexpected("I/O threads must be a number from 1 to 256");
+         s.io_threads = *n;
+         return {};
+       }},
       {"--hash-threads", "ORBELA_HASH_THREADS",
        [](std::string_view v, Settings& s) -> R {
          auto n = parse_number<unsigned>(v, 1, 256);
@@ -178,6 +186,7 @@ const std::vector<Option>& options() {
 std::expected<Settings, std::string> parse_settings(std::span<const char* const> args, const Getenv& getenv) {
   Settings s;
   s.worker_threads = std::max(2u, std::thread::hardware_concurrency());
+  s.io_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   s.hash_threads = std::max(1u, std::thread::hardware_concurrency() / 2);
   const auto& opts = options();
 
@@ -280,6 +289,8 @@ Every option can also be given as the environment variable shown (the option win
   --signup-window SECONDS     ORBELA_SIGNUP_WINDOW         the window sign-ups are counted in (3600)
   --body-limit BYTES          ORBELA_BODY_LIMIT            largest request body (1048576)
   --workers N                 ORBELA_WORKERS               threads for database work (the number of cores, at least 2)
+  --io-threads N              ORBELA_IO_THREADS            threads reading requests and writing answers; with SQLite
+                                                           they also answer the repeat reads (the cores, at most 4)
   --hash-threads N            ORBELA_HASH_THREADS          threads for password hashing (half the cores, at least 1)
   --hash-queue N              ORBELA_HASH_QUEUE            password checks running and waiting before more are
                                                            answered 429 (16)

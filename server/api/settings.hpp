@@ -30,7 +30,7 @@ struct Settings {
   std::optional<std::string> token_secret;        // ORBELA_TOKEN_SECRET only (never a flag: flags show in ps)
   auth::AuthSettings auth;
   http::ServerLimits limits;
-  unsigned io_threads = 1;
+  unsigned io_threads = 1;                        // reading requests and writing answers
   unsigned worker_threads = 2;
   unsigned hash_threads = 1;                      // password hashing runs on its own threads
   unsigned hash_queue = 16;                       // hashes running and waiting before new ones are refused (503)

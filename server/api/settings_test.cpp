@@ -40,6 +40,16 @@ TEST(Settings, FlagsWinOverTheEnvironment) {
   EXPECT_EQ(s.auth.access_token_ttl, 60);
 }
 
+TEST(Settings, IoThreadsComeFromTheFlagOrTheEnvironmentWithinBounds) {
+  const unsigned by_default = parse({}).value().io_threads;
+  EXPECT_GE(by_default, 1u);
+  EXPECT_LE(by_default, 4u);
+  EXPECT_EQ(parse({"--io-threads", "6"}, {{"ORBELA_IO_THREADS", "2"}}).value().io_threads, 6u);
+  EXPECT_EQ(parse({}, {{"ORBELA_IO_THREADS", "2"}}).value().io_threads, 2u);
+  EXPECT_FALSE(parse({"--io-threads", "0"}));
+  EXPECT_FALSE(parse({}, {{"ORBELA_IO_THREADS", "many"}}));
+}
+
 TEST(Settings, OriginsRepeatAsFlagsOrListInTheEnvironment) {
   EXPECT_EQ(parse({"--allow-origin", "https://a.example", "--allow-origin", "app://orbela"}).value().allowed_origins,
             (std::vector<std::string>{"https://a.example", "app://orbela"}));

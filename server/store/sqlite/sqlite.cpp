@@ -202,8 +202,36 @@ Connection& Database::connection() {
   return *raw;
 }
 
+std::optional<std::int64_t> Database::data_version(std::int64_t account) {
+  {
+    std::shared_lock lock(versions_mutex_);
+    if (auto it = versions_.find(account); it != versions_.end()) return it->second;
+  }
+  // Read under the writer lock, so that no commit can land between this read and keeping its value.
+  std::lock_guard writing(writer_);
+  {
+    std::shared_lock lock(versions_mutex_);
+    if (auto it = versions_.find(account); it != versions_.end()) return it->second;
+  }
+  static const std::string read = rules::read_data_version("?");
+  auto st = connection().prepare(read);
+  st.bind(1, account);
+  if (!st.step()) return std::nullopt;
+  const std::int64_t version = st.int64(0);
+  st.reset();
+  std::unique_lock lock(versions_mutex_);
+  versions_[account] = version;
+  return version;
+}
+
+void Database::committed_version(std::int64_t account, std::int64_t version) {
+  std::unique_lock lock(versions_mutex_);
+  versions_[account] = version;
+}
+
 Transaction::Transaction(Database& db, Kind kind)
     : lock_(kind == Kind::write ? std::unique_lock(db.writer()) : std::unique_lock<std::mutex>()),
+      db_(db),
       conn_(db.connection()) {
   conn_.exec(kind == Kind::write ? "BEGIN IMMEDIATE" : "BEGIN");
   open_ = true;
@@ -222,12 +250,18 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+  std::optional<std::int64_t> version;
   if (account_) {
-    static const std::string advance = rules::advance_data_version("?");
-    conn_.prepare(advance).bind(1, *account_).run();
+    static const std::string advance = rules::advance_data_version("?") + " RETURNING data_version";
+    auto st = conn_.prepare(advance);
+    st.bind(1, *account_);
+    if (st.step()) version = st.int64(0);
+    st.reset();
   }
   conn_.exec("COMMIT");
   open_ = false;
+  // Still under the writer lock: no other commit of this account can come between the two.
+  if (version) db_.committed_version(*account_, *version);
 }
 
 }  // namespace orbela::store

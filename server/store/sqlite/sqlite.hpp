@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -123,10 +124,21 @@ class Database {
   std::mutex& writer() { return writer_; }
   const std::string& path() const { return path_; }
 
+  // The account's data version, kept in memory: this process is the database's only writer, so the version read
+  // once stays current as long as every commit that advances it records the new value (Transaction::commit).
+  // Nothing when there is no such account.
+  std::optional<std::int64_t> data_version(std::int64_t account);
+
  private:
+  friend class Transaction;
+  // Called with the writer lock held, after the commit that made `version` the account's data version.
+  void committed_version(std::int64_t account, std::int64_t version);
+
   std::string path_;
   std::uint64_t id_;
   std::mutex writer_;
+  std::shared_mutex versions_mutex_;
+  std::unordered_map<std::int64_t, std::int64_t> versions_;
   std::mutex connections_mutex_;
   std::vector<std::unique_ptr<Connection>> connections_;
 };
@@ -152,6 +164,7 @@ class Transaction {
 
  private:
   std::unique_lock<std::mutex> lock_;
+  Database& db_;
   Connection& conn_;
   bool open_ = false;
   std::optional<std::int64_t> account_;

@@ -59,6 +59,27 @@ TEST_F(SqliteDbRun, AWriteCommitsWithTheDataVersionAndAnErrorRollsBackUnlessKept
   EXPECT_EQ(scalar("SELECT data_version FROM accounts WHERE id = 1"), 2);
 }
 
+TEST_F(SqliteDbRun, TheKeptDataVersionFollowsEveryCommitThatAdvancesIt) {
+  EXPECT_EQ(database_->data_version(1), 0);  // read once, then kept
+  EXPECT_EQ(database_->data_version(2), std::nullopt);
+
+  ASSERT_TRUE(insert("a", false));
+  EXPECT_EQ(database_->data_version(1), 1);
+  ASSERT_FALSE(insert("b", true));  // rolled back: no change
+  EXPECT_EQ(database_->data_version(1), 1);
+  ASSERT_FALSE(insert("c", true, true));  // an error that keeps its writes
+  EXPECT_EQ(database_->data_version(1), 2);
+
+  // A write that learns its account on the way.
+  ASSERT_TRUE(db_->write([&](sql::Tx& tx) -> Result<void> {
+    tx.exec("INSERT INTO items (name) VALUES ('d')");
+    tx.changes_account(1);
+    return {};
+  }));
+  EXPECT_EQ(database_->data_version(1), 3);
+  EXPECT_EQ(scalar("SELECT data_version FROM accounts WHERE id = 1"), 3);
+}
+
 TEST_F(SqliteDbRun, AConstraintIsAConflictAndOtherFailuresAreInternalWithoutTheDatabaseMessage) {
   ASSERT_TRUE(insert("a", false));
   auto again = insert("a", false);

@@ -26,6 +26,9 @@ class SqliteStore final : private sqlite_detail::Opened, public sql::SqlStore {
   explicit SqliteStore(const std::string& path);
 
   Database& database() { return Opened::database; }
+
+  // From memory after the first read (Database::data_version).
+  Result<std::int64_t> data_version(std::int64_t user_id) override;
 };
 
 }  // namespace orbela::store
