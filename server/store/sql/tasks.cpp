@@ -93,24 +93,14 @@ std::string role_list_where(bool sqlite, domain::RoleListKind kind, bool with_ro
   return where;
 }
 
-// The count of a role list's closed tasks. Over all roles the kept count of closed tasks, less those closing after
-// today, saves walking the history; a role's count walks the role's own tasks: those its links hold, then those
-// that have it as their primary role and no live role (the membership rule above, split so each half has its
-// index). On SQLite: $1 user, $2 role (or NULL), $3 today; on PostgreSQL the count over all roles takes $1 user,
-// $2 today.
+// The count of a role list's closed tasks: the kept count of live tasks with a closing date (over all roles the
+// account's, for one role the role's), less those closing after today, so the history is never walked. On SQLite:
+// $1 user, $2 role (or NULL), $3 today; on PostgreSQL the count over all roles takes $1 user, $2 today.
 std::string closed_count_sql(bool sqlite, bool with_role) {
   if (with_role) {
-    const std::string links = sqlite ? "FROM task_roles x INDEXED BY task_roles_role "
-                                       "CROSS JOIN tasks t INDEXED BY tasks_live_closed ON t.id = x.task_id "
-                                     : "FROM task_roles x JOIN tasks t ON t.id = x.task_id ";
-    const std::string primary = sqlite ? "FROM tasks t INDEXED BY tasks_life_role_closed " : "FROM tasks t ";
-    return "SELECT (SELECT count(*) " + links + "WHERE x.role_id = $2 AND t.user_id = $1 AND t.trash_id IS NULL AND " +
-           kDone + ") + (SELECT count(*) " + primary +
-           "WHERE t.user_id = $1 AND t.life_role_id = $2 AND t.trash_id IS NULL AND " + kDone +
-           // Linked to this (live) role means a live role: one key probe rules most out.
-           " AND NOT EXISTS (SELECT 1 FROM task_roles x WHERE x.task_id = t.id AND x.role_id = $2)"
-           " AND NOT EXISTS (SELECT 1 FROM task_roles y JOIN roles yr ON yr.id = y.role_id "
-           "AND yr.trash_id IS NULL WHERE y.task_id = t.id))";
+    return "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = $1 AND t.trash_id IS NULL AND " +
+           rules::closing_after("t.closed_on", "$3") + kInRole +
+           ") FROM role_counts c JOIN roles r ON r.id = c.role_id WHERE c.role_id = $2 AND r.user_id = $1";
   }
   if (sqlite) {
     return "SELECT c.closed - (SELECT count(*) FROM tasks t WHERE t.user_id = $1 AND t.trash_id IS NULL AND " +

@@ -2,6 +2,7 @@
 // real service.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "tests/api/tasks_support.hpp"
@@ -156,6 +157,60 @@ TEST(TaskLists, ClosedCountMatchesTheClosedListThroughEveryChange) {
   ASSERT_EQ(u.del("/weeks/goals/" + b).status, 204);
   ASSERT_EQ(u.del("/trash").status, 204);
   check("trash emptied", 0);
+}
+
+TEST(TaskLists, ARolesClosedCountFollowsItsLinksAndThePrimaryRoleOfTasksWithoutALiveOne) {
+  ServerProcess server;
+  auto u = sign_up(server, "ann", "2026-03-04");
+  const std::string week = "2026-03-02";
+  const auto work = u.create("/roles", role("Work"));
+  const auto home = u.create("/roles", role("Home"));
+  const auto side = u.create("/roles", role("Side"));
+  auto links = [](std::vector<std::string> ids, const std::string& primary) {
+    json::array roles;
+    for (auto& id : ids) roles.emplace_back(id);
+    return json::object{{"roleIds", roles}, {"lifeRoleId", primary}};
+  };
+  const auto mine = u.create_task(week, "Work's own", in_role(work));
+  const auto lent = u.create_task(week, "Home and Side, primary Work", links({home, side}, work));
+  const auto shared = u.create_task(week, "Work and Side", links({work, side}, work));
+  const auto open = u.create_task(week, "Still open", in_role(work));
+  for (const auto& t : {mine, lent, shared}) u.update_task(t, {{"closedAt", "2026-03-03"}});
+
+  std::set<std::string> trashed;
+  auto check = [&](const char* step, int work_count) {
+    for (const auto& r : {work, home, side}) {
+      if (trashed.count(r)) continue;
+      const std::string path = "/roles/" + r + "/goals";
+      int count = -1;
+      goal_ids(u, path + "?tab=plan", &count);
+      EXPECT_EQ(static_cast<std::size_t>(count), goal_ids(u, path + "?closed=true").size()) << step << " role " << r;
+      if (r == work) EXPECT_EQ(count, work_count) << step;
+    }
+  };
+  check("linked and primary-only tasks", 2);
+  ASSERT_EQ(u.del("/roles/" + home).status, 204);
+  trashed.insert(home);
+  check("Home in the trash", 2);
+  ASSERT_EQ(u.post("/trash/role/" + home + "/restore", json::object{}).status / 100, 2);
+  trashed.erase(home);
+  check("Home back", 2);
+  u.update_task(shared, links({side}, side));
+  check("a task moved to Side alone", 1);
+  u.update_task(lent, links({}, work));
+  check("links dropped: the primary role holds it", 2);
+  u.update_task(open, {{"closedAt", "2026-03-06"}});
+  check("closing after today", 2);
+  u.today = "2026-03-06";
+  check("its day has come", 3);
+  ASSERT_EQ(u.del("/weeks/goals/" + mine).status, 204);
+  check("a task in the trash", 2);
+  ASSERT_EQ(u.post("/trash/task/" + mine + "/restore", json::object{}).status / 100, 2);
+  check("restored", 3);
+  ASSERT_EQ(u.del("/roles/" + side).status, 204);
+  trashed.insert(side);
+  ASSERT_EQ(u.del("/trash").status, 204);
+  check("Side purged", 3);
 }
 
 TEST(TaskLists, LinksAreTheUsersLiveRecordsAndSurviveATrashRoundTrip) {
