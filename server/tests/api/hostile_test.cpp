@@ -141,6 +141,9 @@ TEST(Hostile, ConnectionsPastTheLimitsAreClosedAndSlowClientsHoldOnlyTheirOwn) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(c.get("/api/ping").status, 200) << "served beside the slow ones";
+    // The ping's connection counts until the service has finished closing it, possibly on another I/O thread
+    // after the client has read the answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The per-address limit is reached with a third idle one: a fourth is closed before anything is read.
     RawConnection idle(server.port());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
