@@ -145,18 +145,22 @@ Result<std::optional<std::int64_t>> optional_live_record(Tx& tx, std::int64_t us
 }
 
 // Replaces a task's links to live roles or tags by `ids` (in order). Links to records in the trash stay, after
-// them, so that they come back with a restore.
+// them, so that they come back with a restore. A task created in the same transaction has no links yet, so only
+// the new ones are written (each statement is a round trip to PostgreSQL).
+enum class Links { replace, first };
 void replace_links(Tx& tx, std::int64_t user_id, std::int64_t task_id, Kind kind,
-                   const std::vector<std::int64_t>& ids) {
+                   const std::vector<std::int64_t>& ids, Links links = Links::replace) {
   const bool roles = kind == Kind::role;
-  tx.exec(roles ? "DELETE FROM task_roles WHERE task_id = $1 AND role_id IN "
-                  "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NULL)"
-                : "DELETE FROM task_tags WHERE task_id = $1 AND tag_id IN "
-                  "(SELECT id FROM tags WHERE user_id = $2 AND trash_id IS NULL)",
-          task_id, user_id);
-  tx.exec(roles ? "UPDATE task_roles SET position = position + $1 WHERE task_id = $2"
-                : "UPDATE task_tags SET position = position + $1 WHERE task_id = $2",
-          static_cast<std::int64_t>(ids.size()), task_id);
+  if (links == Links::replace) {
+    tx.exec(roles ? "DELETE FROM task_roles WHERE task_id = $1 AND role_id IN "
+                    "(SELECT id FROM roles WHERE user_id = $2 AND trash_id IS NULL)"
+                  : "DELETE FROM task_tags WHERE task_id = $1 AND tag_id IN "
+                    "(SELECT id FROM tags WHERE user_id = $2 AND trash_id IS NULL)",
+            task_id, user_id);
+    tx.exec(roles ? "UPDATE task_roles SET position = position + $1 WHERE task_id = $2"
+                  : "UPDATE task_tags SET position = position + $1 WHERE task_id = $2",
+            static_cast<std::int64_t>(ids.size()), task_id);
+  }
   for (std::size_t i = 0; i < ids.size(); ++i) {
     tx.exec(roles ? "INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, $4)"
                   : "INSERT INTO task_tags (user_id, task_id, tag_id, position) VALUES ($1, $2, $3, $4)",
@@ -290,8 +294,8 @@ class DbTaskRepository final : public TaskRepository {
                  task.flags, static_cast<std::int64_t>(task.priority), static_cast<std::int64_t>(task.targetCount),
                  *life, *project, now)[0]
                .int64(0));
-      replace_links(tx, user_id, id, Kind::role, *roles);
-      replace_links(tx, user_id, id, Kind::tag, *tags);
+      replace_links(tx, user_id, id, Kind::role, *roles, Links::first);
+      replace_links(tx, user_id, id, Kind::tag, *tags, Links::first);
       return task_rows::load_task(tx, user_id, id);
     });
   }
