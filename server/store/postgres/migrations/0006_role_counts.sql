@@ -35,9 +35,14 @@ END
 $$;
 CREATE TRIGGER role_counts_role AFTER INSERT ON roles FOR EACH ROW EXECUTE FUNCTION role_counts_role();
 
--- The memberships of one task, recomputed from what is stored now.
+-- The memberships of one task, recomputed from what is stored now; a task that is neither closed nor counted
+-- anywhere (most new tasks) has nothing to recompute.
 CREATE FUNCTION role_members_refresh(p_task BIGINT) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
+  IF NOT EXISTS (SELECT 1 FROM role_members WHERE task_id = p_task)
+     AND NOT EXISTS (SELECT 1 FROM tasks t WHERE t.id = p_task AND t.trash_id IS NULL AND t.closed_at IS NOT NULL) THEN
+    RETURN;
+  END IF;
   UPDATE role_counts SET closed = closed - 1
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = p_task);
   DELETE FROM role_members WHERE task_id = p_task;

@@ -2,7 +2,8 @@
 -- triggers, so that a role's count of closed tasks does not walk the role's history: its done count is the kept
 -- count less the few of its tasks closing after today. A task belongs to the roles its links name and, when none
 -- of those is a live role, to its primary role. Every change recomputes the memberships of the tasks it touches
--- from what is stored after it (the same whichever order rows change in), moving the counts by the difference.
+-- from what is stored after it (the same whichever order rows change in), moving the counts by the difference; a
+-- task that is neither closed nor counted anywhere (most new tasks) has nothing to recompute.
 CREATE TABLE role_members (
   task_id  INTEGER NOT NULL,
   role_id  INTEGER NOT NULL,
@@ -45,7 +46,8 @@ CREATE TRIGGER role_members_task_insert AFTER INSERT ON tasks
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = NEW.id);
 END;
 
-CREATE TRIGGER role_members_task_delete AFTER DELETE ON tasks BEGIN
+CREATE TRIGGER role_members_task_delete AFTER DELETE ON tasks
+  WHEN EXISTS (SELECT 1 FROM role_members WHERE task_id = OLD.id) BEGIN
   UPDATE role_counts SET closed = closed - 1
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = OLD.id);
   DELETE FROM role_members WHERE task_id = OLD.id;
@@ -75,7 +77,9 @@ CREATE TRIGGER role_members_task_update AFTER UPDATE OF closed_at, trash_id, lif
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = NEW.id);
 END;
 
-CREATE TRIGGER role_members_link_insert AFTER INSERT ON task_roles BEGIN
+CREATE TRIGGER role_members_link_insert AFTER INSERT ON task_roles
+  WHEN EXISTS (SELECT 1 FROM role_members WHERE task_id = NEW.task_id)
+    OR EXISTS (SELECT 1 FROM tasks t WHERE t.id = NEW.task_id AND t.trash_id IS NULL AND t.closed_at IS NOT NULL) BEGIN
   UPDATE role_counts SET closed = closed - 1
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = NEW.task_id);
   DELETE FROM role_members WHERE task_id = NEW.task_id;
@@ -89,7 +93,9 @@ CREATE TRIGGER role_members_link_insert AFTER INSERT ON task_roles BEGIN
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = NEW.task_id);
 END;
 
-CREATE TRIGGER role_members_link_delete AFTER DELETE ON task_roles BEGIN
+CREATE TRIGGER role_members_link_delete AFTER DELETE ON task_roles
+  WHEN EXISTS (SELECT 1 FROM role_members WHERE task_id = OLD.task_id)
+    OR EXISTS (SELECT 1 FROM tasks t WHERE t.id = OLD.task_id AND t.trash_id IS NULL AND t.closed_at IS NOT NULL) BEGIN
   UPDATE role_counts SET closed = closed - 1
     WHERE role_id IN (SELECT role_id FROM role_members WHERE task_id = OLD.task_id);
   DELETE FROM role_members WHERE task_id = OLD.task_id;
