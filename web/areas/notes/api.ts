@@ -106,7 +106,7 @@ function noteWrite<TResult, TInput>(
 }
 
 /** The three writes of the notes queue. */
-export const noteMutations = {
+const noteMutations = {
   create: noteWrite("create", createNote, putAnswer),
   update: noteWrite("update", updateNote, putAnswer),
   delete: noteWrite("delete", deleteNote),
