@@ -91,6 +91,8 @@ export interface WeekGridProps {
   /** Per day, the date occurrences (birthdays, anniversaries, memorials) shown first in its all-day cell. */
   dateItems?: readonly ReactNode[];
   roleColors: ReadonlyMap<string, string>;
+  /** Per day, the minutes its timed blocks plan (overlaps once). */
+  plannedMinutes?: readonly number[];
   placing: boolean;
   now: Date;
   /** A click, tap or long touch on a half-hour slot. */
@@ -179,6 +181,7 @@ export function WeekGrid({
   allDay,
   dateItems,
   roleColors,
+  plannedMinutes,
   placing,
   now,
   onSlot,
@@ -580,7 +583,7 @@ export function WeekGrid({
           <div />
           <div ref={headerViewRef} className="overflow-hidden">
             <div style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
-              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} onDay={onDayHeader} />
+              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} plannedMinutes={plannedMinutes} onDay={onDayHeader} />
             </div>
           </div>
           <div className="flex items-start justify-end border-t border-border px-1.5 pt-1 text-[11px] text-muted-foreground">

@@ -45,6 +45,7 @@ import { preloadOverflowList } from "./overflow-mark";
 import type { PickDialogProps } from "./pick-dialog";
 import type { PickTab } from "./pick-groups";
 import { PlacingBanner } from "./placing-banner";
+import { plannedMinutesByDay } from "./planned-hours";
 import { SavingPill } from "./saving-pill";
 import { readdBindingWrite, restoreBindingWrite } from "./undo";
 import { UndoToast } from "./undo-toast";
@@ -159,6 +160,7 @@ export function WeekPage() {
   const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
   const sorted = useMemo(() => sortWeekBindings(tasks, weekKey), [tasks, weekKey]);
   const startHour = useMemo(() => startHourOf(sorted.timed), [sorted]);
+  const plannedByDay = useMemo(() => plannedMinutesByDay(sorted.timed), [sorted]);
 
   const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
   const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
@@ -386,6 +388,7 @@ export function WeekPage() {
           allDay={sorted.allDay}
           dateItems={weekDates.dateItems}
           roleColors={roleColors}
+          plannedMinutes={plannedByDay}
           placing={placing !== null}
           now={now}
           onSlot={onSlot}
