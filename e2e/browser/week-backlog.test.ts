@@ -59,6 +59,7 @@ const backlogToggle = () => page().getByRole("banner").getByRole("button", { nam
 const panel = () => page().getByRole("region", { name: "Backlog" });
 const row = (text: string) => panel().getByRole("button", { name: `Place “${text}” on the calendar` });
 const slot = (date: Date, hour: number, minute = 0) => page().getByRole("button", { name: `${dayName(date)}, ${clock(hour, minute)}`, exact: true });
+const allDayCell = (date: Date) => page().getByRole("group", { name: `${dayName(date)}, All day`, exact: true });
 const block = (text: string) => page().locator("[data-week-grid]").getByRole("button", { name: new RegExp(`^${text}, `) });
 const said = (text: string) => page().getByRole("status").filter({ hasText: text }).waitFor({ state: "attached" });
 
@@ -112,6 +113,7 @@ describe("the week's backlog", () => {
     const account = await openWeek(async (account) => {
       const work = await addRole(account, "Work", "#bfdbfe");
       await addTask(account, "Plan trip", work);
+      await addTask(account, "Pay rent", null);
       await addTask(account, "Standup", work, { date: next(1), time: "09:00", durationMinutes: 60 });
     });
     // Only what has nothing on the week is offered, under its role.
@@ -125,6 +127,11 @@ describe("the week's backlog", () => {
     await page().getByRole("button", { name: `Plan trip, ${clock(10)}–${clock(10, 30)}` }).waitFor();
     await row("Plan trip").waitFor({ state: "detached" });
     await expect.poll(() => bindingsOf(account, "Plan trip")).toEqual([{ date: dateKey(next(2)), time: "10:00", durationMinutes: 30 }]);
+
+    // Onto a day's all-day cell, it goes all day.
+    await drag(row("Pay rent"), allDayCell(next(4)), { centre: true });
+    await allDayCell(next(4)).getByRole("button", { name: "Pay rent, All day" }).waitFor();
+    await expect.poll(() => bindingsOf(account, "Pay rent")).toEqual([{ date: dateKey(next(4)), time: null, durationMinutes: 0 }]);
 
     await drag(block("Plan trip"), panel(), { centre: true });
     await row("Plan trip").waitFor();
@@ -141,6 +148,7 @@ describe("the week's backlog", () => {
     });
     await row("Call the bank").focus();
     await page().keyboard.press("Space");
+    await said("Picked up Call the bank");
     // It comes in over the all-day row; down is the first slot in view, 08:00.
     await page().keyboard.press("ArrowDown");
     await said(`Call the bank: ${dayName(next(1))}, ${clock(8)}`);
@@ -153,6 +161,7 @@ describe("the week's backlog", () => {
     // Right of Sunday lies the backlog.
     await block("Call the bank").focus();
     await page().keyboard.press("Space");
+    await said(`Call the bank: ${dayName(next(1))}, ${clock(8, 30)}`);
     for (let day = 2; day <= 6; day++) {
       await page().keyboard.press("ArrowRight");
       await said(`Call the bank: ${dayName(next(day))}, ${clock(8, 30)}`);
@@ -172,7 +181,9 @@ describe("the week's backlog", () => {
   });
 
   it("draws a 90-minute block with the mouse and with the keyboard; Escape lets a drawing go", async () => {
-    const account = await openWeek(async () => undefined);
+    const account = await openWeek(async (account) => {
+      await addTask(account, "Stretch", null);
+    });
     const dialog = page().getByRole("dialog", { name: "New Action" });
     const addNamed = async (text: string) => {
       await dialog.getByRole("textbox", { name: "What needs to be done?" }).fill(text);
@@ -198,6 +209,16 @@ describe("the week's backlog", () => {
     await page().keyboard.press("Enter");
     await addNamed("Reading");
     await expect.poll(() => bindingsOf(account, "Reading")).toEqual([{ date: dateKey(next(3)), time: "14:00", durationMinutes: 90 }]);
+
+    // In placing mode, the block drawn places the task being placed with its length.
+    await row("Stretch").press("Enter");
+    await page().getByText(/^Click a time slot to place/).waitFor();
+    await slot(next(1), 16).focus();
+    for (let step = 0; step < 2; step++) await page().keyboard.press("Shift+ArrowDown");
+    await said(`New block: ${dayName(next(1))}, ${clock(16)}–${clock(17)}`);
+    await page().keyboard.press("Enter");
+    await expect.poll(() => bindingsOf(account, "Stretch")).toEqual([{ date: dateKey(next(1)), time: "16:00", durationMinutes: 60 }]);
+    expect(await dialog.count()).toBe(0);
 
     const other = await box(slot(next(4), 9));
     await page().mouse.move(other.x + other.width / 2, other.y + 5);

@@ -51,7 +51,7 @@ const BacklogRow = memo(function BacklogRow({ task, onPlace, isClickOfDrag }: { 
           if (event.detail === 0 || !isClickOfDrag()) onPlace(task);
         }}
         className={cn(
-          "flex w-full min-w-0 touch-none items-center gap-1.5 rounded-md px-2 py-1 text-left text-sm outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring",
+          "flex w-full min-w-0 touch-manipulation items-center gap-1.5 select-none rounded-md px-2 py-1 text-left text-sm outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring",
           isDragging && "opacity-40",
         )}
       >
