@@ -6,7 +6,8 @@ import { useBrowserSession } from "./support/browser-session";
 import { dateKey, mondayOf, plusDays } from "./support/dates";
 import type { Account } from "./support/service";
 
-const { page, service, openAsNewAccount } = useBrowserSession();
+const session = useBrowserSession();
+const { page, context, service, openAsNewAccount } = session;
 
 // The page's clock and the service's "today" start at a Wednesday noon, whatever day the suite runs on; the
 // tests plan next week, every day of which lies ahead.
@@ -140,6 +141,49 @@ describe("the week's backlog", () => {
     await page().getByRole("button", { name: "Undo" }).click();
     await block("Plan trip").waitFor();
     await expect.poll(() => bindingsOf(account, "Plan trip")).toEqual([{ date: dateKey(next(2)), time: "10:00", durationMinutes: 30 }]);
+  });
+
+  it("on a touch screen a task held for a moment follows the finger onto a slot", async () => {
+    await session.reopen({ hasTouch: true });
+    await page().clock.install({ time: NOW });
+    const account = await openWeek(async (account) => {
+      await addTask(account, "Yoga", null);
+    });
+    const cdp = await context().newCDPSession(page());
+    const touch = (type: "touchStart" | "touchMove" | "touchEnd", x = 0, y = 0) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+    const from = await box(row("Yoga"));
+    const start = { x: from.x + 20, y: from.y + 6 };
+    await touch("touchStart", start.x, start.y);
+    await new Promise((resolve) => setTimeout(resolve, 450));
+    const to = await box(slot(next(3), 13));
+    const end = { x: to.x + to.width / 2, y: to.y + 6 };
+    for (let i = 1; i <= 10; i++) await touch("touchMove", start.x + ((end.x - start.x) * i) / 10, start.y + ((end.y - start.y) * i) / 10);
+    await touch("touchEnd");
+    await page().getByRole("button", { name: `Yoga, ${clock(13)}–${clock(13, 30)}` }).waitFor();
+    await expect.poll(() => bindingsOf(account, "Yoga")).toEqual([{ date: dateKey(next(3)), time: "13:00", durationMinutes: 30 }]);
+    // The lifted finger's tap does not enter the placing mode.
+    expect(await page().getByText(/^Click a time slot to place/).count()).toBe(0);
+  });
+
+  it("a generated occurrence dragged onto the backlog is hidden, the rule's other days kept", async () => {
+    const account = await openWeek(async (account) => {
+      const task = await api<{ id: string }>(account, `/weeks/${dateKey(mondayOf(NOW))}/goals`, {
+        method: "POST",
+        body: { roleIds: [], lifeRoleId: null, projectId: null, text: "Water plants" },
+      });
+      await api(account, `/weeks/goals/${task.id}/repeats`, {
+        method: "POST",
+        body: { kind: 0, days: 127, dayOfMonth: null, timeOfDay: "09:00", durationMinutes: 30, reminderMinutes: null, untilDate: null, showMissed: false, showInPlan: false },
+      });
+    });
+    await expect.poll(() => page().locator("[data-virtual]").count()).toBe(7);
+    await drag(page().getByRole("button", { name: `Water plants, ${clock(9)}–${clock(9, 30)}` }).nth(1), panel(), { centre: true });
+    await expect.poll(() => page().locator("[data-virtual]").count()).toBe(6);
+    await expect.poll(async () => (await bindingsOf(account, "Water plants")).map((b) => b.date)).toEqual(
+      [0, 2, 3, 4, 5, 6].map((day) => dateKey(next(day))),
+    );
+    expect(await row("Water plants").count()).toBe(0);
   });
 
   it("moves a task onto the grid and its block back with the keyboard alone", async () => {

@@ -803,7 +803,7 @@ export function WeekGrid({
         </div>
       </div>
       {side?.(isClickOfDrag)}
-      <p role="status" className="sr-only" aria-live="polite" data-drawing={drawing ? drawing.minutes : undefined}>
+      <p role="status" className="sr-only" aria-live="polite">
         {drawingText}
       </p>
       </div>
