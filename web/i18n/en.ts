@@ -591,6 +591,19 @@ export const en = {
   "shortcuts.weekResize": "Make a focused block longer or shorter by 15 minutes",
   "shortcuts.weekOpen": "Open the focused block or slot",
   "shortcuts.close": "Close a dialog or menu",
+  "week.hoursShort": "{n} h",
+  "week.plannedHours": "Planned: {n} h",
+  "week.load": "Planned hours by role",
+  "week.loadRole": "{name}: {n} h",
+  "week.backlog": "Backlog",
+  "week.backlogSearch": "Search the backlog",
+  "week.backlogEmpty": "Nothing left to plan",
+  "week.backlogPlace": "Place “{name}” on the calendar",
+  "week.backlogDrop": "Drop here to take it off the calendar",
+  "week.backlogDragHelp": "Space picks a task up; the arrow keys move it over the calendar; Space or Enter places it; Escape puts it back.",
+  "week.undoPlaced": "“{name}” placed",
+  "week.undoUnplanned": "“{name}” taken off the calendar",
+  "week.drawing": "New block: {date}",
 } as const;
 
 export type MessageKey = keyof typeof en;
