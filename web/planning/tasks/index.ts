@@ -66,6 +66,7 @@ export {
 
 export {
   bindingChangeWrite,
+  bindingDeleteWrite,
   closingDateChange,
   createInputFromScope,
   creationDateChange,
