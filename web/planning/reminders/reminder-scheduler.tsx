@@ -82,6 +82,7 @@ function MissedReminders({ reminders, onClose }: { reminders: Reminder[]; onClos
   return (
     <section
       aria-labelledby={headingId}
+      data-missed-reminders=""
       className="fixed right-4 top-16 z-[55] grid w-[min(20rem,calc(100vw-2rem))] gap-2 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
     >
       <h2 id={headingId} className="text-sm font-semibold">
