@@ -115,10 +115,14 @@ describe("reminders", () => {
     await page().waitForURL((url) => url.pathname === "/week" && url.searchParams.get("date") === TODAY);
   });
 
-  it("reminders that passed while the app was closed are listed once instead of shown", async () => {
-    await openWeek(async (account) => {
-      await addReminded(account, "Morning run", "08:00", 0);
-      await addReminded(account, "Stand-up", "09:30", 15);
+  it.each(["light", "dark"])("reminders that passed while the app was closed are listed once instead of shown (%s theme)", async (theme) => {
+    await openAsNewAccount("/week", {
+      prefix: "remind",
+      storage: { theme },
+      seed: async (account) => {
+        await addReminded(account, "Morning run", "08:00", 0);
+        await addReminded(account, "Stand-up", "09:30", 15);
+      },
     });
     const missed = page().getByRole("region", { name: "Missed reminders" });
     await expect.poll(() => missed.getByRole("listitem").allInnerTexts(), SLOW).toEqual([
@@ -126,10 +130,7 @@ describe("reminders", () => {
       expect.stringContaining("Stand-up"),
     ]);
     expect(await shown()).toEqual([]);
-    for (const theme of ["light", "dark"]) {
-      await page().evaluate((name) => document.documentElement.classList.toggle("dark", name === "dark"), theme);
-      expect(await axeSummary(page(), "[data-missed-reminders]")).toEqual([]);
-    }
+    expect(await axeSummary(page(), "[data-missed-reminders]")).toEqual([]);
     await missed.getByRole("button", { name: "Close" }).click();
     await page().reload();
     await page().locator("[data-week-grid]").waitFor();

@@ -93,11 +93,6 @@ describe("the review's hours per role", () => {
     expect(Number(await bar(WEEK_BEFORE, work)) / workHeight).toBeCloseTo(1 / 4, 5);
     expect(await balance().locator(`[data-testid=balance-chart] g[data-week="${WEEK_BEFORE}"] rect`).count()).toBe(1);
 
-    for (const theme of ["light", "dark"]) {
-      await page().evaluate((name) => document.documentElement.classList.toggle("dark", name === "dark"), theme);
-      expect(await axeSummary(page(), "[data-testid=role-balance]")).toEqual([]);
-    }
-
     const toggle = balance().getByRole("button", { name: "Show as table" });
     await toggle.focus();
     await page().keyboard.press("Enter");
@@ -105,5 +100,15 @@ describe("the review's hours per role", () => {
     expect(await balance().getByRole("table", { name: "Planned hours per role, last 12 weeks" }).isVisible()).toBe(true);
     await balance().getByRole("button", { name: "Show as chart" }).click();
     await balance().getByTestId("balance-chart").waitFor();
+  });
+
+  it.each(["light", "dark"])("the hours and the chart have no accessibility violations in the %s theme", async (theme) => {
+    await page().clock.install({ time: NOW });
+    await openAsNewAccount(`/review/${REVIEWED}`, { prefix: "balance", storage: { theme }, seed });
+    await balance().getByTestId("balance-chart").waitFor(SLOW);
+    expect(await axeSummary(page(), "[data-testid=role-balance]")).toEqual([]);
+    await balance().getByRole("button", { name: "Show as table" }).click();
+    await balance().getByRole("table", { name: "Planned hours per role, last 12 weeks" }).waitFor();
+    expect(await axeSummary(page(), "[data-testid=role-balance]")).toEqual([]);
   });
 });

@@ -106,21 +106,42 @@ export function contrastRatio(a: string, b: string): number {
 /** Bars and marks stand out from the page at least this much. */
 export const MIN_GRAPHIC_CONTRAST = 3;
 
+type Hsl = [hue: number, saturation: number, lightness: number];
+
+function toHsl([r, g, b]: Rgb): Hsl {
+  const [rr, gg, bb] = [r / 255, g / 255, b / 255];
+  const max = Math.max(rr, gg, bb);
+  const min = Math.min(rr, gg, bb);
+  const l = (max + min) / 2;
+  if (max === min) return [0, 0, l];
+  const d = max - min;
+  const s = l > 0.5 ? d / (2 - max - min) : d / (max + min);
+  const h = max === rr ? (gg - bb) / d + (gg < bb ? 6 : 0) : max === gg ? (bb - rr) / d + 2 : (rr - gg) / d + 4;
+  return [h * 60, s, l];
+}
+
+function fromHsl([h, s, l]: Hsl): Rgb {
+  const c = (1 - Math.abs(2 * l - 1)) * s;
+  const x = c * (1 - Math.abs(((h / 60) % 2) - 1));
+  const m = l - c / 2;
+  const [r, g, b] = h < 60 ? [c, x, 0] : h < 120 ? [x, c, 0] : h < 180 ? [0, c, x] : h < 240 ? [0, x, c] : h < 300 ? [x, 0, c] : [c, 0, x];
+  return [(r + m) * 255, (g + m) * 255, (b + m) * 255];
+}
+
 /**
- * The role's colour as the chart draws it on `background`: kept when it stands out enough, else mixed step by
- * step toward black (on a light page) or white (on a dark one) until it does. Unreadable colours count as grey.
+ * The role's colour as the chart draws it on `background`: kept when it stands out enough, else made darker
+ * (on a light page) or lighter (on a dark one), hue and saturation kept, until it does. Unreadable colours
+ * count as grey.
  */
 export function chartColor(color: string, background: string): string {
-  const rgb = parseHex(color) ?? [148, 163, 184];
-  const page = parseHex(background) ?? [255, 255, 255];
-  const target: Rgb = luminance(page) > 0.5 ? [0, 0, 0] : [255, 255, 255];
-  for (let step = 0; step <= 20; step++) {
-    const share = step / 20;
-    const mixed = rgb.map((v, i) => v + (target[i] - v) * share) as Rgb;
-    const hex = toHex(mixed);
+  const [h, s, l] = toHsl(parseHex(color) ?? [148, 163, 184]);
+  const darker = luminance(parseHex(background) ?? [255, 255, 255]) > 0.5;
+  for (let step = 0; step <= 50; step++) {
+    const lightness = darker ? l * (1 - step / 50) : l + (1 - l) * (step / 50);
+    const hex = toHex(fromHsl([h, s, lightness]));
     if (contrastRatio(hex, background) >= MIN_GRAPHIC_CONTRAST) return hex;
   }
-  return toHex(target);
+  return darker ? "#000000" : "#ffffff";
 }
 
 /** The Monday keys of the `count` weeks up to and including `weekKey`, oldest first. */
