@@ -50,7 +50,14 @@ export const browserNotifier: Notifier = {
   },
   showNotification: (title, body, onClick, tag) => {
     if (!supported() || Notification.permission !== "granted") return;
-    const notification = new Notification(title, { body, tag });
+    let notification: Notification;
+    try {
+      notification = new Notification(title, { body, tag });
+    } catch {
+      // Some mobile browsers show notifications only through the service worker (and without the click).
+      void navigator.serviceWorker?.ready.then((registration) => registration.showNotification(title, { body, tag })).catch(() => undefined);
+      return;
+    }
     notification.onclick = () => {
       window.focus();
       notification.close();
