@@ -2,7 +2,7 @@
 // the moment and the keys already fired go in; what to show, what was missed and the next moment come out.
 
 import { bindingStart } from "@/planning/calendar";
-import { isPlaceholderBinding, type CalendarBinding, type Task } from "@/planning/tasks";
+import type { CalendarBinding, Task } from "@/planning/tasks";
 
 /** An all-day binding with a reminder is recalled at this local time of its day. */
 export const ALL_DAY_REMINDER_TIME = "09:00";
@@ -46,8 +46,8 @@ export function remindersOf(tasks: readonly Task[]): Reminder[] {
   for (const task of tasks) {
     if (task.done) continue;
     for (const binding of task.calendarBindings) {
-      // A placeholder gets its server id when the write lands; its reminder waits for that id.
-      if (binding.completed || binding.pending || isPlaceholderBinding(binding)) continue;
+      // A placeholder ("temp-…") gets its server id when the write lands; its reminder waits for that id.
+      if (binding.completed || binding.pending || binding.id.startsWith("temp-")) continue;
       const at = reminderMoment(binding);
       if (at === null) continue;
       const key = reminderKey(task.id, binding);
