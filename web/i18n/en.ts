@@ -604,6 +604,22 @@ export const en = {
   "week.undoPlaced": "“{name}” placed",
   "week.undoUnplanned": "“{name}” taken off the calendar",
   "week.drawing": "New block: {date}",
+  "reminders.missed": "Missed reminders",
+  "settings.notifications": "Notifications",
+  "settings.notificationsHint": "Show a notification when a reminder is due.",
+  "settings.notificationsAllow": "Allow notifications",
+  "settings.notificationsOn": "Reminders show as notifications while the app is open.",
+  "settings.notificationsBlocked": "Notifications are blocked in the browser's site settings.",
+  "settings.notificationsUnsupported": "This browser cannot show notifications.",
+  "review.balance": "Hours per role",
+  "review.balanceRole": "Role",
+  "review.balancePlanned": "Planned",
+  "review.balanceCompleted": "Completed",
+  "review.balanceChart": "Planned hours per role, last 12 weeks",
+  "review.balanceWeek": "Week",
+  "review.balanceHours": "{n} h",
+  "review.balanceShowTable": "Show as table",
+  "review.balanceShowChart": "Show as chart",
 } as const;
 
 export type MessageKey = keyof typeof en;

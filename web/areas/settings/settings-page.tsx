@@ -11,6 +11,7 @@ import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
 import { NewKeyDialog } from "./new-key-dialog";
+import { NotificationsRow } from "./notifications-row";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
 
 type SettingsDialog = { kind: "new-key" } | { kind: "how-to" } | { kind: "revoke"; key: ApiKey } | null;
@@ -78,6 +79,8 @@ export function SettingsPage() {
             </Select>
           )}
         </Section>
+
+        <NotificationsRow />
 
         <Section title={t("settings.data")}>
           {() => (
