@@ -383,4 +383,50 @@ std::expected<void, std::string> MenuPresenter::popup(GtkWindow* window, const M
   return {};
 }
 
+
+
+// ---- Notifications --------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kNotificationAction = "notification-clicked";
+}
+
+NotificationPresenter::NotificationPresenter(GtkApplication* application) : application_(application) {
+  GSimpleAction* action = g_simple_action_new(kNotificationAction, G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate", G_CALLBACK(on_clicked), this);
+  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(action));
+  g_object_unref(action);
+}
+
+NotificationPresenter::~NotificationPresenter() {
+  g_action_map_remove_action(G_ACTION_MAP(application_), kNotificationAction);
+}
+
+bool NotificationPresenter::available() const {
+  GApplication* app = G_APPLICATION(application_);
+  return g_application_get_is_registered(app) && !g_application_get_is_remote(app) &&
+         g_application_get_dbus_connection(app) != nullptr;
+}
+
+void NotificationPresenter::show(const services::Notification& n, services::NotificationClicked clicked) {
+  clicked_ = std::move(clicked);
+  GObjectPtr<GNotification> notification(g_notification_new(n.title.c_str()));
+  if (!n.body.empty()) g_notification_set_body(notification.get(), n.body.c_str());
+  g_notification_set_default_action_and_target_value(notification.get(),
+                                                     (std::string("app.") + kNotificationAction).c_str(),
+                                                     g_variant_new_string(n.id.c_str()));
+  g_application_send_notification(G_APPLICATION(application_), n.id.c_str(), notification.get());
+}
+
+void NotificationPresenter::withdraw(std::string_view id) {
+  g_application_withdraw_notification(G_APPLICATION(application_), std::string(id).c_str());
+}
+
+void NotificationPresenter::on_clicked(GSimpleAction*, GVariant* parameter, gpointer data) {
+  auto* self = static_cast<NotificationPresenter*>(data);
+  if (!parameter || !self->clicked_) return;
+  // Told on the next turn of the loop, as menu activations are.
+  invoke_on_main([clicked = self->clicked_, id = std::string(g_variant_get_string(parameter, nullptr))] { clicked(id); });
+}
+
 }  // namespace orbela::platform::gtk
