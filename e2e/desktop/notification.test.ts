@@ -152,4 +152,22 @@ describe("desktop notifications", () => {
     expect(await call("notification.show", { id: "a", title: "x".repeat(1000), body: "" })).toMatchObject({ kind: "invalid" });
     expect(recorded().length).toBe(before);
   });
+
+  test("without a notification service on the bus the page is told the operation is not available", { timeout: TEST_TIMEOUT }, async () => {
+    recorder?.kill();
+    const serviceGone = async () => {
+      const { stdout } = await promisify(execFile)(
+        "gdbus",
+        ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+         "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"],
+        { env: driver.env },
+      );
+      return stdout.includes("false") || undefined;
+    };
+    await waitFor("the notification service to leave the bus", serviceGone);
+    expect(await call("notification.show", { id: "reminder-3", title: "x", body: "" })).toMatchObject({
+      kind: "unsupported",
+      error: expect.stringContaining("notification.show"),
+    });
+  });
 });

@@ -402,10 +402,43 @@ NotificationPresenter::~NotificationPresenter() {
   g_action_map_remove_action(G_ACTION_MAP(application_), kNotificationAction);
 }
 
+namespace {
+
+// A desktop notification service runs on the bus, or the bus can start one.
+bool has_notification_service(GDBusConnection* bus) {
+  constexpr const char* services[] = {"org.freedesktop.Notifications", "org.gtk.Notifications"};
+  auto ask = [bus](const char* method, GVariant* args, const GVariantType* type) {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       method, args, type, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  };
+  for (const char* name : services) {
+    if (GVariant* reply = ask("NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"))) {
+      gboolean owned = FALSE;
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+      if (owned) return true;
+    }
+  }
+  bool activatable = false;
+  if (GVariant* reply = ask("ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"))) {
+    GVariantIter* names = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    const char* name = nullptr;
+    while (!activatable && g_variant_iter_next(names, "&s", &name))
+      for (const char* wanted : services) activatable = activatable || g_str_equal(name, wanted);
+    g_variant_iter_free(names);
+    g_variant_unref(reply);
+  }
+  return activatable;
+}
+
+}  // namespace
+
 bool NotificationPresenter::available() const {
   GApplication* app = G_APPLICATION(application_);
-  return g_application_get_is_registered(app) && !g_application_get_is_remote(app) &&
-         g_application_get_dbus_connection(app) != nullptr;
+  if (!g_application_get_is_registered(app) || g_application_get_is_remote(app)) return false;
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  return bus && has_notification_service(bus);
 }
 
 void NotificationPresenter::show(const services::Notification& n, services::NotificationClicked clicked) {

@@ -66,7 +66,8 @@ class NotificationPresenter {
   NotificationPresenter(const NotificationPresenter&) = delete;
   NotificationPresenter& operator=(const NotificationPresenter&) = delete;
 
-  // The application is registered on the session bus as the primary instance, where notifications go from.
+  // The application is the primary instance on the session bus, and a notification service runs there (or can
+  // be started by the bus).
   bool available() const;
   void show(const services::Notification& notification, services::NotificationClicked clicked);
   void withdraw(std::string_view id);
