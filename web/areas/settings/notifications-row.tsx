@@ -1,11 +1,11 @@
 import { Bell } from "lucide-react";
 import { useId } from "react";
 import { useT } from "@/core/i18n";
-import { browserNotifier, useNotificationPermission, type Notifier } from "@/planning/reminders";
+import { defaultNotifier, useNotificationPermission, type Notifier } from "@/planning/reminders";
 import { Button } from "@/ui/button";
 
 /** Whether reminders may show as notifications; the browser is asked only when the button is pressed. */
-export function NotificationsRow({ notifier = browserNotifier }: { notifier?: Notifier }) {
+export function NotificationsRow({ notifier = defaultNotifier() }: { notifier?: Notifier }) {
   const { t } = useT();
   const headingId = useId();
   const permission = useNotificationPermission(notifier);

@@ -1,2 +1,2 @@
 export { ReminderScheduler, useNotificationPermission, type ReminderSchedulerProps } from "./reminder-scheduler";
-export { browserNotifier, type Notifier, type NotificationPermissionState } from "./notifier";
+export { browserNotifier, defaultNotifier, desktopWindowNotifier, type Notifier, type NotificationPermissionState } from "./notifier";

@@ -6,7 +6,7 @@ import { bindingDateLabel, listTimeLabel, shiftWeek, weekKeyOf } from "@/plannin
 import { taskQueries } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { markFired, readFired } from "./fired";
-import { browserNotifier, type Notifier } from "./notifier";
+import { defaultNotifier, type Notifier } from "./notifier";
 import { planReminders, remindersOf, type Reminder } from "./schedule";
 import { useLeadership } from "./use-leadership";
 
@@ -20,7 +20,7 @@ export interface ReminderSchedulerProps {
 }
 
 /** The notifications permission as it stands, kept current. */
-export function useNotificationPermission(notifier: Notifier = browserNotifier) {
+export function useNotificationPermission(notifier: Notifier = defaultNotifier()) {
   return useSyncExternalStore(notifier.subscribe, notifier.permission, () => "unsupported" as const);
 }
 
@@ -28,7 +28,7 @@ export function useNotificationPermission(notifier: Notifier = browserNotifier) 
  * Shows the reminders of this week's and next week's calendars at their moments, in one tab of the app, once
  * each; the ones that passed while the app was closed are listed instead.
  */
-export function ReminderScheduler({ notifier = browserNotifier }: ReminderSchedulerProps) {
+export function ReminderScheduler({ notifier = defaultNotifier() }: ReminderSchedulerProps) {
   const { t, locale } = useT();
   const navigate = useNavigate();
   const permission = useNotificationPermission(notifier);
