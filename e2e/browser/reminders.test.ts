@@ -104,6 +104,34 @@ describe("reminders", () => {
     await second.close();
   });
 
+  it("a date's reminder shows on its day, once, at nine", async () => {
+    await page().clock.setSystemTime(at(8, 58));
+    await openWeek(async (account) => {
+      await api(account, "/anniversaries", {
+        method: "POST",
+        body: {
+          title: "Anna's birthday",
+          month: 6,
+          day: 24,
+          year: null,
+          kind: 0,
+          note: null,
+          sortOrder: 0,
+          lifeRoleId: null,
+          tasks: [{ leadDays: 7, text: "", priority: 0, sortOrder: 0 }],
+        },
+      });
+    });
+    await page().clock.runFor(60_000);
+    expect(await shown()).toEqual([]);
+    await page().clock.runFor(90_000);
+    await expect.poll(() => shown(), SLOW).toEqual([expect.stringMatching(/^Anna's birthday: .*24/)]);
+    await page().reload();
+    await page().locator("[data-week-grid]").waitFor();
+    await page().clock.runFor(60_000);
+    expect(await shown()).toEqual([]);
+  });
+
   it("clicking a reminder brings up the week of its day", async () => {
     await openAsNewAccount("/tags", { prefix: "remind", seed: (account) => addReminded(account, "Call the plumber", "10:00", 10) });
     await page().getByRole("main").waitFor();

@@ -1,13 +1,14 @@
-import { useQueries } from "@tanstack/react-query";
+import { useQueries, useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useId, useMemo, useState, useSyncExternalStore } from "react";
 import { useT } from "@/core/i18n";
 import { bindingDateLabel, listTimeLabel, shiftWeek, weekKeyOf } from "@/planning/calendar";
+import { datesQueries } from "@/areas/dates";
 import { taskQueries } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { markFired, readFired } from "./fired";
 import { defaultNotifier, type Notifier } from "./notifier";
-import { planReminders, remindersOf, type Reminder } from "./schedule";
+import { dateRemindersOf, planReminders, remindersOf, type Reminder } from "./schedule";
 import { useLeadership } from "./use-leadership";
 
 /** The longest wait before looking again (the week may turn, the calendars may change). */
@@ -46,17 +47,22 @@ export function ReminderScheduler({ notifier = defaultNotifier() }: ReminderSche
   });
   const thisTasks = thisWeek.data;
   const nextTasks = nextWeek.data;
+  const dates = useQuery({ ...datesQueries.all(), enabled: leader, refetchInterval: REFRESH_MS }).data;
 
   useEffect(() => {
     if (!leader || !thisTasks) return;
     const now = Date.now();
-    const plan = planReminders(remindersOf([...thisTasks, ...(nextTasks ?? [])]), now, readFired());
+    const today = new Date(now);
+    const dateReminders = dateRemindersOf(dates ?? [], new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1), new Date(today.getFullYear(), today.getMonth(), today.getDate() + 13));
+    const plan = planReminders([...remindersOf([...thisTasks, ...(nextTasks ?? [])]), ...dateReminders], now, readFired());
     // Marked before they are shown: a tab that takes over meanwhile finds them done.
     markFired([...plan.fire, ...plan.missed, ...plan.dropped], now);
     for (const reminder of plan.fire) {
-      const body = reminder.time
-        ? `${t("week.reminderStartsAt")} ${listTimeLabel(reminder.time, locale)}`
-        : bindingDateLabel(reminder.date, locale);
+      const body = reminder.occurrenceDate
+        ? bindingDateLabel(reminder.occurrenceDate, locale)
+        : reminder.time
+          ? `${t("week.reminderStartsAt")} ${listTimeLabel(reminder.time, locale)}`
+          : bindingDateLabel(reminder.date, locale);
       notifier.showNotification(
         reminder.title,
         body,
@@ -68,7 +74,7 @@ export function ReminderScheduler({ notifier = defaultNotifier() }: ReminderSche
     const wait = plan.next ? Math.min(plan.next.at - now, LONGEST_WAIT_MS) : LONGEST_WAIT_MS;
     const timer = setTimeout(() => setTick((n) => n + 1), Math.max(wait, 0));
     return () => clearTimeout(timer);
-  }, [leader, thisTasks, nextTasks, tick, notifier, navigate, t, locale]);
+  }, [leader, thisTasks, nextTasks, dates, tick, notifier, navigate, t, locale]);
 
   if (missed.length === 0) return null;
   return <MissedReminders reminders={missed} onClose={() => setMissed([])} />;

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { CalendarBinding } from "@/planning/tasks";
 import { aTask } from "@/test/tasks";
 import { inTimeZone } from "@/test/time-zone";
-import { FIRE_GRACE_MS, MISSED_WINDOW_MS, planReminders, remindersOf, type Reminder } from "./schedule";
+import type { Anniversary } from "@/areas/dates";
+import { dateRemindersOf, FIRE_GRACE_MS, MISSED_WINDOW_MS, planReminders, remindersOf, type Reminder } from "./schedule";
 
 // Rome moves its clocks on 29 March 2026 (02:00 → 03:00) and on 25 October 2026 (03:00 → 02:00).
 inTimeZone("Europe/Rome");
@@ -84,5 +85,42 @@ describe("planReminders", () => {
 
   it("has nothing next when every reminder ahead was already fired", () => {
     expect(planReminders([at("ahead", 1000)], now, new Set(["ahead"])).next).toBeNull();
+  });
+});
+
+describe("reminders of dates", () => {
+  const aDate = (extra: Partial<Anniversary>): Anniversary => ({
+    id: "d1",
+    title: "Anna's birthday",
+    month: 3,
+    day: 24,
+    year: 1990,
+    kind: 0,
+    note: null,
+    sortOrder: 0,
+    lifeRoleId: null,
+    tasks: [{ id: "rt1", leadDays: 14, text: "", priority: 0, sortOrder: 0 }],
+    hiddenYears: [],
+    ...extra,
+  });
+  const days = (list: Anniversary[], first: string, last: string) =>
+    dateRemindersOf(list, new Date(`${first}T00:00`), new Date(`${last}T00:00`)).map((r) => [r.date, r.title, r.occurrenceDate, new Date(r.at).getHours()]);
+
+  it.each([
+    ["on its lead day, at nine, named after the date", [aDate({})], "2027-03-01", "2027-03-20", [["2027-03-10", "Anna's birthday", "2027-03-24", 9]]],
+    ["named by its own text when it has one", [aDate({ tasks: [{ id: "rt1", leadDays: 1, text: "Buy a present", priority: 0, sortOrder: 0 }] })], "2027-03-20", "2027-03-25", [["2027-03-23", "Buy a present", "2027-03-24", 9]]],
+    ["across the year's end", [aDate({ month: 1, day: 5 })], "2027-12-15", "2027-12-31", [["2027-12-22", "Anna's birthday", "2028-01-05", 9]]],
+    ["29 February in a common year falls on the 28th", [aDate({ month: 2, day: 29, tasks: [{ id: "rt1", leadDays: 0, text: "", priority: 0, sortOrder: 0 }] })], "2027-02-20", "2027-03-05", [["2027-02-28", "Anna's birthday", "2027-02-28", 9]]],
+    ["none in a hidden year", [aDate({ hiddenYears: [2027] })], "2027-03-01", "2027-03-20", []],
+    ["none outside the days asked for", [aDate({})], "2027-03-11", "2027-03-20", []],
+  ])("%s", (_, list, first, last, expected) => {
+    expect(days(list, first, last)).toEqual(expected);
+  });
+
+  it("a reminder of a date is known by its date, its reminder and the year, so a year's is shown once", () => {
+    const [first] = dateRemindersOf([aDate({})], new Date(2027, 2, 10), new Date(2027, 2, 10));
+    const [again] = dateRemindersOf([aDate({ title: "Renamed" })], new Date(2027, 2, 1), new Date(2027, 2, 12));
+    expect(again.key).toBe(first.key);
+    expect(planReminders([first], first.at + 1000, new Set([first.key])).fire).toEqual([]);
   });
 });

@@ -1,7 +1,8 @@
 // When the reminders of the cached week calendars are due, and which of them to show now. Pure: the tasks,
 // the moment and the keys already fired go in; what to show, what was missed and the next moment come out.
 
-import { bindingStart } from "@/planning/calendar";
+import { occurrencesInRange, type Anniversary } from "@/areas/dates";
+import { bindingStart, dateKeyOf, shiftDateKey } from "@/planning/calendar";
 import type { CalendarBinding, Task } from "@/planning/tasks";
 
 /** An all-day binding with a reminder is recalled at this local time of its day. */
@@ -23,6 +24,8 @@ export interface Reminder {
   time: string | null;
   /** The moment to show it, in epoch milliseconds. */
   at: number;
+  /** A date's reminder: the day of the date it recalls. */
+  occurrenceDate?: string;
 }
 
 /** The key of a binding's reminder; an occurrence of a rule is known by its rule, materialised or not. */
@@ -80,4 +83,35 @@ export function planReminders(reminders: readonly Reminder[], now: number, fired
     else plan.dropped.push(reminder);
   }
   return plan;
+}
+
+/** The longest lead a date's reminder may have that is looked for (a date is a year away at most). */
+const LONGEST_LEAD_DAYS = 366;
+
+/**
+ * The reminders of dates (a birthday's "14 days before") whose day falls from `first` to `last`: each on its
+ * day at `ALL_DAY_REMINDER_TIME`, the day the service makes the date's reminder task. Hidden years remind of
+ * nothing.
+ */
+export function dateRemindersOf(dates: readonly Anniversary[], first: Date, last: Date): Reminder[] {
+  const from = dateKeyOf(first);
+  const to = dateKeyOf(last);
+  const reach = new Date(last.getFullYear(), last.getMonth(), last.getDate() + LONGEST_LEAD_DAYS);
+  const out: Reminder[] = [];
+  for (const occurrence of occurrencesInRange(dates, first, reach)) {
+    occurrence.anniversary.tasks.forEach((task, index) => {
+      const day = shiftDateKey(occurrence.dateKey, -task.leadDays);
+      if (day < from || day > to) return;
+      out.push({
+        key: `date-${occurrence.anniversary.id}/${task.id ?? `lead-${index}`}/${occurrence.year}`,
+        taskId: task.id ?? "",
+        title: task.text.trim() || occurrence.anniversary.title,
+        date: day,
+        time: null,
+        at: bindingStart(day, ALL_DAY_REMINDER_TIME).getTime(),
+        occurrenceDate: occurrence.dateKey,
+      });
+    });
+  }
+  return out.sort((a, b) => a.at - b.at || a.key.localeCompare(b.key));
 }
