@@ -9,9 +9,26 @@ namespace orbela::api {
 namespace {
 
 using http::Status;
+
+struct GoogleChoice {
+  std::string message;
+};
+
+http::Response choice_answer(const GoogleChoice& choice) {
+  return answer(Status::conflict, boost::json::object{{"error", choice.message}, {"field", "replacePassword"}});
+}
 namespace out = json_out;
 
 constexpr http::RouteOptions kPublic{.access = http::Access::anyone, .blocking = true};
+// The conflict of a Google sign-in that met a password account names its way out: `replacePassword`.
+template <typename T>
+T unwrap_google(app::Result<T> result) {
+  if (!result && result.error().field == "replacePassword") {
+    throw GoogleChoice{result.error().message};
+  }
+  return unwrap(std::move(result));
+}
+
 constexpr http::RouteOptions kPassword{.access = http::Access::anyone, .blocking = true, .hashes_password = true};
 
 }  // namespace
@@ -54,7 +71,11 @@ void register_auth_routes(http::Router& router, Services& services) {
     auto body = ctx.body();
     auto credential = body.string("credential");
     bool replace = body.optional_boolean("replacePassword").value_or(false);
-    return answer(Status::ok, out::session(unwrap(sessions.google_sign_in(credential, replace))));
+    try {
+      return answer(Status::ok, out::session(unwrap_google(sessions.google_sign_in(credential, replace))));
+    } catch (const GoogleChoice& choice) {
+      return choice_answer(choice);
+    }
   }, kPublic);
 
   // Links Google to the signed-in account: how a password account's owner adds Google sign-in.
@@ -69,8 +90,12 @@ void register_auth_routes(http::Router& router, Services& services) {
     auto credential = body.string("credential");
     auto challenge = body.string("challenge");
     bool replace = body.optional_boolean("replacePassword").value_or(false);
-    auto code = unwrap(sessions.google_app_sign_in(credential, challenge, replace));
-    return answer(Status::ok, boost::json::object{{"code", code}});
+    try {
+      auto code = unwrap_google(sessions.google_app_sign_in(credential, challenge, replace));
+      return answer(Status::ok, boost::json::object{{"code", code}});
+    } catch (const GoogleChoice& choice) {
+      return choice_answer(choice);
+    }
   }, kPublic);
 
   // The desktop half: the session, once, for the verifier whose challenge was recorded and its code.

@@ -96,6 +96,7 @@ TEST_F(GoogleTest, APasswordAccountIsJoinedOnlyByItsProvenOwner) {
   auto refused = c.post("/api/auth/google", {{"credential", credential("sub-2", "paul@example.com")}});
   EXPECT_EQ(refused.status, 409);
   EXPECT_NE(refused.error().find("password"), std::string::npos) << refused.body;
+  EXPECT_EQ(str(refused.json(), "field"), "replacePassword");
   EXPECT_EQ(c.login("paul@example.com", "squatter password").status, 200) << "nothing was joined";
 
   auto taken = c.post("/api/auth/google",
