@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "auth/encoding.hpp"
+#include "store/api_keys.hpp"
 #include "store/clock.hpp"
 #include "store/sqlite/open.hpp"
 #include "tests/support/rs256.hpp"
@@ -227,6 +228,8 @@ TEST_F(GoogleSignInTest, NeverJoinsAPasswordAccountWhoseOwnerDidNotProveIt) {
   // Someone signs up first with Paul's address and a password of their own.
   auto squatter = auth.register_account("Paul@Example.com", "squatter password", "client");
   ASSERT_TRUE(squatter);
+  ASSERT_TRUE(store_->api_keys().create_api_key(squatter->account.id, "kept for later", "ob_x", "hash-of-key",
+                                                "2027-01-01T00:00:00Z"));
 
   auto refused = auth.google_sign_in(credential("sub-2", "paul@example.com"));
   ASSERT_FALSE(refused);
@@ -242,6 +245,7 @@ TEST_F(GoogleSignInTest, NeverJoinsAPasswordAccountWhoseOwnerDidNotProveIt) {
   EXPECT_FALSE(taken->account.password_hash);
   EXPECT_EQ(auth.login("paul@example.com", "squatter password", "c").error().kind, Kind::bad_credentials);
   EXPECT_FALSE(auth.refresh(squatter->refresh_token));
+  EXPECT_TRUE(store_->api_keys().list_api_keys(squatter->account.id)->empty()) << "assistant keys end too";
   EXPECT_TRUE(auth.refresh(taken->refresh_token));
   EXPECT_TRUE(auth.google_sign_in(credential("sub-2", "paul@example.com"))) << "bound now";
 }

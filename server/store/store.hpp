@@ -106,7 +106,7 @@ class Store {
   // The account of a Google subject: the one already bound to it, else the account with that (verified) address,
   // else a new account. One atomic step. An account found by address is bound to the subject only when it has no
   // password (nobody proved the address to it) or when `take_over` is set: its password is then removed and every
-  // refresh token and pending desktop sign-in of it revoked in the same step. A password account without
+  // refresh token, assistant key and pending desktop sign-in of it revoked in the same step. A password account without
   // `take_over` is a conflict whose message is kNeedsPasswordProof.
   virtual Result<Account> google_account(const std::string& google_sub, const std::string& username,
                                          const std::string& username_key, bool take_over, std::int64_t now) = 0;

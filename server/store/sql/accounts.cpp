@@ -80,6 +80,10 @@ Result<Account> SqlStore::google_account(const std::string& google_sub, const st
             tx.exec("UPDATE refresh_tokens SET revoked_at = $1 WHERE user_id = $2 AND revoked_at IS NULL", now,
                     by_address->id);
             tx.exec("DELETE FROM app_signins WHERE user_id = $1", by_address->id);
+            // Assistant keys are sessions too: whoever set the password may have made one.
+            tx.exec("DELETE FROM api_keys WHERE user_id = $1", by_address->id);
+            static const std::string advance = rules::advance_data_version("$1");
+            tx.exec(advance, by_address->id);
           }
           tx.exec("UPDATE accounts SET google_sub = $1, password_hash = NULL WHERE id = $2", google_sub,
                   by_address->id);
