@@ -10,6 +10,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
+import { LinkGoogle } from "./link-google";
 import { NewKeyDialog } from "./new-key-dialog";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
 
@@ -90,6 +91,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <LinkGoogle />
 
         <Section title={t("mcp.title")}>
           {() => (
