@@ -9,9 +9,26 @@ namespace orbela::api {
 namespace {
 
 using http::Status;
+
+struct GoogleChoice {
+  std::string message;
+};
+
+http::Response choice_answer(const GoogleChoice& choice) {
+  return answer(Status::conflict, boost::json::object{{"error", choice.message}, {"field", "replacePassword"}});
+}
 namespace out = json_out;
 
 constexpr http::RouteOptions kPublic{.access = http::Access::anyone, .blocking = true};
+// The conflict of a Google sign-in that met a password account names its way out: `replacePassword`.
+template <typename T>
+T unwrap_google(app::Result<T> result) {
+  if (!result && result.error().field == "replacePassword") {
+    throw GoogleChoice{result.error().message};
+  }
+  return unwrap(std::move(result));
+}
+
 constexpr http::RouteOptions kPassword{.access = http::Access::anyone, .blocking = true, .hashes_password = true};
 
 }  // namespace
@@ -48,24 +65,46 @@ void register_auth_routes(http::Router& router, Services& services) {
     return answer(Status::ok, boost::json::object{{"clientId", unwrap(sessions.google_client_id())}});
   }, {.access = http::Access::anyone, .blocking = false});
 
+  // A password account of the same address is a 409 (field `replacePassword`) unless the body sets
+  // `replacePassword`: the Google identity then takes the account over, revoking its password and sessions.
   router.post("/api/auth/google", [sessions](http::RequestContext& ctx) {
-    auto credential = ctx.body().string("credential");
-    return answer(Status::ok, out::session(unwrap(sessions.google_sign_in(credential))));
+    auto body = ctx.body();
+    auto credential = body.string("credential");
+    bool replace = body.optional_boolean("replacePassword").value_or(false);
+    try {
+      return answer(Status::ok, out::session(unwrap_google(sessions.google_sign_in(credential, replace))));
+    } catch (const GoogleChoice& choice) {
+      return choice_answer(choice);
+    }
   }, kPublic);
 
-  // The browser half of the desktop sign-in.
+  // Links Google to the signed-in account: how a password account's owner adds Google sign-in.
+  router.post("/api/me/google", [sessions](http::RequestContext& ctx) {
+    auto credential = ctx.body().string("credential");
+    return answer(Status::ok, out::account(unwrap(sessions.link_google(ctx.user_id, credential))));
+  }, {.access = http::Access::signed_in, .blocking = true});
+
+  // The browser half of the desktop sign-in: recorded once per challenge; answers the one-time code.
   router.post("/api/auth/google/app", [sessions](http::RequestContext& ctx) {
     auto body = ctx.body();
     auto credential = body.string("credential");
     auto challenge = body.string("challenge");
-    unwrap(sessions.google_app_sign_in(credential, challenge));
-    return no_content();
+    bool replace = body.optional_boolean("replacePassword").value_or(false);
+    try {
+      auto code = unwrap_google(sessions.google_app_sign_in(credential, challenge, replace));
+      return answer(Status::ok, boost::json::object{{"code", code}});
+    } catch (const GoogleChoice& choice) {
+      return choice_answer(choice);
+    }
   }, kPublic);
 
-  // The desktop half: the session, once, for the verifier whose challenge was recorded.
+  // The desktop half: the session, once, for the verifier whose challenge was recorded and its code.
   router.post("/api/auth/app/redeem", [sessions](http::RequestContext& ctx) {
-    auto verifier = ctx.body().string("verifier");
-    return answer(Status::ok, out::session(unwrap(sessions.redeem_app_sign_in(verifier))));
+    auto body = ctx.body();
+    auto verifier = body.string("verifier");
+    auto code = body.optional_string("code").value_or("");
+    return answer(Status::ok,
+                  out::session(unwrap(sessions.redeem_app_sign_in(verifier, code, ctx.client_address))));
   }, kPublic);
 }
 

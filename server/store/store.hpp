@@ -34,6 +34,9 @@ struct StoreError {
 template <typename T>
 using Result = std::expected<T, StoreError>;
 
+// The conflict message of a Google sign-in that meets a password account of the same address.
+inline constexpr const char* kNeedsPasswordProof = "password account";
+
 struct Account {
   std::int64_t id = 0;
   std::string username;
@@ -101,9 +104,15 @@ class Store {
   // is no such account. One indexed read: the request pipeline calls it on every signed-in request.
   virtual Result<std::int64_t> data_version(std::int64_t user_id) = 0;
   // The account of a Google subject: the one already bound to it, else the account with that (verified) address,
-  // which gets bound to it, else a new account. One atomic step.
+  // else a new account. One atomic step. An account found by address is bound to the subject only when it has no
+  // password (nobody proved the address to it) or when `take_over` is set: its password is then removed and every
+  // refresh token, assistant key and pending desktop sign-in of it revoked in the same step. A password account without
+  // `take_over` is a conflict whose message is kNeedsPasswordProof.
   virtual Result<Account> google_account(const std::string& google_sub, const std::string& username,
-                                         const std::string& username_key) = 0;
+                                         const std::string& username_key, bool take_over, std::int64_t now) = 0;
+  // Binds the subject to the signed-in account `user_id`. Conflict when the subject belongs to another account
+  // or the account is bound to another subject.
+  virtual Result<Account> link_google(std::int64_t user_id, const std::string& google_sub) = 0;
 
   // Refresh tokens (only hashes are stored).
   virtual Result<void> add_refresh_token(const NewRefreshToken& token) = 0;
@@ -113,12 +122,14 @@ class Store {
                                                 std::int64_t now) = 0;
 
   // Desktop sign-in handshake.
-  // Records that `user_id` signed in for `challenge`. The same user may record it again; another user gets
-  // a conflict. Expired records are cleared on the way.
-  virtual Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
-                                         std::int64_t expires_at) = 0;
-  // Takes the user of an unexpired, unredeemed challenge and marks it redeemed; not_found otherwise.
-  virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) = 0;
+  // Records that `user_id` signed in for `challenge`, with the hash of the one-time code that redeems it. A
+  // challenge is recorded once: any second recording is a conflict. Expired records are cleared on the way.
+  virtual Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id,
+                                         const std::string& code_hash, std::int64_t now, std::int64_t expires_at) = 0;
+  // Takes the user of an unexpired, unredeemed challenge whose code hash matches and marks it redeemed;
+  // not_found otherwise. A wrong code counts against the challenge; after `max_wrong_codes` of them it is dropped.
+  virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, const std::string& code_hash,
+                                                 std::int64_t now, int max_wrong_codes) = 0;
 };
 
 }  // namespace orbela::store

@@ -1,12 +1,15 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
+import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { resetConnectionStateForTests } from "./api";
 import { AuthProvider, isTestAccount, needsOnboarding, readErrorMessage, useAuth } from "./auth";
 import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
 import { setOnline } from "./online";
+import { useGoogleTakeOver } from "./google-take-over";
 import { createQueryClient } from "./query-client";
 
 setupMockServer();
@@ -171,6 +174,49 @@ describe("sign-in operations", () => {
     renderActions((auth) => (operation === "loginWithGoogle" ? auth.loginWithGoogle("cred") : auth[operation]("a@b.cd", "password1")));
     await waitFor(() => expect(document.title).toBe(message));
     expect(localStorage.getItem("auth_token")).toBeNull();
+  });
+
+  it("a Google sign-in that meets a password account offers the take-over, sent only when chosen", async () => {
+    const bodies: unknown[] = [];
+    server.use(
+      http.post(`${API_BASE_URL}/auth/google`, async ({ request }) => {
+        const body = (await request.json()) as { replacePassword?: boolean };
+        bodies.push(body);
+        return body.replacePassword
+          ? HttpResponse.json({ token: "t", refreshToken: "r", username: "paul@example.com", onboardedAt: null })
+          : HttpResponse.json({ error: "This email already has an account with a password.", field: "replacePassword" }, { status: 409 });
+      }),
+    );
+    function TakeOver() {
+      const { loginWithGoogle } = useAuth();
+      const [error, setError] = useState("");
+      const google = async (run: () => Promise<unknown>) => {
+        setError("");
+        await run().catch((caught: Error) => setError(caught.message));
+      };
+      const { signIn, choice } = useGoogleTakeOver(google, loginWithGoogle);
+      return (
+        <>
+          <button onClick={() => void signIn("cred")}>Google</button>
+          <p role="alert">{error}</p>
+          {choice}
+        </>
+      );
+    }
+    render(
+      <QueryClientProvider client={createQueryClient()}>
+        <AuthProvider>
+          <TakeOver />
+        </AuthProvider>
+      </QueryClientProvider>,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Google" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This email already has an account with a password.");
+    expect(localStorage.getItem("auth_token")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Continue with Google and remove the password" }));
+    await waitFor(() => expect(localStorage.getItem("auth_username")).toBe("paul@example.com"));
+    expect(bodies).toEqual([{ credential: "cred" }, { credential: "cred", replacePassword: true }]);
+    expect(screen.queryByRole("button", { name: /remove the password/ })).not.toBeInTheDocument();
   });
 
   it("Google sign-in without a user name in the answer stores an empty name", async () => {

@@ -46,15 +46,17 @@ class SqlStore : public Store {
   Result<Account> find_account_by_key(const std::string& username_key) override;
   Result<std::int64_t> data_version(std::int64_t user_id) override;
   Result<Account> google_account(const std::string& google_sub, const std::string& username,
-                                 const std::string& username_key) override;
+                                 const std::string& username_key, bool take_over, std::int64_t now) override;
+  Result<Account> link_google(std::int64_t user_id, const std::string& google_sub) override;
 
   Result<void> add_refresh_token(const NewRefreshToken& token) override;
   Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                         std::int64_t now) override;
 
-  Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
-                                 std::int64_t expires_at) override;
-  Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) override;
+  Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, const std::string& code_hash,
+                                 std::int64_t now, std::int64_t expires_at) override;
+  Result<std::int64_t> redeem_app_signin(const std::string& challenge, const std::string& code_hash,
+                                         std::int64_t now, int max_wrong_codes) override;
 
  protected:
   // `db` outlives the store (a base or member constructed before it).

@@ -99,16 +99,19 @@ TEST(Accounts, LoginAnswersOneGenericMessage) {
   EXPECT_EQ(unknown.error(), wrong.error());
 }
 
-TEST(Accounts, RepeatedFailuresAreLimited) {
+TEST(Accounts, RepeatedFailuresPauseTheirClient) {
   ServerProcess server({.args = {"--login-attempts", "3", "--login-client-attempts", "100"}});
   auto c = server.client();
   ASSERT_EQ(c.register_account("ann@example.com", "long enough").status, 201);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(c.login("ann@example.com", "guess " + std::to_string(i)).status, 401);
 
+  // A pause of two seconds, measured in whole seconds: at least one of them is still to come.
   auto limited = c.login("ann@example.com", "long enough");
   EXPECT_EQ(limited.status, 429);
-  EXPECT_EQ(limited.error(), "Too many sign-in attempts. Try again in 15 minutes.");
-  EXPECT_GT(std::stoi(limited.header("retry-after")), 0);
+  EXPECT_EQ(limited.error().rfind("Too many sign-in attempts. Try again in ", 0), 0u) << limited.body;
+  int retry = std::stoi(limited.header("retry-after"));
+  EXPECT_GE(retry, 1);
+  EXPECT_LE(retry, 2);
   EXPECT_EQ(c.register_account("bob@example.com", "long enough").status, 201);
   EXPECT_EQ(c.login("bob@example.com", "long enough").status, 200) << "only that address is paused";
 }

@@ -51,6 +51,7 @@ function tokensService(initial: ApiKey[], create: (name: string) => Response) {
 }
 
 async function openSettings() {
+  server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ error: "not configured" }, { status: 404 })));
   localStorage.setItem("auth_token", tokenExpiringIn(3600));
   localStorage.setItem("auth_refresh_token", "refresh");
   localStorage.setItem("auth_username", "ada@example.com");

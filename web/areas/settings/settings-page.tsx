@@ -10,6 +10,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
+import { LinkGoogle } from "./link-google";
 import { NewKeyDialog } from "./new-key-dialog";
 import { NotificationsRow } from "./notifications-row";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
@@ -93,6 +94,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <LinkGoogle />
 
         <Section title={t("mcp.title")}>
           {() => (
