@@ -10,6 +10,7 @@ import { AuthProvider, isTestAccount, needsOnboarding, readErrorMessage, useAuth
 import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
 import { setOnline } from "./online";
 import { useGoogleTakeOver } from "./google-take-over";
+import { I18nProvider } from "./i18n";
 import { createQueryClient } from "./query-client";
 
 setupMockServer();
@@ -204,11 +205,13 @@ describe("sign-in operations", () => {
       );
     }
     render(
-      <QueryClientProvider client={createQueryClient()}>
-        <AuthProvider>
-          <TakeOver />
-        </AuthProvider>
-      </QueryClientProvider>,
+      <I18nProvider initialLocale="en">
+        <QueryClientProvider client={createQueryClient()}>
+          <AuthProvider>
+            <TakeOver />
+          </AuthProvider>
+        </QueryClientProvider>
+      </I18nProvider>,
     );
     await userEvent.click(screen.getByRole("button", { name: "Google" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("This email already has an account with a password.");

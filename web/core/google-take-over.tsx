@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Button } from "@/ui/button";
 import { PasswordAccountError } from "./auth";
+import { useT } from "./i18n";
 
 /**
  * A Google sign-in that may meet a password account of the same address. The service then joins nothing and says
@@ -11,6 +12,7 @@ export function useGoogleTakeOver(
   google: (run: () => Promise<unknown>) => Promise<void>,
   loginWithGoogle: (credential: string, replacePassword?: boolean) => Promise<void>,
 ) {
+  const { t } = useT();
   const [pending, setPending] = useState<string | null>(null);
 
   const signIn = (credential: string, replacePassword = false) =>
@@ -26,7 +28,7 @@ export function useGoogleTakeOver(
 
   const choice = pending ? (
     <Button type="button" variant="outlined" className="w-full" onClick={() => void signIn(pending, true)}>
-      Continue with Google and remove the password
+      {t("signIn.google.takeOver")}
     </Button>
   ) : null;
 

@@ -1,15 +1,15 @@
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
+import { useT } from "@/core/i18n";
 import { activeSignInLabel, enterSignInCode, onActiveSignInChange } from "./browser-sign-in";
-
-const REFUSED = "That code did not sign you in. Check it and try again.";
 
 /**
  * The waiting window's way in when the browser page's link does not reach it: the user types the code that the
  * page shows. The label of the sign-in under way is shown so that it can be matched with the page.
  */
 export function SignInCodeField() {
+  const { t } = useT();
   const label = useSyncExternalStore(onActiveSignInChange, activeSignInLabel, () => null);
   const [code, setCode] = useState("");
   const [busy, setBusy] = useState(false);
@@ -24,17 +24,17 @@ export function SignInCodeField() {
     setError("");
     const accepted = await enterSignInCode(code);
     setBusy(false);
-    if (!accepted) setError(REFUSED);
+    if (!accepted) setError(t("signIn.code.refused"));
   };
 
   return (
     <form className="grid w-full gap-1.5 text-xs text-muted-foreground" onSubmit={(e) => void submit(e)}>
       <p>
-        Sign-in <span className="font-mono">{label}</span>. If the app does not sign in by itself, type the code from the browser page:
+        {t("signIn.code.intro", { name: label })}
       </p>
       <div className="flex gap-2">
         <Input
-          aria-label="Code from the browser"
+          aria-label={t("signIn.code.field")}
           autoComplete="one-time-code"
           spellCheck={false}
           value={code}
@@ -42,7 +42,7 @@ export function SignInCodeField() {
           className="font-mono uppercase"
         />
         <Button type="submit" variant="outlined" disabled={busy || !code.trim()}>
-          Use code
+          {t("signIn.code.use")}
         </Button>
       </div>
       {error ? (

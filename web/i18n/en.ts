@@ -620,6 +620,16 @@ export const en = {
   "review.balanceHours": "{n} h",
   "review.balanceShowTable": "Show as table",
   "review.balanceShowChart": "Show as chart",
+  // sign-in by code from the browser, Google taking over a password account, linking Google
+  "signIn.code.intro": "Sign-in {name}. If the app does not sign in by itself, type the code from the browser page:",
+  "signIn.code.field": "Code from the browser",
+  "signIn.code.use": "Use code",
+  "signIn.code.refused": "That code did not sign you in. Check it and try again.",
+  "signIn.google.takeOver": "Continue with Google and remove the password",
+  "settings.linkGoogle.title": "Link Google",
+  "settings.linkGoogle.text": "Sign in with Google as well as with your password.",
+  "settings.linkGoogle.done": "Google is linked: you can now sign in with Google as well as with your password.",
+  "settings.linkGoogle.failed": "Linking Google failed",
 } as const;
 
 export type MessageKey = keyof typeof en;

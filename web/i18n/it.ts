@@ -622,4 +622,14 @@ export const it: Record<MessageKey, string> = {
   "review.balanceHours": "{n} h",
   "review.balanceShowTable": "Mostra come tabella",
   "review.balanceShowChart": "Mostra come grafico",
+  // sign-in by code from the browser, Google taking over a password account, linking Google
+  "signIn.code.intro": "Accesso {name}. Se l'app non accede da sola, scrivi il codice della pagina nel browser:",
+  "signIn.code.field": "Codice dal browser",
+  "signIn.code.use": "Usa il codice",
+  "signIn.code.refused": "Con questo codice l'accesso non è riuscito. Controllalo e riprova.",
+  "signIn.google.takeOver": "Continua con Google e rimuovi la password",
+  "settings.linkGoogle.title": "Collega Google",
+  "settings.linkGoogle.text": "Accedi con Google oltre che con la password.",
+  "settings.linkGoogle.done": "Google è collegato: ora puoi accedere con Google oltre che con la password.",
+  "settings.linkGoogle.failed": "Collegamento a Google non riuscito",
 };

@@ -622,4 +622,14 @@ export const ru: Record<MessageKey, string> = {
   "review.balanceHours": "{n} ч",
   "review.balanceShowTable": "Показать таблицей",
   "review.balanceShowChart": "Показать графиком",
+  // sign-in by code from the browser, Google taking over a password account, linking Google
+  "signIn.code.intro": "Вход {name}. Если приложение не войдёт само, введите код со страницы в браузере:",
+  "signIn.code.field": "Код из браузера",
+  "signIn.code.use": "Ввести код",
+  "signIn.code.refused": "С этим кодом войти не удалось. Проверьте его и попробуйте ещё раз.",
+  "signIn.google.takeOver": "Продолжить с Google и удалить пароль",
+  "settings.linkGoogle.title": "Привязать Google",
+  "settings.linkGoogle.text": "Входите через Google, а также по паролю.",
+  "settings.linkGoogle.done": "Google привязан: теперь можно входить и через Google, и по паролю.",
+  "settings.linkGoogle.failed": "Не удалось привязать Google",
 };

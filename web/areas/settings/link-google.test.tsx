@@ -1,3 +1,4 @@
+import { I18nProvider } from "@/core/i18n";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
@@ -67,9 +68,11 @@ describe("Link Google", () => {
     localStorage.setItem("auth_refresh_token", "refresh");
     googleLoads("id-token-9");
     render(
-      <ThemeProvider>
-        <LinkGoogle />
-      </ThemeProvider>,
+      <I18nProvider initialLocale="en">
+        <ThemeProvider>
+          <LinkGoogle />
+        </ThemeProvider>
+      </I18nProvider>,
     );
     await scriptLoads();
     await userEvent.click(await screen.findByRole("button", { name: "Continue with Google" }));
@@ -86,9 +89,11 @@ describe("Link Google", () => {
       }),
     );
     render(
-      <ThemeProvider>
-        <LinkGoogle />
-      </ThemeProvider>,
+      <I18nProvider initialLocale="en">
+        <ThemeProvider>
+          <LinkGoogle />
+        </ThemeProvider>
+      </I18nProvider>,
     );
     await waitFor(() => expect(asked).toBe(true));
     expect(screen.queryByRole("heading", { name: "Link Google" })).not.toBeInTheDocument();

@@ -4,8 +4,7 @@ import { readErrorMessage } from "@/core/auth";
 import { fetchGoogleClientId, knownGoogleClientId } from "@/core/google-client";
 import { BrowserGoogleButton } from "@/core/google-sign-in";
 import { isDesktopHost } from "@/core/host";
-
-const FAILED = "Linking Google failed";
+import { useT } from "@/core/i18n";
 
 /**
  * "Link Google": how the owner of a password account, signed in with the password, adds Google sign-in. The service
@@ -13,6 +12,8 @@ const FAILED = "Linking Google failed";
  * Google sign-in (the desktop window signs in with Google through the system browser instead).
  */
 export function LinkGoogle() {
+  const { t } = useT();
+  const failed = t("settings.linkGoogle.failed");
   const [clientId, setClientId] = useState<string | null>(knownGoogleClientId);
   const [state, setState] = useState<{ kind: "idle" | "linking" | "linked" } | { kind: "failed"; message: string }>({ kind: "idle" });
   const [unavailable, setUnavailable] = useState(false);
@@ -36,25 +37,25 @@ export function LinkGoogle() {
     try {
       const response = await apiRequest("/me/google", { method: "POST", body: JSON.stringify({ credential }) });
       if (!response.ok) {
-        setState({ kind: "failed", message: await readErrorMessage(response, FAILED) });
+        setState({ kind: "failed", message: await readErrorMessage(response, failed) });
         return;
       }
       setState({ kind: "linked" });
     } catch (caught) {
-      setState({ kind: "failed", message: caught instanceof Error && caught.message ? caught.message : FAILED });
+      setState({ kind: "failed", message: caught instanceof Error && caught.message ? caught.message : failed });
     }
   };
 
   return (
-    <section aria-label="Link Google" className="grid gap-2">
-      <h2 className="text-sm font-medium">Link Google</h2>
+    <section aria-label={t("settings.linkGoogle.title")} className="grid gap-2">
+      <h2 className="text-sm font-medium">{t("settings.linkGoogle.title")}</h2>
       {state.kind === "linked" ? (
         <p role="status" className="text-sm text-muted-foreground">
-          Google is linked: you can now sign in with Google as well as with your password.
+          {t("settings.linkGoogle.done")}
         </p>
       ) : (
         <>
-          <p className="text-sm text-muted-foreground">Sign in with Google as well as with your password.</p>
+          <p className="text-sm text-muted-foreground">{t("settings.linkGoogle.text")}</p>
           <BrowserGoogleButton clientId={clientId} text="continue_with" onCredential={(c) => void link(c)} onUnavailable={() => setUnavailable(true)} />
           {state.kind === "failed" ? (
             <p role="alert" className="text-sm text-destructive">
