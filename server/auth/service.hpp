@@ -89,6 +89,7 @@ class AuthService {
 
   store::Store& store_;
   TokenSigner signer_;
+  std::string renewal_key_;  // keys the replacement of a refresh token, derived from the token secret
   AuthSettings settings_;
   std::unique_ptr<GoogleVerifier> google_;
   std::unique_ptr<store::AttemptCounter> per_address_;
