@@ -7,6 +7,7 @@ import {
   isOnboardedAt,
   parseSession,
   readStoredAccount,
+  revokeRefreshToken,
   storeSession,
   subscribeAccount,
   type AccountState,
@@ -19,7 +20,8 @@ export interface AuthValue extends AccountState {
   register: (email: string, password: string) => Promise<void>;
   loginWithGoogle: (credential: string) => Promise<void>;
   loginWithGoogleApp: (signal: AbortSignal) => Promise<void>;
-  logout: () => void;
+  /** Signs out here, and tells the service to end this session (with `everywhere`, every session). */
+  logout: (options?: { everywhere?: boolean }) => void;
   markOnboarded: () => void;
 }
 
@@ -149,7 +151,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     storeSession(session, session.username ?? "");
   }, []);
 
-  const logout = useCallback(() => {
+  const logout = useCallback((options?: { everywhere?: boolean }) => {
+    const refreshToken = readKey(StorageKey.authRefreshToken);
+    if (refreshToken) revokeRefreshToken(refreshToken, options?.everywhere === true);
     clearSession();
     queryClient.clear();
     setState({ username: null, token: null, isLoading: false });

@@ -15,10 +15,11 @@ export interface KeyRowProps {
   onRevoke: () => void;
 }
 
-/** One assistant key: its name, its first characters and when it was made and last used. */
+/** One assistant key: its name, its first characters, when it was made and last used, and when it expires. */
 export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
   const { t, locale } = useT();
   const lastUsed = apiKey.lastUsedAt ? keyDate(apiKey.lastUsedAt, locale) : t("mcp.neverUsed");
+  const expiry = apiKey.expiresAt ? new Date(apiKey.expiresAt).getTime() : Number.NaN;
   return (
     <li className="flex items-center gap-3 px-3 py-2">
       <KeyRound aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
@@ -30,6 +31,18 @@ export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
           {t("mcp.created")} {keyDate(apiKey.createdAt, locale)}
           {" · "}
           {t("mcp.lastUsed")} {lastUsed}
+          {Number.isNaN(expiry) ? null : (
+            <>
+              {" · "}
+              {expiry <= Date.now() ? (
+                <span className="text-destructive">{t("mcp.expired")}</span>
+              ) : (
+                <>
+                  {t("mcp.expires")} {keyDate(apiKey.expiresAt!, locale)}
+                </>
+              )}
+            </>
+          )}
         </p>
       </div>
       <Button variant="plain" size="icon" className="size-8 text-muted-foreground hover:text-destructive" aria-label={t("mcp.revoke")} onClick={onRevoke}>
