@@ -14,7 +14,10 @@ namespace {
 
 using Kind = AuthError::Kind;
 
-AuthError internal(const store::StoreError& e) { return {Kind::internal, e.message}; }
+AuthError internal(const store::StoreError& e) {
+  if (e.kind == store::StoreError::Kind::unavailable) return {Kind::unreachable, e.message};
+  return {Kind::internal, e.message};
+}
 
 std::string new_refresh_token() { return base64url_encode(random_bytes(32)); }
 std::string hash_refresh_token(std::string_view token) { return to_hex(sha256(token)); }

@@ -47,6 +47,7 @@ struct AuthError {
     not_found,        // 404
     conflict,         // 409
     unavailable,      // 404: a feature that is not configured
+    unreachable,      // 503: the database cannot be reached for the moment
     internal,         // 500
   };
   Kind kind;

@@ -66,8 +66,11 @@ TEST(DatabaseOutage, AnswersServiceUnavailableWithRetryAfterAndRecoversWithoutRe
     EXPECT_FALSE(write.error().empty());
     EXPECT_EQ(write.body.find("Internal error"), std::string::npos);
   }
+  // A renewal and a sign-in meet the same outage: 503, so no session ends.
   auto renewal = ann.client().refresh(str(ann.session(), "refreshToken"));
-  EXPECT_NE(renewal.status, 401) << "an outage ends no session";
+  EXPECT_EQ(renewal.status, 503) << renewal.body;
+  EXPECT_FALSE(renewal.header("retry-after").empty());
+  EXPECT_EQ(ann.client().login("ann@example.com", "long enough password").status, 503);
   EXPECT_EQ(count(server.error_output(), "unreachable"), 1u) << server.error_output();
 
   cluster.resume();
