@@ -311,9 +311,8 @@ describe("renewal across tabs", () => {
     serve(rec);
     signIn(tokenExpiringIn(30));
     const otherTab = new BroadcastChannel(RENEWAL_LOCK);
-    // This tab's channel opens with its first renewal; an announcement before it is not heard, so open it first.
-    const warmUp = apiRequest("/me");
-    await warmUp;
+    // This tab listens from its first request on (which here renews, with no other tab around).
+    await apiRequest("/me");
     expect(rec.count("/auth/refresh")).toBe(1);
     localStorage.setItem("auth_token", tokenExpiringIn(30));
 

@@ -160,10 +160,15 @@ function channel(): BroadcastChannel | null {
   return handoverChannel;
 }
 
+function webLocks(): LockManager | undefined {
+  const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
+  return locks && typeof locks.request === "function" ? locks : undefined;
+}
+
 /** Runs `step` while no other tab of this browser renews. */
 async function oneTabAtATime<T>(step: () => Promise<T>): Promise<T> {
-  const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
-  if (locks && typeof locks.request === "function") return locks.request(RENEWAL_LOCK, step);
+  const locks = webLocks();
+  if (locks) return locks.request(RENEWAL_LOCK, step);
   const ch = channel();
   if (!ch) return step();
   if (othersRenewal) await othersRenewal.done;
@@ -246,6 +251,8 @@ function requestHeaders(callerHeaders: HeadersInit | undefined, token: string | 
  * ServerUnreachableError on a network failure or time-out, or the caller's own cancellation error.
  */
 export async function apiRequest(path: string, options: RequestInit = {}): Promise<Response> {
+  // Without Web Locks, listen for the other tabs' renewals from the first request on.
+  if (!webLocks()) channel();
   let token = readKey(StorageKey.authToken);
   let renewal: RefreshOutcome["kind"] | null = null;
   if (token && isTokenExpiring(token, RENEWAL_MARGIN_MS)) {

@@ -93,6 +93,11 @@ Result<void> SqlStore::add_refresh_token(const NewRefreshToken& t) {
         "INSERT INTO refresh_chains (chain_id, user_id, created_at, renewed_at) VALUES ($1, $2, $3, $3) "
         "ON CONFLICT (chain_id) DO NOTHING",
         t.chain_id, t.user_id, t.created_at);
+    // The account's devices whose sessions have all run out or been revoked are of no more use to it.
+    tx.exec(
+        "DELETE FROM refresh_chains WHERE user_id = $1 AND chain_id <> $2 AND NOT EXISTS (SELECT 1 FROM "
+        "refresh_tokens t WHERE t.chain_id = refresh_chains.chain_id AND t.revoked_at IS NULL AND t.expires_at > $3)",
+        t.user_id, t.chain_id, t.created_at);
     return {};
   });
 }
