@@ -1,5 +1,7 @@
 #include "auth/service.hpp"
 
+#include <sodium.h>
+
 #include <cstdio>
 
 #include "auth/email.hpp"
@@ -12,10 +14,24 @@ namespace {
 
 using Kind = AuthError::Kind;
 
-AuthError internal(const store::StoreError& e) { return {Kind::internal, e.message}; }
+AuthError internal(const store::StoreError& e) {
+  if (e.kind == store::StoreError::Kind::unavailable) return {Kind::unreachable, e.message};
+  return {Kind::internal, e.message};
+}
 
 std::string new_refresh_token() { return base64url_encode(random_bytes(32)); }
 std::string hash_refresh_token(std::string_view token) { return to_hex(sha256(token)); }
+
+// The token that replaces `token` on renewal: an HMAC of it, so that presenting the same token twice in quick
+// succession names the same replacement (the store keeps only its hash), and nobody without the key can work it out.
+std::string replacement_of(const std::string& key, std::string_view token) {
+  unsigned char out[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_state state;
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(token.data()), token.size());
+  crypto_auth_hmacsha256_final(&state, out);
+  return base64url_encode(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
+}
 
 bool is_base64url(std::string_view s) {
   for (char c : s) {
@@ -85,6 +101,7 @@ AuthService::AuthService(store::Store& store, std::string_view token_secret, Aut
                          Clock clock)
     : store_(store),
       signer_(token_secret),
+      renewal_key_(sha256(std::string("refresh-token renewal:") + std::string(token_secret))),
       settings_(settings),
       google_(std::move(google)),
       clock_(clock ? clock : store::now_seconds),
@@ -102,10 +119,11 @@ const std::string& AuthService::dummy_hash() {
 AuthResult<Session> AuthService::start_session(const store::Account& account) {
   std::int64_t now = this->now();
   std::string refresh = new_refresh_token();
+  std::string chain = to_hex(random_bytes(16));
   auto added = store_.add_refresh_token(store::NewRefreshToken{
-      account.id, to_hex(random_bytes(16)), hash_refresh_token(refresh), now, now + settings_.refresh_token_ttl});
+      account.id, chain, hash_refresh_token(refresh), now, now + settings_.refresh_token_ttl});
   if (!added) return std::unexpected(internal(added.error()));
-  return Session{signer_.sign(account.id, now, now + settings_.access_token_ttl), std::move(refresh), account};
+  return Session{signer_.sign(account.id, now, now + settings_.access_token_ttl, chain), std::move(refresh), account};
 }
 
 AuthResult<Session> AuthService::register_account(std::string_view username, std::string_view password,
@@ -178,7 +196,7 @@ AuthResult<Session> AuthService::login(std::string_view username, std::string_vi
 AuthResult<Session> AuthService::refresh(std::string_view refresh_token) {
   if (refresh_token.empty() || refresh_token.size() > 256) return std::unexpected(kRejectedRefresh);
   std::int64_t now = this->now();
-  std::string replacement = new_refresh_token();
+  std::string replacement = replacement_of(renewal_key_, refresh_token);
   auto rotation = store_.rotate_refresh_token(
       hash_refresh_token(refresh_token),
       store::NewRefreshToken{0, "", hash_refresh_token(replacement), now, now + settings_.refresh_token_ttl}, now);
@@ -186,7 +204,8 @@ AuthResult<Session> AuthService::refresh(std::string_view refresh_token) {
   if (rotation->outcome != store::RotateOutcome::rotated) return std::unexpected(kRejectedRefresh);
   auto account = store_.find_account(rotation->user_id);
   if (!account) return std::unexpected(kRejectedRefresh);
-  return Session{signer_.sign(account->id, now, now + settings_.access_token_ttl), std::move(replacement), *account};
+  return Session{signer_.sign(account->id, now, now + settings_.access_token_ttl, rotation->chain_id),
+                 std::move(replacement), *account};
 }
 
 AuthResult<GoogleIdentity> AuthService::google_identity(std::string_view credential) {

@@ -52,6 +52,7 @@ struct AuthError {
     not_found,        // 404
     conflict,         // 409
     unavailable,      // 404: a feature that is not configured
+    unreachable,      // 503: the database cannot be reached for the moment
     internal,         // 500
   };
   Kind kind;
@@ -114,6 +115,7 @@ class AuthService {
 
   store::Store& store_;
   TokenSigner signer_;
+  std::string renewal_key_;  // keys the replacement of a refresh token, derived from the token secret
   AuthSettings settings_;
   std::unique_ptr<GoogleVerifier> google_;
   Clock clock_;

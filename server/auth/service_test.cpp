@@ -116,6 +116,7 @@ TEST_F(AuthServiceTest, ReuseRevokesOnlyItsOwnChain) {
   ASSERT_TRUE(laptop && phone);
   auto laptop2 = auth.refresh(laptop->refresh_token);
   ASSERT_TRUE(laptop2);
+  ASSERT_TRUE(auth.refresh(laptop2->refresh_token));
   EXPECT_FALSE(auth.refresh(laptop->refresh_token));  // replay on the laptop's chain
   EXPECT_TRUE(auth.refresh(phone->refresh_token));    // the phone's session lives on
 }

@@ -16,9 +16,10 @@ namespace orbela::store {
 //  invalid:   the request names, in one of its fields, a record the user does not have (a linked id);
 //             `field` names that field ("roleIds[1]") and the message is the whole sentence.
 //  conflict:  the write would break a uniqueness rule (a name another live record holds).
+//  unavailable: the database cannot be reached (refused, lost, cannot connect); worth trying again shortly.
 //  internal:  anything else; the message is for the log only.
 struct StoreError {
-  enum class Kind { not_found, conflict, invalid, internal };
+  enum class Kind { not_found, conflict, invalid, unavailable, internal };
   Kind kind;
   std::string message;
   std::string field{};
@@ -28,6 +29,7 @@ struct StoreError {
   static StoreError invalid(std::string field, std::string m) {
     return {Kind::invalid, std::move(m), std::move(field)};
   }
+  static StoreError unavailable(std::string m) { return {Kind::unavailable, std::move(m)}; }
   static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
 };
 
@@ -68,9 +70,13 @@ enum class RotateOutcome {
   reused,   // the token had already been rotated: the whole chain is now revoked
 };
 
+// How long a just-rotated refresh token may be presented again for the same replacement.
+constexpr std::int64_t kRenewalGrace = 10;
+
 struct Rotation {
   RotateOutcome outcome = RotateOutcome::unknown;
   std::int64_t user_id = 0;  // set when rotated
+  std::string chain_id;      // set when rotated
 };
 
 class TaskRepository;         // store/tasks.hpp
@@ -80,6 +86,7 @@ class TrashRepository;        // store/trash.hpp
 class OnboardingRepository;   // store/onboarding.hpp
 class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
+class SessionRepository;      // store/sessions.hpp
 
 class Store {
  public:
@@ -93,6 +100,7 @@ class Store {
   virtual OnboardingRepository& onboarding() = 0;
   virtual ApiKeyRepository& api_keys() = 0;
   virtual FeedbackRepository& feedback() = 0;
+  virtual SessionRepository& sessions() = 0;
 
   // Accounts.
   // Conflict when the username key is taken.
@@ -116,8 +124,11 @@ class Store {
 
   // Refresh tokens (only hashes are stored).
   virtual Result<void> add_refresh_token(const NewRefreshToken& token) = 0;
+  // Adding a token that starts a chain records the chain as a signed-in device (store/sessions.hpp).
   // Replaces the current token `old_hash` of its chain by `replacement` (whose user and chain are taken from the
-  // old one). A token presented twice revokes its chain.
+  // old one). A token presented twice revokes its chain, except within kRenewalGrace seconds of its rotation with
+  // the same replacement it was rotated to (a second tab of one browser renewing at the same moment): that answers
+  // `rotated` again and stores nothing.
   virtual Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                                 std::int64_t now) = 0;
 

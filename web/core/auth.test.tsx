@@ -228,4 +228,26 @@ describe("sign-in operations", () => {
     await waitFor(() => expect(document.title).toBe("ok"));
     expect(localStorage.getItem("auth_username")).toBe("");
   });
+
+  it("logout forgets the session at once and asks the service to end it, without waiting for the answer", async () => {
+    localStorage.setItem("auth_token", tokenExpiringIn(3600));
+    localStorage.setItem("auth_refresh_token", "refresh-here");
+    localStorage.setItem("auth_username", "ada@example.com");
+    const sent: unknown[] = [];
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    server.use(
+      http.post(`${API_BASE_URL}/auth/logout`, async ({ request }) => {
+        sent.push(await request.json());
+        await held;
+        return new HttpResponse(null, { status: 204 });
+      }),
+    );
+    renderActions(async (auth) => auth.logout());
+    await waitFor(() => expect(document.title).toBe("ok"));
+    expect(localStorage.getItem("auth_refresh_token")).toBeNull();
+    expect(localStorage.getItem("auth_token")).toBeNull();
+    await waitFor(() => expect(sent).toEqual([{ refreshToken: "refresh-here" }]));
+    answer();
+  });
 });

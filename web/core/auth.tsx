@@ -7,6 +7,7 @@ import {
   isOnboardedAt,
   parseSession,
   readStoredAccount,
+  revokeRefreshToken,
   storeSession,
   subscribeAccount,
   type AccountState,
@@ -20,7 +21,8 @@ export interface AuthValue extends AccountState {
   /** `replacePassword`: let Google take over a password account of the same address (its password and sessions end). */
   loginWithGoogle: (credential: string, replacePassword?: boolean) => Promise<void>;
   loginWithGoogleApp: (signal: AbortSignal) => Promise<void>;
-  logout: () => void;
+  /** Signs out here, and tells the service to end this session (with `everywhere`, every session). */
+  logout: (options?: { everywhere?: boolean }) => void;
   markOnboarded: () => void;
 }
 
@@ -160,7 +162,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     storeSession(session, session.username ?? "");
   }, []);
 
-  const logout = useCallback(() => {
+  const logout = useCallback((options?: { everywhere?: boolean }) => {
+    const refreshToken = readKey(StorageKey.authRefreshToken);
+    if (refreshToken) revokeRefreshToken(refreshToken, options?.everywhere === true);
     clearSession();
     queryClient.clear();
     setState({ username: null, token: null, isLoading: false });

@@ -459,6 +459,21 @@ export const en = {
   "mcp.neverUsed": "never used",
   "mcp.revoke": "Revoke",
   "mcp.revokeConfirm": "Revoke \"{name}\"? The assistant holding it loses access immediately.",
+  "mcp.expiry": "Expires",
+  "mcp.expiry.never": "Never",
+  "mcp.expiry.days": "In {n} days",
+  "mcp.expires": "expires",
+  "mcp.expired": "expired",
+
+  // signed-in devices (settings)
+  "devices.title": "Signed-in devices",
+  "devices.hint": "Every browser and app where you are signed in. Signing one out ends its session within minutes.",
+  "devices.current": "This device",
+  "devices.unknown": "Unknown device",
+  "devices.signedIn": "signed in",
+  "devices.renewed": "last active",
+  "devices.signOut": "Sign out",
+  "devices.signOutEverywhere": "Sign out everywhere",
 
   // first run: accessible names of its fields and buttons
   "onboarding.stepOf": "Step {n} of 5",

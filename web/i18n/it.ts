@@ -461,6 +461,21 @@ export const it: Record<MessageKey, string> = {
   "mcp.neverUsed": "mai usata",
   "mcp.revoke": "Revoca",
   "mcp.revokeConfirm": "Revocare «{name}»? L'assistente che la usa perde subito l'accesso.",
+  "mcp.expiry": "Scadenza",
+  "mcp.expiry.never": "Mai",
+  "mcp.expiry.days": "Tra {n} giorni",
+  "mcp.expires": "scade il",
+  "mcp.expired": "scaduta",
+
+  // signed-in devices (settings)
+  "devices.title": "Dispositivi connessi",
+  "devices.hint": "Tutti i browser e le app in cui hai effettuato l'accesso. Disconnetterne uno chiude la sua sessione entro pochi minuti.",
+  "devices.current": "Questo dispositivo",
+  "devices.unknown": "Dispositivo sconosciuto",
+  "devices.signedIn": "accesso",
+  "devices.renewed": "ultima attività",
+  "devices.signOut": "Esci",
+  "devices.signOutEverywhere": "Esci da tutti i dispositivi",
 
   // first run: accessible names of its fields and buttons
   "onboarding.stepOf": "Passo {n} di 5",

@@ -461,6 +461,21 @@ export const ru: Record<MessageKey, string> = {
   "mcp.neverUsed": "не использовался",
   "mcp.revoke": "Отозвать",
   "mcp.revokeConfirm": "Отозвать «{name}»? Ассистент с этим ключом сразу потеряет доступ.",
+  "mcp.expiry": "Срок действия",
+  "mcp.expiry.never": "Бессрочно",
+  "mcp.expiry.days": "{n} дней",
+  "mcp.expires": "действует до",
+  "mcp.expired": "истёк",
+
+  // signed-in devices (settings)
+  "devices.title": "Устройства, где выполнен вход",
+  "devices.hint": "Все браузеры и приложения, где вы вошли. Выход на устройстве завершает его сеанс в течение нескольких минут.",
+  "devices.current": "Это устройство",
+  "devices.unknown": "Неизвестное устройство",
+  "devices.signedIn": "вход",
+  "devices.renewed": "активность",
+  "devices.signOut": "Выйти",
+  "devices.signOutEverywhere": "Выйти на всех устройствах",
 
   // first run: accessible names of its fields and buttons
   "onboarding.stepOf": "Шаг {n} из 5",

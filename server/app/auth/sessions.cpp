@@ -32,6 +32,8 @@ Error from_auth(const auth::AuthError& e) {
     case K::not_found:
     case K::unavailable:
       return Error::not_found(e.message);
+    case K::unreachable:
+      return from_store(store::StoreError::unavailable(e.message));
     case K::internal:
       break;
   }

@@ -122,6 +122,15 @@ Result<void> SqlStore::add_refresh_token(const NewRefreshToken& t) {
         "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, "
         "$5)",
         t.user_id, t.chain_id, t.token_hash, t.created_at, t.expires_at);
+    tx.exec(
+        "INSERT INTO refresh_chains (chain_id, user_id, created_at, renewed_at) VALUES ($1, $2, $3, $3) "
+        "ON CONFLICT (chain_id) DO NOTHING",
+        t.chain_id, t.user_id, t.created_at);
+    // The account's devices whose sessions have all run out or been revoked are of no more use to it.
+    tx.exec(
+        "DELETE FROM refresh_chains WHERE user_id = $1 AND chain_id <> $2 AND NOT EXISTS (SELECT 1 FROM "
+        "refresh_tokens t WHERE t.chain_id = refresh_chains.chain_id AND t.revoked_at IS NULL AND t.expires_at > $3)",
+        t.user_id, t.chain_id, t.created_at);
     return {};
   });
 }
@@ -148,6 +157,14 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
 
     if (revoked) return Rotation{RotateOutcome::revoked, 0};
     if (rotated) {
+      // A second renewal with the same token just after the first (two tabs at once) gets the same replacement,
+      // as long as that replacement is still the chain's current token.
+      if (now - r.int64(3) <= kRenewalGrace &&
+          tx.row("SELECT 1 FROM refresh_tokens WHERE token_hash = $1 AND chain_id = $2 AND rotated_at IS NULL AND "
+                 "revoked_at IS NULL",
+                 replacement.token_hash, chain)) {
+        return Rotation{RotateOutcome::rotated, user_id, chain};
+      }
       tx.exec("UPDATE refresh_tokens SET revoked_at = $1 WHERE chain_id = $2 AND revoked_at IS NULL", now, chain);
       return Rotation{RotateOutcome::reused, 0};
     }
@@ -158,9 +175,10 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
         "INSERT INTO refresh_tokens (user_id, chain_id, token_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, "
         "$5)",
         user_id, chain, replacement.token_hash, replacement.created_at, replacement.expires_at);
+    tx.exec("UPDATE refresh_chains SET renewed_at = $1 WHERE chain_id = $2", now, chain);
     // Rows of a chain that expired long ago are of no use for reuse detection any more.
     tx.exec("DELETE FROM refresh_tokens WHERE expires_at < $1", now - 86400);
-    return Rotation{RotateOutcome::rotated, user_id};
+    return Rotation{RotateOutcome::rotated, user_id, chain};
   });
 }
 

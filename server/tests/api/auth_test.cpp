@@ -137,10 +137,13 @@ TEST(Sessions, RefreshRotatesAndAReusedTokenEndsTheChain) {
   EXPECT_TRUE(second.at("onboardedAt").is_null());
   EXPECT_EQ(c.get("/api/me", bearer(str(second, "token"))).status, 200);
 
-  // Someone replays the first token: refused, and the legitimate newest token dies with the chain.
+  // Someone replays the first token after its replacement was renewed in turn: refused, and the legitimate
+  // newest token dies with the chain.
+  auto r2 = c.refresh(str(second, "refreshToken"));
+  ASSERT_EQ(r2.status, 200) << r2.body;
   auto replay = c.refresh(str(first, "refreshToken"));
   EXPECT_EQ(replay.status, 401);
-  EXPECT_EQ(c.refresh(str(second, "refreshToken")).status, 401);
+  EXPECT_EQ(c.refresh(str(r2.json(), "refreshToken")).status, 401);
 }
 
 TEST(Sessions, RefreshRefusesAnythingElseWith401) {

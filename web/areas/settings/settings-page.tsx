@@ -8,6 +8,7 @@ import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
 import { LinkGoogle } from "./link-google";
@@ -120,6 +121,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <Section title={t("devices.title")}>{() => <DevicesSection />}</Section>
       </div>
 
       <NewKeyDialog open={dialog?.kind === "new-key"} onOpenChange={close} />
