@@ -163,8 +163,8 @@ describe("settings screen", { timeout: 30_000 }, () => {
       const main = screen.getByRole("main");
       await waitFor(() => expect(within(main).getAllByRole("listitem")).toHaveLength(2));
       const rows = within(main).getAllByRole("listitem");
-      expect(rows[0]).toHaveTextContent("last used never used · expired");
-      expect(rows[1]).toHaveTextContent("last used never used · expires Jun 2, 2026");
+      expect(rows[0]).toHaveTextContent("· never used · expired");
+      expect(rows[1]).toHaveTextContent("· never used · expires Jun 2, 2026");
     } finally {
       vi.useRealTimers();
     }
