@@ -1,3 +1,4 @@
+import type { QueryClient } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
@@ -5,15 +6,53 @@ import { createRoot } from "react-dom/client";
 import { preloadRichEditor } from "@/areas/markdown/rich-editor-loader";
 // The notes writes alone (no screen), so a write restored from the device can run at once.
 import { registerNoteWrites } from "@/areas/notes/api";
+import { weekKeyOfParam } from "@/planning/calendar";
+import { taskKeys, taskQueries } from "@/planning/tasks/api";
 import { restoreCache } from "./cache-persistence";
-import { markFirstScreenShown } from "./first-screen";
+import { isFirstScreenShown, markFirstScreenShown } from "./first-screen";
 import { loadCatalogue, startLocale } from "./i18n";
 import { registerWriteDefaults } from "./persisted-writes";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
+import { dateParam, parseSearch } from "./search-params";
+import { StorageKey, readKey } from "./storage";
 
 /** The screens that say themselves when they show their content (see `markFirstScreenShown`). */
 const SELF_MARKING_PATHS = new Set(["/week"]);
+
+/** The paths that open the calendar for a signed-in user. */
+const CALENDAR_PATHS = new Set(["/", "/week"]);
+
+/** The week key the calendar opens on for this address, or null when the address does not open it signed in. */
+export function startingWeek(location: { pathname: string; search: string }, now: Date = new Date()): string | null {
+  if (!CALENDAR_PATHS.has(location.pathname)) return null;
+  if (!readKey(StorageKey.authToken) || readKey(StorageKey.authOnboarded) === "0") return null;
+  return weekKeyOfParam(dateParam(parseSearch(location.search).date), now);
+}
+
+/**
+ * Sends the request of the week the calendar opens on, when the address opens it. The calendar drawn while
+ * that answer is the newest it has (and before it has shown its week) takes it as it is instead of asking
+ * again. Returns the week key asked for.
+ */
+export function prefetchStartingWeek(
+  client: QueryClient,
+  location: { pathname: string; search: string },
+  now: Date = new Date(),
+): string | null {
+  const weekKey = startingWeek(location, now);
+  if (!weekKey) return null;
+  const options = taskQueries.weekCalendar(weekKey);
+  let answeredAt = -1;
+  client.setQueryDefaults(taskKeys.weekCalendar(weekKey), {
+    refetchOnMount: (query) => !(query.state.dataUpdatedAt === answeredAt && !isFirstScreenShown()),
+  });
+  void client.prefetchQuery(options).then(() => {
+    const state = client.getQueryState(options.queryKey);
+    if (state?.status === "success" && !state.isInvalidated) answeredAt = state.dataUpdatedAt;
+  });
+  return weekKey;
+}
 
 /** Boots the interface into the page's `#app` element (unless something is already mounted there). */
 export function startApp(): void {
@@ -21,6 +60,8 @@ export function startApp(): void {
   const language = loadCatalogue(startLocale()).catch(() => undefined);
   const queryClient = createQueryClient();
   registerWriteDefaults(queryClient, [registerNoteWrites]);
+  // The calendar's week is asked for now; a saved copy of it shows as soon as it is read back.
+  prefetchStartingWeek(queryClient, window.location);
   const restored = restoreCache(queryClient);
   const router = createAppRouter({ queryClient, restored });
   const element = document.getElementById("app");
