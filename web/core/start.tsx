@@ -2,7 +2,8 @@ import type { QueryClient } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-// The loader alone, so the Markdown screens stay out of the main chunk.
+// The loaders alone, so the Markdown screens stay out of the main chunk.
+import { preloadMarkdownRenderer } from "@/areas/markdown/markdown-renderer-loader";
 import { preloadRichEditor } from "@/areas/markdown/rich-editor-loader";
 // The notes writes alone (no screen), so a write restored from the device can run at once.
 import { registerNoteWrites } from "@/areas/notes/api";
@@ -78,6 +79,8 @@ export function startApp(): void {
       </StrictMode>,
     ),
   );
-  // The rich-text editor is fetched once the first screen is shown and the browser is idle.
+  // The Markdown renderer and the rich-text editor are fetched once the first screen is shown and the browser
+  // is idle.
+  preloadMarkdownRenderer();
   preloadRichEditor();
 }
