@@ -28,6 +28,7 @@ describe("startingWeek", () => {
     { name: "the home path", path: "/", search: "", week: WEEK },
     { name: "a date in the address", path: "/week", search: "?date=2027-02-04", week: "2027-02-01" },
     { name: "a date that is not a date key", path: "/week", search: "?date=soon", week: WEEK },
+    { name: "a date on the home path, which leads to this week", path: "/", search: "?date=2027-02-04", week: WEEK },
     { name: "another screen", path: "/tasks", search: "", week: null },
   ])("$name", ({ path, search, week }) => {
     signIn();

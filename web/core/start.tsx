@@ -21,14 +21,15 @@ import { StorageKey, readKey } from "./storage";
 /** The screens that say themselves when they show their content (see `markFirstScreenShown`). */
 const SELF_MARKING_PATHS = new Set(["/week"]);
 
-/** The paths that open the calendar for a signed-in user. */
-const CALENDAR_PATHS = new Set(["/", "/week"]);
-
-/** The week key the calendar opens on for this address, or null when the address does not open it signed in. */
+/**
+ * The week key the calendar opens on for this address, or null when the address does not open it signed in.
+ * The home path sends a signed-in user to this week's calendar, its parameters left behind.
+ */
 export function startingWeek(location: { pathname: string; search: string }, now: Date = new Date()): string | null {
-  if (!CALENDAR_PATHS.has(location.pathname)) return null;
+  if (location.pathname !== "/" && location.pathname !== "/week") return null;
   if (!readKey(StorageKey.authToken) || readKey(StorageKey.authOnboarded) === "0") return null;
-  return weekKeyOfParam(dateParam(parseSearch(location.search).date), now);
+  const date = location.pathname === "/week" ? dateParam(parseSearch(location.search).date) : undefined;
+  return weekKeyOfParam(date, now);
 }
 
 /**
