@@ -7,7 +7,7 @@ import { preloadMarkdownRenderer } from "@/areas/markdown/markdown-renderer-load
 import { preloadRichEditor } from "@/areas/markdown/rich-editor-loader";
 // The notes writes alone (no screen), so a write restored from the device can run at once.
 import { registerNoteWrites } from "@/areas/notes/api";
-import { weekKeyOfParam } from "@/planning/calendar";
+import { prepareWeekFormatters, weekKeyOfParam } from "@/planning/calendar";
 import { taskKeys, taskQueries } from "@/planning/tasks/api";
 import { restoreCache } from "./cache-persistence";
 import { isFirstScreenShown, markFirstScreenShown } from "./first-screen";
@@ -53,6 +53,8 @@ export function prefetchStartingWeek(
     const state = client.getQueryState(options.queryKey);
     if (state?.status === "success" && !state.isInvalidated) answeredAt = state.dataUpdatedAt;
   });
+  // While the answer and the calendar's code are on their way, its labels' formatters are built.
+  prepareWeekFormatters(startLocale());
   return weekKey;
 }
 

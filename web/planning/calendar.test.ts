@@ -452,7 +452,7 @@ describe("labels", () => {
 });
 
 describe("date formatters", () => {
-  it("are built on first use, once per language and set of options", async () => {
+  it("are built on first use or ahead for the week, once per language and set of options", async () => {
     vi.resetModules();
     const Real = Intl.DateTimeFormat;
     const built = vi.spyOn(Intl, "DateTimeFormat").mockImplementation(function (...args: ConstructorParameters<typeof Real>) {
@@ -473,6 +473,16 @@ describe("date formatters", () => {
       "5 gen 2025",
     ]);
     expect(built).toHaveBeenCalledTimes(4);
+
+    // Built ahead for a week in Russian, the week's labels build no more.
+    fresh.prepareWeekFormatters("ru");
+    const ahead = built.mock.calls.length;
+    fresh.weekRangeLabel("2026-01-05", "ru", monday);
+    fresh.dayHeaderWeekday(monday, "ru");
+    fresh.dayHeaderDate(monday, "ru");
+    fresh.hourLabel(9, "ru");
+    fresh.clockLabel(monday, "ru");
+    expect(built).toHaveBeenCalledTimes(ahead);
   });
 });
 

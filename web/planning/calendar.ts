@@ -288,6 +288,23 @@ function formatter(locale: Locale, options: Intl.DateTimeFormatOptions): Intl.Da
   return f;
 }
 
+/** The formats the calendar's week shows on its first frame: its range, day headers, hours and times. */
+const WEEK_FORMATS: readonly Intl.DateTimeFormatOptions[] = [
+  { month: "short" },
+  { weekday: "short" },
+  { day: "numeric", month: "short" },
+  { hour: "numeric" },
+  { hour: "2-digit", minute: "2-digit" },
+];
+
+/**
+ * Builds the formatters the calendar's week needs in a language, ahead of its first frame (the first one
+ * built in a language costs the most, as the language's data is read then).
+ */
+export function prepareWeekFormatters(locale: Locale): void {
+  for (const options of WEEK_FORMATS) formatter(locale, options);
+}
+
 function format(date: Date, locale: Locale, options: Intl.DateTimeFormatOptions): string {
   return formatter(locale, options).format(date);
 }
