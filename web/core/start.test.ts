@@ -43,33 +43,39 @@ describe("startingWeek", () => {
 });
 
 describe("prefetchStartingWeek", () => {
-  it("sends the week's request at once, and the calendar drawn on its answer does not ask again until it has shown", async () => {
+  it("sends the week's requests at once, and the calendar drawn on their answers does not ask again until it has shown", async () => {
     signIn();
-    let requests = 0;
+    const requests: string[] = [];
+    const answer = (body: unknown) => ({ request }: { request: Request }) => {
+      const url = new URL(request.url);
+      requests.push(url.pathname.slice(url.pathname.lastIndexOf("/")) + url.search);
+      return HttpResponse.json(body);
+    };
     server.use(
-      http.get(`${API_BASE_URL}/weeks/${WEEK}/calendar`, () => {
-        requests += 1;
-        return HttpResponse.json([{ id: "t1", text: "Standup", roleIds: [], calendarBindings: [] }]);
-      }),
+      http.get(`${API_BASE_URL}/weeks/${WEEK}/calendar`, answer([{ id: "t1", text: "Standup", roleIds: [], calendarBindings: [] }])),
+      http.get(`${API_BASE_URL}/roles`, answer([])),
+      http.get(`${API_BASE_URL}/anniversaries`, answer([])),
     );
     const client = createQueryClient();
     expect(prefetchStartingWeek(client, { pathname: "/week", search: "" }, NOW)).toBe(WEEK);
-    const [query] = client.getQueryCache().getAll();
-    expect(query.queryKey).toContain(WEEK);
-    await expect.poll(() => query.state.data).toHaveLength(1);
-    expect(requests).toBe(1);
+    const queries = client.getQueryCache().getAll();
+    await expect.poll(() => queries.every((query) => query.state.status === "success")).toBe(true);
+    expect(requests.sort()).toEqual(["/anniversaries", "/calendar", `/roles?activeFor=${WEEK}`]);
+    const calendar = queries.find((query) => query.queryKey.includes("calendar"))!;
+    expect(calendar.state.data).toHaveLength(1);
 
-    const watch = () => new QueryObserver(client, { queryKey: query.queryKey, queryFn: query.options.queryFn }).subscribe(() => undefined);
-    const first = watch();
+    const watchAll = () =>
+      queries.map((query) => new QueryObserver(client, { queryKey: query.queryKey, queryFn: query.options.queryFn }).subscribe(() => undefined));
+    const first = watchAll();
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(requests).toBe(1);
-    first();
+    expect(requests).toHaveLength(3);
+    first.forEach((stop) => stop());
 
-    // Once the calendar has shown its week, a calendar drawn again reads the week afresh as before.
+    // Once the calendar has shown its week, a calendar drawn again reads it all afresh as before.
     markFirstScreenShown();
-    const again = watch();
-    await expect.poll(() => requests).toBe(2);
-    again();
+    const again = watchAll();
+    await expect.poll(() => requests.length).toBe(6);
+    again.forEach((stop) => stop());
   });
 
   it("asks for nothing where the address opens another screen", () => {
