@@ -46,7 +46,7 @@ describe("prefetchStartingWeek", () => {
   it("sends the week's requests at once, and the calendar drawn on their answers does not ask again until it has shown", async () => {
     signIn();
     const requests: string[] = [];
-    const answer = (body: unknown) => ({ request }: { request: Request }) => {
+    const answer = (body: object) => ({ request }: { request: Request }) => {
       const url = new URL(request.url);
       requests.push(url.pathname.slice(url.pathname.lastIndexOf("/")) + url.search);
       return HttpResponse.json(body);
