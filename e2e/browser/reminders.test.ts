@@ -132,7 +132,7 @@ describe("reminders", () => {
     expect(await shown()).toEqual([]);
   });
 
-  it("clicking a reminder brings up the week of its day", async () => {
+  it("clicking a reminder brings up the week of its day with its task open", async () => {
     await openAsNewAccount("/tags", { prefix: "remind", seed: (account) => addReminded(account, "Call the plumber", "10:00", 10) });
     await page().getByRole("main").waitFor();
     await expect.poll(() => shown(), SLOW).toEqual(["Call the plumber: Starts at 10:00 AM"]);
@@ -141,6 +141,8 @@ describe("reminders", () => {
       notification.onclick?.(new Event("click"));
     });
     await page().waitForURL((url) => url.pathname === "/week" && url.searchParams.get("date") === TODAY);
+    // with its task open in the editor
+    await page().getByRole("dialog").getByText("Call the plumber").first().waitFor();
   });
 
   it.each(["light", "dark"])("reminders that passed while the app was closed are listed once instead of shown (%s theme)", async (theme) => {

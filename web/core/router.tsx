@@ -113,6 +113,8 @@ export interface WeekSearch {
   placeGoalId?: string;
   placeGoalText?: string;
   date?: string;
+  /** A task to open in the editor (a reminder's click). */
+  open?: string;
 }
 
 const weekRoute = createRoute({
@@ -122,6 +124,7 @@ const weekRoute = createRoute({
     placeGoalId: textParam(search.placeGoalId),
     placeGoalText: textParam(search.placeGoalText),
     date: dateParam(search.date),
+    open: textParam(search.open),
   }),
   component: lazyScreen(() => import("@/planning/week/week-page"), "WeekPage"),
 });

@@ -66,7 +66,7 @@ export function ReminderScheduler({ notifier = defaultNotifier() }: ReminderSche
       notifier.showNotification(
         reminder.title,
         body,
-        () => void navigate({ to: "/week", search: { date: reminder.date } }),
+        () => void navigate({ to: "/week", search: openingOf(reminder) }),
         reminder.key,
       );
     }
@@ -78,6 +78,11 @@ export function ReminderScheduler({ notifier = defaultNotifier() }: ReminderSche
 
   if (missed.length === 0) return null;
   return <MissedReminders reminders={missed} onClose={() => setMissed([])} />;
+}
+
+/** Where a reminder's click leads: its day's week, with its task open in the editor (a date's: its week only). */
+function openingOf(reminder: Reminder): { date: string; open?: string } {
+  return reminder.occurrenceDate || !reminder.taskId ? { date: reminder.date } : { date: reminder.date, open: reminder.taskId };
 }
 
 function MissedReminders({ reminders, onClose }: { reminders: Reminder[]; onClose: () => void }) {
@@ -102,7 +107,7 @@ function MissedReminders({ reminders, onClose }: { reminders: Reminder[]; onClos
               className="w-full rounded-md px-2 py-1 text-left hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
               onClick={() => {
                 onClose();
-                void navigate({ to: "/week", search: { date: reminder.date } });
+                void navigate({ to: "/week", search: openingOf(reminder) });
               }}
             >
               <span className="block truncate font-medium">{reminder.title}</span>

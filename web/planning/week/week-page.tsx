@@ -134,7 +134,13 @@ export function WeekPage() {
     if (search.placeGoalId) setPlacing({ taskId: search.placeGoalId, text: null });
   }
 
-  const [dialog, setDialog] = useState<WeekDialog>(null);
+  // The editor opens on a task named by the address (a reminder's click), once per address.
+  const [dialog, setDialog] = useState<WeekDialog>(() => (search.open ? { kind: "editor", taskId: search.open, bindingId: null } : null));
+  const [seenOpen, setSeenOpen] = useState(search.open);
+  if (seenOpen !== search.open) {
+    setSeenOpen(search.open);
+    if (search.open) setDialog({ kind: "editor", taskId: search.open, bindingId: null });
+  }
   const [pickTab, setPickTab] = useState<PickTab>("tasks");
 
   const calendar = useWeekCalendar(weekKey);
