@@ -18,7 +18,8 @@ setup:
 	@scripts/setup
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORBELA_WEB_DIST=$(WEB_DIST) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORBELA_WEB_DIST=$(WEB_DIST) \
+	  -DORBELA_API_BASE_URL=$${VITE_API_BASE_URL:-http://$(LISTEN)/api} $(CMAKE_FLAGS) >/dev/null
 
 # The interface is built first: the desktop host embeds it.
 build-web:
@@ -138,6 +139,7 @@ PACKAGE_BUILD_DIR ?= build-package
 package: setup build-web
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DORBELA_WEB_DIST=$(WEB_DIST) \
+	  -DORBELA_API_BASE_URL=$${VITE_API_BASE_URL:-http://$(LISTEN)/api} \
 	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS) >/dev/null

@@ -122,6 +122,20 @@ describe("command palette", () => {
     expect(task?.calendarBindings.map(({ date, time }) => ({ date, time }))).toEqual([{ date: "2027-03-11", time: null }]);
   });
 
+  it("lists the keyboard shortcuts on ?, but not while typing in a field", async () => {
+    await signIn();
+    await openPalette();
+    await page().keyboard.type("?");
+    expect(await page().getByRole("dialog", { name: "Keyboard shortcuts" }).count()).toBe(0);
+    await page().keyboard.press("Escape");
+    await page().getByRole("combobox", { name: "Search and commands" }).waitFor({ state: "detached" });
+    await page().keyboard.press("Shift+Slash");
+    const help = page().getByRole("dialog", { name: "Keyboard shortcuts" });
+    await help.getByRole("cell", { name: "Search and commands" }).waitFor();
+    expect(await help.getByText("Ctrl+K", { exact: true }).count()).toBeGreaterThan(0);
+    expect(await axeSummary(page())).toEqual([]);
+  });
+
   it.each(["light", "dark"])("has no accessibility violations while open, in the %s theme", async (theme) => {
     await signIn({ theme });
     await openPalette();

@@ -66,7 +66,8 @@ beforeAll(async () => {
   if (!existsSync(hostBinary())) throw new Error(`no desktop host at ${hostBinary()}: build it first, or set ORBELA_HOST_BIN or BUILD_DIR`);
   display = await startDisplay();
   home = makeHome();
-  driver = await Driver.start(display.display, home.env);
+  // The pages may call only the API's origin: the test build is told the proxy's as well.
+  driver = await Driver.start(display.display, { ...home.env, ORBELA_TEST_API_ORIGIN: proxyOrigin });
 }, 120_000);
 
 afterAll(async () => {

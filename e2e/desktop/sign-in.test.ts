@@ -1,7 +1,7 @@
 // Google sign-in from the real desktop window through the system browser: the window opens the service's
 // "/app-signin" page with its challenge, the browser half signs in with Google there (Chromium, against the real
-// service with a key set this test made, and a stand-in for Google's button script), and the "orbela://signed-in"
-// deep link reaches the running window, which collects its session.
+// service with a key set this test made, and a stand-in for Google's button script), and the
+// "orbela://signed-in?code=…" deep link reaches the running window, which redeems its verifier with that code.
 import { createSign, generateKeyPairSync, type KeyObject } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { connect } from "node:net";
@@ -120,13 +120,19 @@ describe("desktop Google sign-in", () => {
       const recorded = page.waitForResponse((r) => r.url() === `${service.api}/auth/google/app`);
       await page.goto(pageUrl);
       await page.getByRole("heading", { name: "Sign in to the Orbela app" }).waitFor();
+      // The page names the sign-in it completes, as the waiting window does.
+      const label = url.searchParams.get("challenge")!.slice(0, 8);
+      expect(await page.getByText(/This signs in the Orbela desktop app on this computer/).textContent()).toContain(label);
+      const waiting = await s.execute<string>(`return document.querySelector('[data-testid="google-sign-in"]').textContent`);
+      expect(waiting).toContain(label);
       await page.getByRole("button", { name: "Continue with Google" }).click();
-      expect((await recorded).status()).toBeLessThan(300);
+      expect((await recorded).status()).toBe(200);
       await page.getByRole("heading", { name: "You're signed in" }).waitFor();
-      expect(await page.getByRole("link", { name: "Open Orbela" }).getAttribute("href")).toBe("orbela://signed-in");
+      const link = await page.getByRole("link", { name: "Open Orbela" }).getAttribute("href");
+      expect(link).toMatch(/^orbela:\/\/signed-in\?code=[A-Z2-9]{8}$/);
 
-      // The system hands "orbela://signed-in" to the application, as a second start with the URL.
-      const second = await driver.launch(["orbela://signed-in"]);
+      // The system hands the page's "orbela://signed-in?code=…" to the application, as a second start with the URL.
+      const second = await driver.launch([link!]);
       expect(second.code).toBe(0);
 
       // A new Google account: signed in, and on to the first-run screen.

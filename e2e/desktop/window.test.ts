@@ -224,6 +224,27 @@ describe("the desktop window", () => {
     }
   });
 
+  test("serves its pages under the same policy as the web build: no inline script runs", { timeout: TEST_TIMEOUT }, async () => {
+    const s = await driver.newSession();
+    try {
+      await appMounted(s);
+      const result = await inPage<{ ran: boolean; refused: string[] }>(
+        s,
+        `const refused = [];
+         document.addEventListener("securitypolicyviolation", (e) => refused.push(e.violatedDirective));
+         const script = document.createElement("script");
+         script.textContent = "window.__inlineRan = true";
+         document.head.appendChild(script);
+         await new Promise((r) => setTimeout(r, 300));
+         return { ran: window.__inlineRan === true, refused };`,
+      );
+      expect(result.value?.ran).toBe(false);
+      expect(result.value?.refused.some((d) => d.startsWith("script-src"))).toBe(true);
+    } finally {
+      await s.close();
+    }
+  });
+
   test("refuses operations outside the granted set and keeps running", { timeout: TEST_TIMEOUT }, async () => {
     const s = await driver.newSession();
     try {

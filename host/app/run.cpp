@@ -10,6 +10,7 @@
 #include "services/deep_link.hpp"
 #include "services/images.hpp"
 #include "services/menus.hpp"
+#include "services/notifications.hpp"
 #include "services/opener.hpp"
 #include "services/paths.hpp"
 #include "services/process_control.hpp"
@@ -72,6 +73,7 @@ HostBuilder application_builder() {
       .register_service([](const GeneratedContext&) { return std::make_unique<services::Images>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::Menus>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::Paths>(); })
+      .register_service([](const GeneratedContext&) { return std::make_unique<services::Notifications>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::ProcessControl>(); })
       .register_service([](const GeneratedContext&) { return std::make_unique<services::UrlOpener>(true); })
       .register_service([](const GeneratedContext& ctx) {

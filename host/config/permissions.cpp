@@ -22,6 +22,7 @@ std::string_view family_name(Family family) {
     case Family::DeepLink: return "deep links";
     case Family::Process: return "process control";
     case Family::Updater: return "updater";
+    case Family::Notifications: return "notifications";
   }
   return "unknown";
 }
@@ -136,6 +137,7 @@ PermissionSet PermissionSet::granted_to_interface() {
   grant(Family::DeepLink, {"deepLink.getCurrent"});
   grant(Family::Process, {"process.restart"});
   grant(Family::Updater, {"updater.check", "updater.download", "updater.install", "updater.downloadAndInstall"});
+  grant(Family::Notifications, {"notification.show", "notification.withdraw"});
   return PermissionSet("main", std::move(ops));
 }
 

@@ -24,6 +24,7 @@ enum class Family {
   DeepLink,
   Process,
   Updater,
+  Notifications,
 };
 
 std::string_view family_name(Family family);

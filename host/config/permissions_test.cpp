@@ -61,7 +61,7 @@ TEST(PermissionSet, GrantsEachFamilyToTheMainWindowOnly) {
   for (std::string_view op : {"app.getVersion", "event.listen", "event.emitTo", "window.setFocus", "window.isFocused",
                               "webview.size", "image.size", "menu.popup", "path.join", "resources.close",
                               "opener.revealItemInDir", "deepLink.getCurrent", "process.restart", "updater.check",
-                              "updater.downloadAndInstall"}) {
+                              "updater.downloadAndInstall", "notification.show", "notification.withdraw"}) {
     EXPECT_TRUE(set.check("main", op, {})) << op;
     EXPECT_FALSE(set.check("other", op, {})) << op;
   }
@@ -71,7 +71,7 @@ TEST(PermissionSet, RefusesWhatIsNotGranted) {
   const auto set = PermissionSet::granted_to_interface();
   for (std::string_view op : {"process.exit", "window.setSize", "window.setPosition", "window.setTitle",
                               "window.create", "window.close", "webview.create", "opener.openPath",
-                              "deepLink.register", "deepLink.unregister", "tray.new", "", "app.getName.extra"}) {
+                              "deepLink.register", "deepLink.unregister", "tray.new", "notification.requestPermission", "", "app.getName.extra"}) {
     auto refused = set.check("main", op, {});
     ASSERT_FALSE(refused) << op;
     EXPECT_NE(refused.error().find("not allowed"), std::string::npos);

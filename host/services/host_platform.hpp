@@ -65,6 +65,16 @@ struct MenuEntry {
 
 using MenuActivated = std::function<void(std::uint32_t action)>;
 
+// A desktop notification as the platform shows it; `id` names it for replacing and withdrawing.
+struct Notification {
+  std::string id;
+  std::string title;
+  std::string body;
+};
+
+// The user activated (clicked) the notification with this id.
+using NotificationClicked = std::function<void(const std::string& id)>;
+
 class HostPlatform {
  public:
   virtual ~HostPlatform() = default;
@@ -129,6 +139,18 @@ class HostPlatform {
   virtual std::expected<void, std::string> popup_menu(std::string_view /*window_label*/, const MenuEntry& /*menu*/,
                                                       std::optional<Point> /*at*/, MenuActivated /*activated*/) {
     return std::unexpected(std::string("menus cannot be popped up on this platform"));
+  }
+  // The platform can show desktop notifications now (it has a notification service to hand them to).
+  virtual bool can_notify() const { return false; }
+  // Shows `notification`, replacing a shown one with the same id; `clicked` runs on the main thread when the
+  // user activates any notification shown this way.
+  virtual std::expected<void, std::string> show_notification(const Notification& /*notification*/,
+                                                             NotificationClicked /*clicked*/) {
+    return std::unexpected(std::string("desktop notifications cannot be shown on this platform"));
+  }
+  // Takes the notification with this id away, if it is still shown.
+  virtual std::expected<void, std::string> withdraw_notification(std::string_view /*id*/) {
+    return std::unexpected(std::string("desktop notifications cannot be withdrawn on this platform"));
   }
 };
 

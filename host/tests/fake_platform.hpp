@@ -107,6 +107,22 @@ class FakePlatform : public services::HostPlatform {
     menu_activated = std::move(activated);
     return {};
   }
+
+  bool notifications_available = true;  // can_notify
+  std::vector<services::Notification> notifications;  // shown, in order
+  std::vector<std::string> withdrawn;
+  services::NotificationClicked notification_clicked;
+  bool can_notify() const override { return notifications_available; }
+  std::expected<void, std::string> show_notification(const services::Notification& n,
+                                                     services::NotificationClicked clicked) override {
+    notifications.push_back(n);
+    notification_clicked = std::move(clicked);
+    return {};
+  }
+  std::expected<void, std::string> withdraw_notification(std::string_view id) override {
+    withdrawn.emplace_back(id);
+    return {};
+  }
 };
 
 // The host with no assets, the fake platform and the given services: what a service's unit test needs.

@@ -18,8 +18,10 @@ void register_api_key_routes(http::Router& router, Services& services) {
     return answer(Status::ok, out::list(unwrap(keys.list(caller(ctx))), out::api_key));
   });
   router.post("/api/tokens", [keys](http::RequestContext& ctx) {
-    const auto name = ctx.body().string("name");
-    auto created = unwrap(keys.create(caller(ctx), name));
+    auto body = ctx.body();
+    const auto name = body.string("name");
+    const auto expires_at = body.optional_string("expiresAt");
+    auto created = unwrap(keys.create(caller(ctx), name, expires_at));
     auto written = out::api_key(created.key);
     written["token"] = created.secret;
     return answer(Status::created, written);

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "api/conditional.hpp"
+#include "api/error_answer.hpp"
 #include "api/routes.hpp"
 #include "api/today.hpp"
 #include "http/compression.hpp"
@@ -73,6 +74,7 @@ Response App::finish(const http::Request& req, Response res, bool api) const {
 std::optional<std::int64_t> App::account_version(std::int64_t user_id) const {
   auto version = services_.store.data_version(user_id);
   if (version) return *version;
+  if (version.error().kind == store::StoreError::Kind::unavailable) throw http_error(app::from_store(version.error()));
   if (version.error().kind != store::StoreError::Kind::not_found) {
     throw std::runtime_error("reading the data version: " + version.error().message);
   }
@@ -87,6 +89,8 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
     auto api = [this](std::shared_ptr<http::Request> r, const http::Peer& from, http::Respond answer, bool on_worker) {
       try {
         dispatch_api(r, from, answer, on_worker);  // copies: the catch below still answers with them
+      } catch (const http::Error& e) {
+        answer(finish(*r, http::error_response(e), true));
       } catch (const std::exception& e) {
         // Only the dispatcher's own reads get here (the version read); handlers' failures are answered by run_handler.
         std::fprintf(stderr, "orbela-server: %s\n", e.what());

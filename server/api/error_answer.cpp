@@ -18,6 +18,8 @@ http::Error http_error(const app::Error& error) {
       return {Status::unauthorized, error.message};
     case K::rate_limited:
       return {Status::too_many_requests, error.message, {{"Retry-After", std::to_string(error.retry_after)}}};
+    case K::unavailable:
+      return {Status::service_unavailable, error.message, {{"Retry-After", std::to_string(error.retry_after)}}};
     case K::internal:
       break;
   }

@@ -7,7 +7,8 @@
 
 namespace orbela::api {
 
-// The answer of an error; internal errors answer 500 "Internal error." (their message is for the log).
+// The answer of an error; internal errors answer 500 "Internal error." (their message is for the log), an
+// unreachable database 503 with Retry-After.
 http::Error http_error(const app::Error& error);
 
 // Throws the answer for an error. An internal error is thrown as std::runtime_error carrying its message, which

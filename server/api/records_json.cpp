@@ -188,7 +188,8 @@ json::object api_key(const store::ApiKey& k) {
                       {"name", k.name},
                       {"prefix", k.prefix},
                       {"createdAt", k.created_at},
-                      {"lastUsedAt", nullable(k.last_used_at)}};
+                      {"lastUsedAt", nullable(k.last_used_at)},
+                      {"expiresAt", nullable(k.expires_at)}};
 }
 
 json::object onboarding_done(const store::OnboardingDone& d) {

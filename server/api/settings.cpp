@@ -119,9 +119,13 @@ const std::vector<Option>& options() {
        number<std::int64_t>("the refresh token lifetime (seconds)", 60, 400LL * 86400,
                             &auth::AuthSettings::refresh_token_ttl)},
       {"--login-attempts", "ORBELA_LOGIN_ATTEMPTS",
-       number<int>("failed sign-ins per address", 1, 1000000, &auth::AuthSettings::login_failures_per_address)},
+       number<int>("failed sign-ins per address and client", 1, 1000000,
+                   &auth::AuthSettings::login_failures_per_address)},
       {"--login-client-attempts", "ORBELA_LOGIN_CLIENT_ATTEMPTS",
        number<int>("failed sign-ins per client", 1, 1000000, &auth::AuthSettings::login_failures_per_client)},
+      {"--app-redeem-attempts", "ORBELA_APP_REDEEM_ATTEMPTS",
+       number<int>("failed desktop sign-in redemptions per client", 1, 1000000,
+                   &auth::AuthSettings::app_redeems_per_client)},
       {"--login-window", "ORBELA_LOGIN_WINDOW",
        number<std::int64_t>("the sign-in attempt window (seconds)", 1, 86400, &auth::AuthSettings::login_window)},
       {"--signup-attempts", "ORBELA_SIGNUP_ATTEMPTS",
@@ -282,9 +286,13 @@ Every option can also be given as the environment variable shown (the option win
   --google-jwks PATH|URL      ORBELA_GOOGLE_JWKS           Google's key set (default: Google's published URL)
   --access-token-ttl SECONDS  ORBELA_ACCESS_TOKEN_TTL      access token lifetime (900)
   --refresh-token-ttl SECONDS ORBELA_REFRESH_TOKEN_TTL     refresh token lifetime from each renewal (2592000)
-  --login-attempts N          ORBELA_LOGIN_ATTEMPTS        failed sign-ins per address before a pause (5)
-  --login-client-attempts N   ORBELA_LOGIN_CLIENT_ATTEMPTS failed sign-ins per client address before a pause (20)
+  --login-attempts N          ORBELA_LOGIN_ATTEMPTS        failed sign-ins of one address from one client address
+                                                           before each further one waits 2, 4, 8... seconds (5)
+  --login-client-attempts N   ORBELA_LOGIN_CLIENT_ATTEMPTS failed sign-ins of any address from one client address
+                                                           before that client pauses for the window (100)
   --login-window SECONDS      ORBELA_LOGIN_WINDOW          the window those attempts are counted in (900)
+  --app-redeem-attempts N     ORBELA_APP_REDEEM_ATTEMPTS   failed desktop sign-in redemptions per client address in
+                                                           the sign-in window (30)
   --signup-attempts N         ORBELA_SIGNUP_ATTEMPTS       sign-ups per client address in the sign-up window (20)
   --signup-window SECONDS     ORBELA_SIGNUP_WINDOW         the window sign-ups are counted in (3600)
   --body-limit BYTES          ORBELA_BODY_LIMIT            largest request body (1048576)

@@ -13,6 +13,9 @@ Error from_store(const store::StoreError& error) {
       return {Error::Kind::conflict, "", error.message};
     case K::invalid:
       return {Error::Kind::invalid, error.field, error.message};
+    case K::unavailable:
+      return {Error::Kind::unavailable, "", "The service is briefly unavailable. Try again in a moment.",
+              kUnavailableRetryAfter};
     case K::internal:
       break;
   }

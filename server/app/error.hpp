@@ -21,6 +21,7 @@ struct Error {
     conflict,      // the write would break a rule about other records (a name taken)
     unauthorized,  // the credentials or session are not accepted
     rate_limited,  // too many attempts: try again in `retry_after` seconds
+    unavailable,   // the database cannot be reached for now: try again in `retry_after` seconds
     internal,      // anything else; the message is for the log only
   };
   Kind kind;
@@ -37,6 +38,9 @@ struct Error {
 
 template <typename T>
 using Result = std::expected<T, Error>;
+
+// Seconds a caller is asked to wait when the database cannot be reached.
+inline constexpr std::int64_t kUnavailableRetryAfter = 5;
 
 // A refusal of the planning rules: invalid, with the rule's field and its sentence.
 Error from_domain(const domain::DomainError& error);

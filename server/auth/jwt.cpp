@@ -56,8 +56,10 @@ std::string TokenSigner::mac(std::string_view signing_input) const {
   return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
-std::string TokenSigner::sign(std::int64_t user_id, std::int64_t issued_at, std::int64_t expires_at) const {
+std::string TokenSigner::sign(std::int64_t user_id, std::int64_t issued_at, std::int64_t expires_at,
+                              std::string_view session) const {
   json::object payload{{"sub", std::to_string(user_id)}, {"iat", issued_at}, {"exp", expires_at}};
+  if (!session.empty()) payload["sid"] = session;
   std::string input = issued_header() + "." + base64url_encode(json::serialize(payload));
   return input + "." + base64url_encode(mac(input));
 }

@@ -17,7 +17,9 @@ class TokenSigner {
   // The secret must be at least 32 bytes.
   explicit TokenSigner(std::string_view secret);
 
-  std::string sign(std::int64_t user_id, std::int64_t issued_at, std::int64_t expires_at) const;
+  // `session`, when given, is written as the "sid" claim: the refresh-token chain the token was handed out on.
+  std::string sign(std::int64_t user_id, std::int64_t issued_at, std::int64_t expires_at,
+                   std::string_view session = {}) const;
   // The account id of a token that is well-formed, signed with this secret and not expired at `now`.
   std::expected<std::int64_t, TokenError> verify(std::string_view token, std::int64_t now) const;
 

@@ -17,6 +17,7 @@ class AttemptLimiter final : public store::AttemptCounter {
 
   // Seconds until the key may try again; 0 when it may try now.
   std::int64_t blocked_for(const std::string& key, std::int64_t now) override;
+  store::AttemptTally tally(const std::string& key, std::int64_t now) override;
   void record_failure(const std::string& key, std::int64_t now) override;
   void clear(const std::string& key) override;
 
@@ -24,6 +25,7 @@ class AttemptLimiter final : public store::AttemptCounter {
   struct Entry {
     int failures = 0;
     std::int64_t window_start = 0;
+    std::int64_t last_failure = 0;
   };
   void prune(std::int64_t now);
 

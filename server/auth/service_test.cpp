@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
 
 #include "auth/encoding.hpp"
+#include "store/api_keys.hpp"
 #include "store/clock.hpp"
 #include "store/sqlite/open.hpp"
 #include "tests/support/rs256.hpp"
@@ -20,9 +22,14 @@ using Kind = AuthError::Kind;
 
 const std::string kSecret = "unit-test-secret-unit-test-secret-0123";
 
+// The service's clock in these tests: fixed at the start of each test, moved on by hand.
+std::int64_t fixed_now = 0;
+std::int64_t fixed_clock() { return fixed_now; }
+
 class AuthServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    fixed_now = store::now_seconds();
     dir_ = fs::temp_directory_path() / ("orbela-auth-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -37,7 +44,8 @@ class AuthServiceTest : public ::testing::Test {
 
   AuthService& service(AuthSettings settings = {}, std::unique_ptr<GoogleVerifier> google = nullptr) {
     settings.password_cost = PasswordCost::minimal();
-    service_ = std::make_unique<AuthService>(*store_, kSecret, settings, std::move(google));
+    service_ = std::make_unique<AuthService>(*store_, kSecret, settings, std::move(google),
+                                             store::AttemptCounterFactory{}, fixed_clock);
     return *service_;
   }
 
@@ -108,6 +116,7 @@ TEST_F(AuthServiceTest, ReuseRevokesOnlyItsOwnChain) {
   ASSERT_TRUE(laptop && phone);
   auto laptop2 = auth.refresh(laptop->refresh_token);
   ASSERT_TRUE(laptop2);
+  ASSERT_TRUE(auth.refresh(laptop2->refresh_token));
   EXPECT_FALSE(auth.refresh(laptop->refresh_token));  // replay on the laptop's chain
   EXPECT_TRUE(auth.refresh(phone->refresh_token));    // the phone's session lives on
 }
@@ -129,44 +138,60 @@ TEST_F(AuthServiceTest, RefreshRefusesUnknownAndExpiredTokens) {
   EXPECT_EQ(rotation->outcome, store::RotateOutcome::unknown);
 }
 
-TEST_F(AuthServiceTest, LoginIsGenericAndLimitedPerAddressAndPerClient) {
+TEST_F(AuthServiceTest, WrongPasswordsPaceTheirOwnClientAndNeverLockTheOwnerOut) {
   AuthSettings settings;
   settings.login_failures_per_address = 3;
-  settings.login_failures_per_client = 5;
   auto& auth = service(settings);
   ASSERT_TRUE(auth.register_account("ann@example.com", "long enough", "client"));
-  ASSERT_TRUE(auth.register_account("bob@example.com", "long enough", "client"));
 
-  auto unknown = auth.login("nobody@example.com", "long enough", "client-a");
-  auto wrong = auth.login("ann@example.com", "wrong password", "client-a");
+  auto unknown = auth.login("nobody@example.com", "long enough", "mallory");
+  auto wrong = auth.login("ann@example.com", "wrong password", "mallory");
   ASSERT_FALSE(unknown);
   ASSERT_FALSE(wrong);
   EXPECT_EQ(unknown.error().message, wrong.error().message) << "no hint which addresses exist";
 
-  // Per address: the third failure for Ann blocks Ann, even with the right password and from another client.
-  EXPECT_EQ(auth.login("ann@example.com", "wrong", "client-b").error().kind, Kind::bad_credentials);
-  EXPECT_EQ(auth.login("ann@example.com", "wrong", "client-b").error().kind, Kind::bad_credentials);
-  auto blocked = auth.login("ann@example.com", "long enough", "client-c");
+  // Three failures are free; from then on each failure of Ann from this client waits twice as long as the last.
+  EXPECT_EQ(auth.login("ann@example.com", "wrong", "mallory").error().kind, Kind::bad_credentials);
+  EXPECT_EQ(auth.login("ann@example.com", "wrong", "mallory").error().kind, Kind::bad_credentials);
+  for (std::int64_t pause : {2, 4, 8}) {
+    auto paused = auth.login("ann@example.com", "long enough", "mallory");
+    ASSERT_FALSE(paused);
+    EXPECT_EQ(paused.error().kind, Kind::rate_limited);
+    EXPECT_EQ(paused.error().retry_after, pause);
+    EXPECT_EQ(paused.error().message, "Too many sign-in attempts. Try again in " + std::to_string(pause) + " seconds.");
+    fixed_now += pause;
+    EXPECT_EQ(auth.login("ann@example.com", "wrong", "mallory").error().kind, Kind::bad_credentials);
+  }
+  EXPECT_TRUE(auth.login("ann@example.com", "long enough", "home")) << "the owner elsewhere is not paused";
+  fixed_now += 2 * settings.login_window;
+  EXPECT_TRUE(auth.login("ann@example.com", "long enough", "mallory")) << "the counts end with their window";
+}
+
+TEST_F(AuthServiceTest, OneClientAddressHasAHighBoundOverAllAddresses) {
+  AuthSettings settings;
+  settings.login_failures_per_client = 5;
+  auto& auth = service(settings);
+  ASSERT_TRUE(auth.register_account("bob@example.com", "long enough", "client"));
+  for (const char* who : {"v@example.com", "w@example.com", "x@example.com", "y@example.com", "z@example.com"}) {
+    EXPECT_EQ(auth.login(who, "wrong", "spray").error().kind, Kind::bad_credentials);
+  }
+  auto blocked = auth.login("bob@example.com", "long enough", "spray");
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().kind, Kind::rate_limited);
-  EXPECT_GT(blocked.error().retry_after, 0);
-  EXPECT_TRUE(auth.login("bob@example.com", "long enough", "client-c")) << "other addresses are unaffected";
-
-  // Per client: client-a has failed twice; three more failures on other addresses block it entirely.
-  for (const char* who : {"x@example.com", "y@example.com", "z@example.com"}) {
-    EXPECT_EQ(auth.login(who, "wrong", "client-a").error().kind, Kind::bad_credentials);
-  }
-  EXPECT_EQ(auth.login("bob@example.com", "long enough", "client-a").error().kind, Kind::rate_limited);
+  EXPECT_EQ(blocked.error().retry_after, settings.login_window);
+  EXPECT_TRUE(auth.login("bob@example.com", "long enough", "elsewhere"));
 }
 
 TEST_F(AuthServiceTest, SuccessfulLoginClearsTheAddressCount) {
   AuthSettings settings;
-  settings.login_failures_per_address = 2;
+  settings.login_failures_per_address = 1;
   auto& auth = service(settings);
   ASSERT_TRUE(auth.register_account("ann@example.com", "long enough", "client"));
   EXPECT_FALSE(auth.login("ann@example.com", "typo", "c"));
+  fixed_now += 2;
   EXPECT_TRUE(auth.login("ann@example.com", "long enough", "c"));
-  EXPECT_FALSE(auth.login("ann@example.com", "typo", "c"));
+  EXPECT_EQ(auth.login("ann@example.com", "typo", "c").error().kind, Kind::bad_credentials);
+  fixed_now += 2;
   EXPECT_TRUE(auth.login("ann@example.com", "long enough", "c")) << "one failure after a success is not two";
 }
 
@@ -184,12 +209,12 @@ class GoogleSignInTest : public AuthServiceTest {
     service({}, std::move(verifier));
   }
   std::string credential(const std::string& sub, const std::string& email) {
-    return key_.sign(testing::google_claims("client-1", sub, email, store::now_seconds()));
+    return key_.sign(testing::google_claims("client-1", sub, email, fixed_now));
   }
   testing::TestKeyPair key_{"k1"};
 };
 
-TEST_F(GoogleSignInTest, CreatesTheAccountOnceAndLinksAnExistingAddress) {
+TEST_F(GoogleSignInTest, CreatesTheAccountOnceAndFindsItAgain) {
   auto& auth = *service_;
   auto first = auth.google_sign_in(credential("sub-1", "gina@example.com"));
   ASSERT_TRUE(first);
@@ -197,12 +222,53 @@ TEST_F(GoogleSignInTest, CreatesTheAccountOnceAndLinksAnExistingAddress) {
   auto second = auth.google_sign_in(credential("sub-1", "gina@example.com"));
   ASSERT_TRUE(second);
   EXPECT_EQ(second->account.id, first->account.id);
+}
 
-  ASSERT_TRUE(auth.register_account("Paul@Example.com", "long enough", "client"));
-  auto linked = auth.google_sign_in(credential("sub-2", "paul@example.com"));
+TEST_F(GoogleSignInTest, NeverJoinsAPasswordAccountWhoseOwnerDidNotProveIt) {
+  auto& auth = *service_;
+  // Someone signs up first with Paul's address and a password of their own.
+  auto squatter = auth.register_account("Paul@Example.com", "squatter password", "client");
+  ASSERT_TRUE(squatter);
+  ASSERT_TRUE(store_->api_keys().create_api_key(squatter->account.id, "kept for later", "ob_x", "hash-of-key",
+                                                "2027-01-01T00:00:00Z"));
+
+  auto refused = auth.google_sign_in(credential("sub-2", "paul@example.com"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, Kind::conflict);
+  EXPECT_EQ(refused.error().field, "replacePassword");
+  EXPECT_FALSE(auth.google_app_sign_in(credential("sub-2", "paul@example.com"), challenge_of(std::string(43, 'v'))))
+      << "nor through the desktop sign-in";
+
+  // Paul chooses Google: the password and every session made with it end first.
+  auto taken = auth.google_sign_in(credential("sub-2", "paul@example.com"), PasswordAccount::take_over);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->account.id, squatter->account.id);
+  EXPECT_FALSE(taken->account.password_hash);
+  EXPECT_EQ(auth.login("paul@example.com", "squatter password", "c").error().kind, Kind::bad_credentials);
+  EXPECT_FALSE(auth.refresh(squatter->refresh_token));
+  EXPECT_TRUE(store_->api_keys().list_api_keys(squatter->account.id)->empty()) << "assistant keys end too";
+  EXPECT_TRUE(auth.refresh(taken->refresh_token));
+  EXPECT_TRUE(auth.google_sign_in(credential("sub-2", "paul@example.com"))) << "bound now";
+}
+
+TEST_F(GoogleSignInTest, TheOwnerOfAPasswordAccountLinksGoogleAfterSigningIn) {
+  auto& auth = *service_;
+  auto own = auth.register_account("rita@example.com", "long enough", "client");
+  ASSERT_TRUE(own);
+  auto linked = auth.link_google(own->account.id, credential("sub-3", "rita@example.com"));
   ASSERT_TRUE(linked);
-  EXPECT_EQ(linked->account.username, "Paul@Example.com");
-  EXPECT_TRUE(auth.login("paul@example.com", "long enough", "c")) << "the password still works";
+  EXPECT_EQ(linked->google_sub, "sub-3");
+  auto google = auth.google_sign_in(credential("sub-3", "rita@example.com"));
+  ASSERT_TRUE(google);
+  EXPECT_EQ(google->account.id, own->account.id);
+  EXPECT_TRUE(auth.login("rita@example.com", "long enough", "c")) << "linking keeps the password";
+
+  auto other = auth.register_account("sam@example.com", "long enough", "client");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(auth.link_google(other->account.id, credential("sub-3", "rita@example.com")).error().kind,
+            Kind::conflict)
+      << "a Google account opens one account";
+  EXPECT_EQ(auth.link_google(own->account.id, credential("sub-4", "rita@example.com")).error().kind, Kind::conflict);
 }
 
 TEST_F(GoogleSignInTest, RefusesCredentialsThatDoNotHold) {
@@ -252,22 +318,60 @@ TEST_F(GoogleSignInTest, RefusesCredentialsThatDoNotHold) {
   }
 }
 
-TEST_F(GoogleSignInTest, DesktopHandshakeRedeemsOnceWithTheRightVerifier) {
+TEST_F(GoogleSignInTest, DesktopHandshakeIsRecordedOnceAndRedeemedOnceWithVerifierAndCode) {
   auto& auth = *service_;
   std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
   std::string challenge = challenge_of(verifier);
-  EXPECT_EQ(auth.redeem_app_sign_in(verifier).error().kind, Kind::not_found) << "nothing recorded yet";
+  EXPECT_EQ(auth.redeem_app_sign_in(verifier, "ABCDEFGH", "desk").error().kind, Kind::not_found)
+      << "nothing recorded yet";
 
-  ASSERT_TRUE(auth.google_app_sign_in(credential("sub-1", "gina@example.com"), challenge));
-  ASSERT_TRUE(auth.google_app_sign_in(credential("sub-1", "gina@example.com"), challenge)) << "same user again";
-  EXPECT_EQ(auth.google_app_sign_in(credential("sub-2", "mallory@example.com"), challenge).error().kind,
-            Kind::conflict);
+  auto code = auth.google_app_sign_in(credential("sub-1", "gina@example.com"), challenge);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->size(), 8u);
+  for (const char* who : {"gina@example.com", "mallory@example.com"}) {
+    auto again = auth.google_app_sign_in(credential(who[0] == 'g' ? "sub-1" : "sub-2", who), challenge);
+    ASSERT_FALSE(again) << who;
+    EXPECT_EQ(again.error().kind, Kind::conflict) << "a challenge is recorded once, whoever asks: " << who;
+  }
 
-  EXPECT_EQ(auth.redeem_app_sign_in(std::string(43, 'A')).error().kind, Kind::not_found);
-  auto session = auth.redeem_app_sign_in(verifier);
-  ASSERT_TRUE(session);
+  EXPECT_FALSE(auth.redeem_app_sign_in(verifier, "", "desk")) << "the verifier alone is not enough";
+  EXPECT_FALSE(auth.redeem_app_sign_in(std::string(43, 'A'), *code, "desk")) << "nor the code alone";
+  std::string typed = code->substr(0, 4) + "-" + code->substr(4);
+  for (auto& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto session = auth.redeem_app_sign_in(verifier, typed, "desk");
+  ASSERT_TRUE(session) << "typed in lower case with a dash";
   EXPECT_EQ(session->account.username, "gina@example.com");
-  EXPECT_EQ(auth.redeem_app_sign_in(verifier).error().kind, Kind::not_found) << "only once";
+  EXPECT_EQ(auth.redeem_app_sign_in(verifier, *code, "desk").error().kind, Kind::not_found) << "only once";
+}
+
+TEST_F(GoogleSignInTest, DesktopCodesExpireAndDieAfterTooManyWrongGuesses) {
+  auto& auth = *service_;
+  std::string verifier(43, 'a');
+  auto code = auth.google_app_sign_in(credential("sub-1", "gina@example.com"), challenge_of(verifier));
+  ASSERT_TRUE(code);
+  for (int i = 0; i < auth.settings().app_wrong_codes; ++i) {
+    EXPECT_FALSE(auth.redeem_app_sign_in(verifier, "WRONG" + std::to_string(i), "desk-" + std::to_string(i)));
+  }
+  EXPECT_FALSE(auth.redeem_app_sign_in(verifier, *code, "desk")) << "dropped after the wrong guesses";
+
+  std::string later(43, 'b');
+  auto late = auth.google_app_sign_in(credential("sub-1", "gina@example.com"), challenge_of(later));
+  ASSERT_TRUE(late);
+  fixed_now += auth.settings().app_signin_ttl;
+  EXPECT_FALSE(auth.redeem_app_sign_in(later, *late, "desk")) << "expired";
+}
+
+TEST_F(AuthServiceTest, DesktopRedemptionsAreLimitedPerClientAddress) {
+  AuthSettings settings;
+  settings.app_redeems_per_client = 3;
+  auto& auth = service(settings);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(auth.redeem_app_sign_in(std::string(43, 'a'), "GUESS", "guesser").error().kind, Kind::not_found);
+  }
+  auto limited = auth.redeem_app_sign_in(std::string(43, 'a'), "GUESS", "guesser");
+  ASSERT_FALSE(limited);
+  EXPECT_EQ(limited.error().kind, Kind::rate_limited);
+  EXPECT_EQ(auth.redeem_app_sign_in(std::string(43, 'a'), "GUESS", "desk").error().kind, Kind::not_found);
 }
 
 TEST_F(GoogleSignInTest, DesktopHandshakeChecksItsInputs) {
@@ -279,7 +383,7 @@ TEST_F(GoogleSignInTest, DesktopHandshakeChecksItsInputs) {
     EXPECT_EQ(r.error().field, "challenge");
   }
   for (const char* verifier : {"", "short", "has space in it but is otherwise long enough to pass....."}) {
-    auto r = auth.redeem_app_sign_in(verifier);
+    auto r = auth.redeem_app_sign_in(verifier, "ABCDEFGH", "desk");
     ASSERT_FALSE(r) << verifier;
     EXPECT_EQ(r.error().field, "verifier");
   }

@@ -59,7 +59,8 @@ std::string page_security_policy(const PagePolicyOptions& options) {
   // Google's identity script, its button's style sheet and frame, and the calls the script makes.
   constexpr std::string_view google = "https://accounts.google.com/gsi/";
   // Styles may be inline: dialogs lock the page's scroll and the text editor sets its base look with style elements
-  // made at run time. Scripts may not.
+  // made at run time. Scripts may not. Images may come from any HTTPS address: notes and descriptions show images
+  // by link (no referrer goes with them).
   std::string script = "'self'", style = "'self' 'unsafe-inline'", connect = "'self'", frame = "'none'";
   for (const auto& origin : options.connect_origins) connect += " " + origin;
   if (options.google_sign_in) {
@@ -69,7 +70,7 @@ std::string page_security_policy(const PagePolicyOptions& options) {
     frame = google;
   }
   return "default-src 'self'; script-src " + script + "; style-src " + style + "; connect-src " + connect +
-         "; img-src 'self' data:; font-src 'self' data:; frame-src " + frame +
+         "; img-src 'self' data: blob: https:; font-src 'self' data:; frame-src " + frame +
          "; worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'self'; form-action 'self'; "
          "frame-ancestors 'none'";
 }

@@ -36,15 +36,19 @@ class CountingStore final : public store::Store {
   store::OnboardingRepository& onboarding() override { return inner_.onboarding(); }
   store::ApiKeyRepository& api_keys() override { return inner_.api_keys(); }
   store::FeedbackRepository& feedback() override { return inner_.feedback(); }
+  store::SessionRepository& sessions() override { return inner_.sessions(); }
   store::Result<store::Account> create_account(const store::NewAccount& a) override { return inner_.create_account(a); }
   store::Result<store::Account> find_account(std::int64_t u) override { return inner_.find_account(u); }
   store::Result<store::Account> find_account_by_key(const std::string& k) override {
     return inner_.find_account_by_key(k);
   }
   store::Result<std::int64_t> data_version(std::int64_t u) override { return inner_.data_version(u); }
-  store::Result<store::Account> google_account(const std::string& s, const std::string& n,
-                                               const std::string& k) override {
-    return inner_.google_account(s, n, k);
+  store::Result<store::Account> google_account(const std::string& s, const std::string& n, const std::string& k,
+                                               bool take_over, std::int64_t now) override {
+    return inner_.google_account(s, n, k, take_over, now);
+  }
+  store::Result<store::Account> link_google(std::int64_t u, const std::string& s) override {
+    return inner_.link_google(u, s);
   }
   store::Result<void> add_refresh_token(const store::NewRefreshToken& t) override {
     return inner_.add_refresh_token(t);
@@ -53,12 +57,13 @@ class CountingStore final : public store::Store {
                                                       std::int64_t now) override {
     return inner_.rotate_refresh_token(h, std::move(r), now);
   }
-  store::Result<void> record_app_signin(const std::string& c, std::int64_t u, std::int64_t now,
-                                        std::int64_t e) override {
-    return inner_.record_app_signin(c, u, now, e);
+  store::Result<void> record_app_signin(const std::string& c, std::int64_t u, const std::string& h,
+                                        std::int64_t now, std::int64_t e) override {
+    return inner_.record_app_signin(c, u, h, now, e);
   }
-  store::Result<std::int64_t> redeem_app_signin(const std::string& c, std::int64_t now) override {
-    return inner_.redeem_app_signin(c, now);
+  store::Result<std::int64_t> redeem_app_signin(const std::string& c, const std::string& h, std::int64_t now,
+                                                int max_wrong) override {
+    return inner_.redeem_app_signin(c, h, now, max_wrong);
   }
 
  private:

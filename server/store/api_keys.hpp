@@ -16,6 +16,7 @@ struct ApiKey {
   std::string prefix;
   std::string created_at;
   std::optional<std::string> last_used_at;
+  std::optional<std::string> expires_at;  // a UTC timestamp from which the key is refused; none: never
 };
 
 // The owner of a key presented by an assistant.
@@ -30,10 +31,12 @@ class ApiKeyRepository {
 
   virtual Result<std::vector<ApiKey>> list_api_keys(std::int64_t user_id) = 0;
   virtual Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
-                                        const std::string& key_hash, const std::string& now) = 0;
+                                        const std::string& key_hash, const std::string& now,
+                                        const std::optional<std::string>& expires_at = std::nullopt) = 0;
   // not_found when the user has no key of that id.
   virtual Result<void> delete_api_key(std::int64_t user_id, std::int64_t id) = 0;
-  // The key with that hash, whose lastUsedAt becomes now; not_found for an unknown (or revoked) key.
+  // The key with that hash, whose lastUsedAt becomes now; not_found for an unknown, revoked or expired key
+  // (one whose expiry is not after `now`).
   virtual Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) = 0;
 };
 

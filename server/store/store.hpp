@@ -16,9 +16,10 @@ namespace orbela::store {
 //  invalid:   the request names, in one of its fields, a record the user does not have (a linked id);
 //             `field` names that field ("roleIds[1]") and the message is the whole sentence.
 //  conflict:  the write would break a uniqueness rule (a name another live record holds).
+//  unavailable: the database cannot be reached (refused, lost, cannot connect); worth trying again shortly.
 //  internal:  anything else; the message is for the log only.
 struct StoreError {
-  enum class Kind { not_found, conflict, invalid, internal };
+  enum class Kind { not_found, conflict, invalid, unavailable, internal };
   Kind kind;
   std::string message;
   std::string field{};
@@ -28,11 +29,15 @@ struct StoreError {
   static StoreError invalid(std::string field, std::string m) {
     return {Kind::invalid, std::move(m), std::move(field)};
   }
+  static StoreError unavailable(std::string m) { return {Kind::unavailable, std::move(m)}; }
   static StoreError internal(std::string m) { return {Kind::internal, std::move(m)}; }
 };
 
 template <typename T>
 using Result = std::expected<T, StoreError>;
+
+// The conflict message of a Google sign-in that meets a password account of the same address.
+inline constexpr const char* kNeedsPasswordProof = "password account";
 
 struct Account {
   std::int64_t id = 0;
@@ -65,9 +70,13 @@ enum class RotateOutcome {
   reused,   // the token had already been rotated: the whole chain is now revoked
 };
 
+// How long a just-rotated refresh token may be presented again for the same replacement.
+constexpr std::int64_t kRenewalGrace = 10;
+
 struct Rotation {
   RotateOutcome outcome = RotateOutcome::unknown;
   std::int64_t user_id = 0;  // set when rotated
+  std::string chain_id;      // set when rotated
 };
 
 class TaskRepository;         // store/tasks.hpp
@@ -77,6 +86,7 @@ class TrashRepository;        // store/trash.hpp
 class OnboardingRepository;   // store/onboarding.hpp
 class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
+class SessionRepository;      // store/sessions.hpp
 
 class Store {
  public:
@@ -90,6 +100,7 @@ class Store {
   virtual OnboardingRepository& onboarding() = 0;
   virtual ApiKeyRepository& api_keys() = 0;
   virtual FeedbackRepository& feedback() = 0;
+  virtual SessionRepository& sessions() = 0;
 
   // Accounts.
   // Conflict when the username key is taken.
@@ -101,24 +112,35 @@ class Store {
   // is no such account. One indexed read: the request pipeline calls it on every signed-in request.
   virtual Result<std::int64_t> data_version(std::int64_t user_id) = 0;
   // The account of a Google subject: the one already bound to it, else the account with that (verified) address,
-  // which gets bound to it, else a new account. One atomic step.
+  // else a new account. One atomic step. An account found by address is bound to the subject only when it has no
+  // password (nobody proved the address to it) or when `take_over` is set: its password is then removed and every
+  // refresh token, assistant key and pending desktop sign-in of it revoked in the same step. A password account without
+  // `take_over` is a conflict whose message is kNeedsPasswordProof.
   virtual Result<Account> google_account(const std::string& google_sub, const std::string& username,
-                                         const std::string& username_key) = 0;
+                                         const std::string& username_key, bool take_over, std::int64_t now) = 0;
+  // Binds the subject to the signed-in account `user_id`. Conflict when the subject belongs to another account
+  // or the account is bound to another subject.
+  virtual Result<Account> link_google(std::int64_t user_id, const std::string& google_sub) = 0;
 
   // Refresh tokens (only hashes are stored).
   virtual Result<void> add_refresh_token(const NewRefreshToken& token) = 0;
+  // Adding a token that starts a chain records the chain as a signed-in device (store/sessions.hpp).
   // Replaces the current token `old_hash` of its chain by `replacement` (whose user and chain are taken from the
-  // old one). A token presented twice revokes its chain.
+  // old one). A token presented twice revokes its chain, except within kRenewalGrace seconds of its rotation with
+  // the same replacement it was rotated to (a second tab of one browser renewing at the same moment): that answers
+  // `rotated` again and stores nothing.
   virtual Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                                 std::int64_t now) = 0;
 
   // Desktop sign-in handshake.
-  // Records that `user_id` signed in for `challenge`. The same user may record it again; another user gets
-  // a conflict. Expired records are cleared on the way.
-  virtual Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
-                                         std::int64_t expires_at) = 0;
-  // Takes the user of an unexpired, unredeemed challenge and marks it redeemed; not_found otherwise.
-  virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) = 0;
+  // Records that `user_id` signed in for `challenge`, with the hash of the one-time code that redeems it. A
+  // challenge is recorded once: any second recording is a conflict. Expired records are cleared on the way.
+  virtual Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id,
+                                         const std::string& code_hash, std::int64_t now, std::int64_t expires_at) = 0;
+  // Takes the user of an unexpired, unredeemed challenge whose code hash matches and marks it redeemed;
+  // not_found otherwise. A wrong code counts against the challenge; after `max_wrong_codes` of them it is dropped.
+  virtual Result<std::int64_t> redeem_app_signin(const std::string& challenge, const std::string& code_hash,
+                                                 std::int64_t now, int max_wrong_codes) = 0;
 };
 
 }  // namespace orbela::store

@@ -2,6 +2,7 @@ import { http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import {
+  RENEWAL_LOCK,
   SESSION_EXPIRED_EVENT,
   apiRequest,
   clientDate,
@@ -243,6 +244,111 @@ describe("token renewal", () => {
     release();
     await expect(request).rejects.toBeInstanceOf(SessionExpiredError);
     expect(localStorage.getItem("auth_token")).toBeNull();
+  });
+});
+
+describe("renewal across tabs", () => {
+  /** Web Locks of one browser: requests of one name run one after the other. */
+  function fakeLocks() {
+    let tail: Promise<unknown> = Promise.resolve();
+    return {
+      request<T>(_name: string, step: () => Promise<T>): Promise<T> {
+        const run = tail.then(step);
+        tail = run.catch(() => undefined);
+        return run;
+      },
+    };
+  }
+
+  function setLocks(locks: unknown) {
+    Object.defineProperty(navigator, "locks", { value: locks, configurable: true });
+  }
+
+  afterEach(() => setLocks(undefined));
+
+  function serve(rec: ReturnType<typeof recorder>, refreshStatus = 200) {
+    server.use(
+      http.post(api("/auth/refresh"), async ({ request }) => {
+        await rec.note(request);
+        if (refreshStatus !== 200) return HttpResponse.json({ error: "reused" }, { status: refreshStatus });
+        return HttpResponse.json({ token: tokenExpiringIn(900), refreshToken: "refresh-mine" });
+      }),
+      http.get(api("/me"), async ({ request }) => {
+        await rec.note(request);
+        return HttpResponse.json({});
+      }),
+    );
+  }
+
+  /** What another tab does when its renewal ends: store the session it got. */
+  const otherTabStores = (token: string) => {
+    localStorage.setItem("auth_token", token);
+    localStorage.setItem("auth_refresh_token", "refresh-other");
+  };
+
+  it("waits for another tab's renewal under the lock and uses the session it stored", async () => {
+    const locks = fakeLocks();
+    setLocks(locks);
+    const rec = recorder();
+    serve(rec);
+    signIn(tokenExpiringIn(30));
+    let release: (() => void) | undefined;
+    void locks.request(RENEWAL_LOCK, () => new Promise<void>((resolve) => (release = resolve)));
+    await vi.waitFor(() => expect(release).toBeDefined());
+
+    const request = apiRequest("/me");
+    const fresh = tokenExpiringIn(900);
+    otherTabStores(fresh);
+    release!();
+    expect((await request).status).toBe(200);
+    expect(rec.count("/auth/refresh")).toBe(0);
+    expect(rec.seen[0].headers.get("authorization")).toBe(`Bearer ${fresh}`);
+    expect(expired).toBe(0);
+  });
+
+  it("without Web Locks, waits for a renewal another tab announced on the channel", async () => {
+    const rec = recorder();
+    serve(rec);
+    signIn(tokenExpiringIn(30));
+    const otherTab = new BroadcastChannel(RENEWAL_LOCK);
+    // This tab listens from its first request on (which here renews, with no other tab around).
+    await apiRequest("/me");
+    expect(rec.count("/auth/refresh")).toBe(1);
+    localStorage.setItem("auth_token", tokenExpiringIn(30));
+
+    otherTab.postMessage("renewing");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    const request = apiRequest("/me");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(rec.count("/auth/refresh")).toBe(1);
+    const fresh = tokenExpiringIn(900);
+    otherTabStores(fresh);
+    otherTab.postMessage("renewed");
+    expect((await request).status).toBe(200);
+    expect(rec.count("/auth/refresh")).toBe(1);
+    expect(rec.seen.at(-1)!.headers.get("authorization")).toBe(`Bearer ${fresh}`);
+    otherTab.close();
+  });
+
+  it("does not end a session that another tab renewed while this tab's renewal was refused", async () => {
+    const rec = recorder();
+    const fresh = tokenExpiringIn(900);
+    server.use(
+      http.post(api("/auth/refresh"), async ({ request }) => {
+        await rec.note(request);
+        otherTabStores(fresh);
+        return HttpResponse.json({ error: "reused" }, { status: 401 });
+      }),
+      http.get(api("/me"), async ({ request }) => {
+        await rec.note(request);
+        return HttpResponse.json({});
+      }),
+    );
+    signIn(tokenExpiringIn(30));
+    expect((await apiRequest("/me")).status).toBe(200);
+    expect(expired).toBe(0);
+    expect(rec.seen.at(-1)!.headers.get("authorization")).toBe(`Bearer ${fresh}`);
+    expect(localStorage.getItem("auth_refresh_token")).toBe("refresh-other");
   });
 });
 

@@ -118,33 +118,110 @@ export function isPinging(): boolean {
 
 let pendingRenewal: Promise<RefreshOutcome> | null = null;
 
-async function renew(): Promise<RefreshOutcome> {
+/** The name under which the tabs of one browser take turns renewing. */
+export const RENEWAL_LOCK = "orbela-session-renewal";
+/** How long a tab without Web Locks waits for another tab's announced renewal before renewing itself. */
+export const RENEWAL_HANDOVER_WAIT_MS = 5_000;
+
+/** The session another tab stored while this one waited: the tokens differ from the ones this tab started with. */
+function storedSession(): Session | null {
+  const token = readKey(StorageKey.authToken);
   const refreshToken = readKey(StorageKey.authRefreshToken);
-  if (!refreshToken) return { kind: "rejected" };
+  if (!token || !refreshToken) return null;
+  return { token, refreshToken, username: readKey(StorageKey.authUsername) };
+}
+
+// Without Web Locks: a tab announces its renewal on a BroadcastChannel, and the others wait for it to end (or
+// for the hand-over time) before they look at the stored tokens and, if nobody renewed them, renew themselves.
+let handoverChannel: BroadcastChannel | null = null;
+let othersRenewal: { done: Promise<void>; finish: () => void } | null = null;
+
+function channel(): BroadcastChannel | null {
+  if (handoverChannel || typeof BroadcastChannel === "undefined") return handoverChannel;
+  handoverChannel = new BroadcastChannel(RENEWAL_LOCK);
+  handoverChannel.onmessage = (event: MessageEvent) => {
+    if (event.data === "renewing" && !othersRenewal) {
+      let finish = () => {};
+      const done = new Promise<void>((resolve) => {
+        const timer = setTimeout(resolve, RENEWAL_HANDOVER_WAIT_MS);
+        finish = () => {
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+      othersRenewal = { done, finish };
+      void done.then(() => {
+        othersRenewal = null;
+      });
+    } else if (event.data === "renewed") {
+      othersRenewal?.finish();
+    }
+  };
+  return handoverChannel;
+}
+
+function webLocks(): LockManager | undefined {
+  const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
+  return locks && typeof locks.request === "function" ? locks : undefined;
+}
+
+/** Runs `step` while no other tab of this browser renews. */
+async function oneTabAtATime<T>(step: () => Promise<T>): Promise<T> {
+  const locks = webLocks();
+  if (locks) return locks.request(RENEWAL_LOCK, step);
+  const ch = channel();
+  if (!ch) return step();
+  if (othersRenewal) await othersRenewal.done;
+  ch.postMessage("renewing");
   try {
-    const response = await guardedFetch(`${API_BASE_URL}/auth/refresh`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ refreshToken }),
-    });
-    if (response.status === 401 || response.status === 403) return { kind: "rejected" };
-    if (!response.ok) return { kind: "unreachable" };
-    const session = parseSession(await response.json());
-    if (!session) return { kind: "unreachable" };
-    // Signed out, or signed in anew, while the renewal was on its way: keep what is stored now.
-    const current = readKey(StorageKey.authRefreshToken);
-    if (current !== refreshToken) return current ? { kind: "refreshed", session } : { kind: "rejected" };
-    writeKey(StorageKey.authToken, session.token);
-    writeKey(StorageKey.authRefreshToken, session.refreshToken);
-    if (session.username) writeKey(StorageKey.authUsername, session.username);
-    writeKnownBrowserCookie();
-    return { kind: "refreshed", session };
-  } catch {
-    return { kind: "unreachable" };
+    return await step();
+  } finally {
+    ch.postMessage("renewed");
   }
 }
 
-/** Renews the access token. One renewal at a time: callers during a renewal share its outcome. */
+async function renew(): Promise<RefreshOutcome> {
+  const startedWith = readKey(StorageKey.authRefreshToken);
+  if (!startedWith) return { kind: "rejected" };
+  return oneTabAtATime(async () => {
+    // Another tab renewed (or signed out) while this one waited: take what it stored.
+    const refreshToken = readKey(StorageKey.authRefreshToken);
+    if (refreshToken !== startedWith) {
+      const stored = storedSession();
+      return stored ? { kind: "refreshed", session: stored } : { kind: "rejected" };
+    }
+    try {
+      const response = await guardedFetch(`${API_BASE_URL}/auth/refresh`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ refreshToken }),
+      });
+      if (response.status === 401 || response.status === 403) {
+        // Refused because another tab renewed meanwhile: its session stands, and this tab uses it.
+        const stored = readKey(StorageKey.authRefreshToken) !== refreshToken ? storedSession() : null;
+        return stored ? { kind: "refreshed", session: stored } : { kind: "rejected" };
+      }
+      if (!response.ok) return { kind: "unreachable" };
+      const session = parseSession(await response.json());
+      if (!session) return { kind: "unreachable" };
+      // Signed out, or signed in anew, while the renewal was on its way: keep what is stored now.
+      const current = readKey(StorageKey.authRefreshToken);
+      if (current !== refreshToken) return current ? { kind: "refreshed", session } : { kind: "rejected" };
+      writeKey(StorageKey.authToken, session.token);
+      writeKey(StorageKey.authRefreshToken, session.refreshToken);
+      if (session.username) writeKey(StorageKey.authUsername, session.username);
+      writeKnownBrowserCookie();
+      return { kind: "refreshed", session };
+    } catch {
+      return { kind: "unreachable" };
+    }
+  });
+}
+
+/**
+ * Renews the access token. One renewal at a time: callers during a renewal share its outcome, and the tabs of
+ * one browser take turns (a tab that waited uses the session the other stored).
+ */
 export function refreshSession(): Promise<RefreshOutcome> {
   if (!pendingRenewal) {
     pendingRenewal = renew().finally(() => {
@@ -174,6 +251,8 @@ function requestHeaders(callerHeaders: HeadersInit | undefined, token: string | 
  * ServerUnreachableError on a network failure or time-out, or the caller's own cancellation error.
  */
 export async function apiRequest(path: string, options: RequestInit = {}): Promise<Response> {
+  // Without Web Locks, listen for the other tabs' renewals from the first request on.
+  if (!webLocks()) channel();
   let token = readKey(StorageKey.authToken);
   let renewal: RefreshOutcome["kind"] | null = null;
   if (token && isTokenExpiring(token, RENEWAL_MARGIN_MS)) {
@@ -199,9 +278,13 @@ export async function apiRequest(path: string, options: RequestInit = {}): Promi
   return response;
 }
 
-/** Test hook: forget the ping loop and any shared renewal. */
+/** Test hook: forget the ping loop, any shared renewal and the renewal hand-over channel. */
 export function resetConnectionStateForTests(): void {
   stopPingLoop();
   pingInFlight = false;
   pendingRenewal = null;
+  handoverChannel?.close();
+  handoverChannel = null;
+  othersRenewal?.finish();
+  othersRenewal = null;
 }

@@ -1,12 +1,16 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
+import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { server, tokenExpiringIn, setupMockServer } from "@/test/msw";
 import { resetConnectionStateForTests } from "./api";
 import { AuthProvider, isTestAccount, needsOnboarding, readErrorMessage, useAuth } from "./auth";
 import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
 import { setOnline } from "./online";
+import { useGoogleTakeOver } from "./google-take-over";
+import { I18nProvider } from "./i18n";
 import { createQueryClient } from "./query-client";
 
 setupMockServer();
@@ -173,10 +177,77 @@ describe("sign-in operations", () => {
     expect(localStorage.getItem("auth_token")).toBeNull();
   });
 
+  it("a Google sign-in that meets a password account offers the take-over, sent only when chosen", async () => {
+    const bodies: unknown[] = [];
+    server.use(
+      http.post(`${API_BASE_URL}/auth/google`, async ({ request }) => {
+        const body = (await request.json()) as { replacePassword?: boolean };
+        bodies.push(body);
+        return body.replacePassword
+          ? HttpResponse.json({ token: "t", refreshToken: "r", username: "paul@example.com", onboardedAt: null })
+          : HttpResponse.json({ error: "This email already has an account with a password.", field: "replacePassword" }, { status: 409 });
+      }),
+    );
+    function TakeOver() {
+      const { loginWithGoogle } = useAuth();
+      const [error, setError] = useState("");
+      const google = async (run: () => Promise<unknown>) => {
+        setError("");
+        await run().catch((caught: Error) => setError(caught.message));
+      };
+      const { signIn, choice } = useGoogleTakeOver(google, loginWithGoogle);
+      return (
+        <>
+          <button onClick={() => void signIn("cred")}>Google</button>
+          <p role="alert">{error}</p>
+          {choice}
+        </>
+      );
+    }
+    render(
+      <I18nProvider initialLocale="en">
+        <QueryClientProvider client={createQueryClient()}>
+          <AuthProvider>
+            <TakeOver />
+          </AuthProvider>
+        </QueryClientProvider>
+      </I18nProvider>,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Google" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This email already has an account with a password.");
+    expect(localStorage.getItem("auth_token")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Continue with Google and remove the password" }));
+    await waitFor(() => expect(localStorage.getItem("auth_username")).toBe("paul@example.com"));
+    expect(bodies).toEqual([{ credential: "cred" }, { credential: "cred", replacePassword: true }]);
+    expect(screen.queryByRole("button", { name: /remove the password/ })).not.toBeInTheDocument();
+  });
+
   it("Google sign-in without a user name in the answer stores an empty name", async () => {
     server.use(http.post(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ token: "t", refreshToken: "r", onboardedAt: null })));
     renderActions((auth) => auth.loginWithGoogle("cred"));
     await waitFor(() => expect(document.title).toBe("ok"));
     expect(localStorage.getItem("auth_username")).toBe("");
+  });
+
+  it("logout forgets the session at once and asks the service to end it, without waiting for the answer", async () => {
+    localStorage.setItem("auth_token", tokenExpiringIn(3600));
+    localStorage.setItem("auth_refresh_token", "refresh-here");
+    localStorage.setItem("auth_username", "ada@example.com");
+    const sent: unknown[] = [];
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    server.use(
+      http.post(`${API_BASE_URL}/auth/logout`, async ({ request }) => {
+        sent.push(await request.json());
+        await held;
+        return new HttpResponse(null, { status: 204 });
+      }),
+    );
+    renderActions(async (auth) => auth.logout());
+    await waitFor(() => expect(document.title).toBe("ok"));
+    expect(localStorage.getItem("auth_refresh_token")).toBeNull();
+    expect(localStorage.getItem("auth_token")).toBeNull();
+    await waitFor(() => expect(sent).toEqual([{ refreshToken: "refresh-here" }]));
+    answer();
   });
 });

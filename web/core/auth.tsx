@@ -7,6 +7,7 @@ import {
   isOnboardedAt,
   parseSession,
   readStoredAccount,
+  revokeRefreshToken,
   storeSession,
   subscribeAccount,
   type AccountState,
@@ -17,9 +18,11 @@ import { StorageKey, readKey, writeKey } from "./storage";
 export interface AuthValue extends AccountState {
   login: (email: string, password: string) => Promise<void>;
   register: (email: string, password: string) => Promise<void>;
-  loginWithGoogle: (credential: string) => Promise<void>;
+  /** `replacePassword`: let Google take over a password account of the same address (its password and sessions end). */
+  loginWithGoogle: (credential: string, replacePassword?: boolean) => Promise<void>;
   loginWithGoogleApp: (signal: AbortSignal) => Promise<void>;
-  logout: () => void;
+  /** Signs out here, and tells the service to end this session (with `everywhere`, every session). */
+  logout: (options?: { everywhere?: boolean }) => void;
   markOnboarded: () => void;
 }
 
@@ -62,13 +65,22 @@ export function isTestAccount(): boolean {
   return username !== null && username.trim().toLowerCase() === TEST_ACCOUNT_NAME;
 }
 
+/** A Google sign-in that met a password account of the same address: the user may choose to let Google take it over. */
+export class PasswordAccountError extends Error {}
+
 async function postSignIn(path: string, body: unknown, fallback: string): Promise<Session> {
   const response = await fetch(`${API_BASE_URL}${path}`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),
   });
-  if (!response.ok) throw new Error(await readErrorMessage(response, fallback));
+  if (!response.ok) {
+    const copy = response.clone();
+    const message = await readErrorMessage(response, fallback);
+    const refusal: unknown = response.status === 409 ? await copy.json().catch(() => null) : null;
+    const offersChoice = !!refusal && typeof refusal === "object" && "field" in refusal && refusal.field === "replacePassword";
+    throw offersChoice ? new PasswordAccountError(message) : new Error(message);
+  }
   let session: Session | null = null;
   try {
     session = parseSession(await response.json());
@@ -139,8 +151,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     storeSession(session, username);
   }, []);
 
-  const loginWithGoogle = useCallback(async (credential: string) => {
-    const session = await postSignIn("/auth/google", { credential }, "Google sign-in failed");
+  const loginWithGoogle = useCallback(async (credential: string, replacePassword = false) => {
+    const body = replacePassword ? { credential, replacePassword } : { credential };
+    const session = await postSignIn("/auth/google", body, "Google sign-in failed");
     storeSession(session, session.username ?? "");
   }, []);
 
@@ -149,7 +162,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     storeSession(session, session.username ?? "");
   }, []);
 
-  const logout = useCallback(() => {
+  const logout = useCallback((options?: { everywhere?: boolean }) => {
+    const refreshToken = readKey(StorageKey.authRefreshToken);
+    if (refreshToken) revokeRefreshToken(refreshToken, options?.everywhere === true);
     clearSession();
     queryClient.clear();
     setState({ username: null, token: null, isLoading: false });

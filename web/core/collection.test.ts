@@ -3,7 +3,7 @@ import { http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { server, setupMockServer } from "@/test/msw";
 import { isPinging, resetConnectionStateForTests } from "./api";
-import { collectionWrite, requestJson, type WriteSpec } from "./collection";
+import { collectionWrite, issueWrite, pendingWrites, requestJson, type WriteSpec } from "./collection";
 import { API_BASE_URL } from "./config";
 import { ServerUnreachableError } from "./errors";
 import { isOnline, setOnline } from "./online";
@@ -141,5 +141,81 @@ describe("a collection's writes", () => {
     await write.done;
     expect(stale(LIST)).toBe(false);
     expect(stale(OTHER)).toBe(false);
+  });
+});
+
+describe("a collection's offline writes", () => {
+  const LIST: QueryKey = ["roles"];
+  let client: QueryClient;
+
+  beforeEach(() => {
+    client = new QueryClient();
+    client.mount();
+    client.setQueryData(LIST, ["a"]);
+  });
+  afterEach(() => client.unmount());
+
+  const stale = () => client.getQueryState(LIST)?.isInvalidated === true;
+  const idle = () => vi.waitFor(() => expect(client.isMutating()).toBe(0));
+
+  /** Appends its input to the list when issued; the service's answer is the input in capitals. */
+  function appendWrite(run: (name: string) => Promise<string>, answers: [string, unknown[]][] = []) {
+    return collectionWrite<string, string>({
+      collection: "roles",
+      stale: "roleUpdate",
+      run,
+      offline: {
+        action: "append",
+        apply: (c, name) => c.setQueryData<string[]>(LIST, (list) => [...(list ?? []), name]),
+        answered: (_c, answer, later) => answers.push([answer, later.map((write) => write.input)]),
+      },
+    });
+  }
+
+  it("show at once, wait while offline, then go out in issue order; each answer knows the writes still behind it", async () => {
+    const sent: string[] = [];
+    const answers: [string, unknown[]][] = [];
+    const write = appendWrite(async (name) => {
+      sent.push(name);
+      return name.toUpperCase();
+    }, answers);
+
+    setOnline(false);
+    issueWrite(client, write, "b");
+    issueWrite(client, write, "c");
+    expect(client.getQueryData(LIST)).toEqual(["a", "b", "c"]);
+    expect(pendingWrites(client, "roles")).toEqual([
+      { action: "append", input: "b" },
+      { action: "append", input: "c" },
+    ]);
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(sent).toEqual([]);
+
+    setOnline(true);
+    await idle();
+    expect(sent).toEqual(["b", "c"]);
+    expect(answers).toEqual([
+      ["B", ["c"]],
+      ["C", []],
+    ]);
+    expect(stale()).toBe(true);
+  });
+
+  it("a refused write marks its roots stale at once, while the writes behind it still wait", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const write = appendWrite(async (name) => {
+      if (name === "refused") throw new Error("Failed to update role");
+      await held;
+      return name;
+    });
+    issueWrite(client, write, "refused");
+    issueWrite(client, write, "later");
+    await vi.waitFor(() => expect(stale()).toBe(true));
+    expect(pendingWrites(client, "roles")).toEqual([{ action: "append", input: "later" }]);
+    release();
+    await idle();
   });
 });

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Button } from "@/ui/button";
 import { Spinner } from "@/ui/spinner";
+import { SignInCodeField } from "@/desktop/sign-in-code-field";
 import { fetchGoogleClientId, knownGoogleClientId, loadGoogleIdentity, type GoogleButtonOptions } from "./google-client";
 import { isDesktopHost } from "./host";
 import { useT } from "./i18n";
@@ -74,6 +75,7 @@ function DesktopGoogleButton({ text, onDesktopSignIn }: Pick<GoogleSignInBlockPr
         <button type="button" className="text-xs text-muted-foreground underline" onClick={() => controller.abort()}>
           {t("common.cancel")}
         </button>
+        <SignInCodeField />
       </div>
     );
   }

@@ -24,6 +24,8 @@ export const QueryRoot = {
   trash: "trash",
   /** The assistant keys. */
   tokens: "tokens",
+  /** The signed-in devices of the account. */
+  devices: "devices",
   /** Yearly dates (birthdays, anniversaries, memorials). */
   dates: "dates",
   /** The weekly reviews: the list and each week's review. */
@@ -66,6 +68,7 @@ export const STALE_AFTER = {
   tagDelete: [tags, week, roleGoals, notes, trash],
   tokenCreate: [QueryRoot.tokens],
   tokenRevoke: [QueryRoot.tokens],
+  deviceSignOut: [QueryRoot.devices],
   /** A record back from the trash shows again wherever it belongs: every collection is fetched anew. */
   trashRestore: Object.values(QueryRoot),
   trashPurge: [trash],

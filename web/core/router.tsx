@@ -1,5 +1,6 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { Outlet, createRootRouteWithContext, createRoute, createRouter, redirect, type RouteComponent } from "@tanstack/react-router";
+import type { ReactNode } from "react";
 import { isTestAccount, needsOnboarding } from "./auth";
 import { lazyScreen } from "./lazy-screen";
 import { NotFoundPage } from "./not-found-page";
@@ -77,13 +78,25 @@ const signedInRoute = createRoute({
   // header ends with the search and commands button.
   component: lazyScreen(
     () =>
-      Promise.all([import("./authenticated-layout"), import("@/areas/focus"), import("@/planning/command-palette")]).then(
-        ([layout, focus, palette]) => ({
+      Promise.all([
+        import("./authenticated-layout"),
+        import("@/areas/focus"),
+        import("@/planning/command-palette"),
+        import("@/planning/reminders"),
+      ]).then(([layout, focus, palette, reminders]) => {
+        // The running focus and the reminders' scheduler frame every signed-in screen.
+        const Frame = ({ children }: { children?: ReactNode }) => (
+          <focus.FocusProvider>
+            <reminders.ReminderScheduler />
+            {children}
+          </focus.FocusProvider>
+        );
+        return {
           SignedInLayout: () => (
-            <layout.AuthenticatedLayout Frame={focus.FocusProvider} Banner={focus.FocusBanner} HeaderEnd={palette.CommandPaletteLauncher} />
+            <layout.AuthenticatedLayout Frame={Frame} Banner={focus.FocusBanner} HeaderEnd={palette.CommandPaletteLauncher} />
           ),
-        }),
-      ),
+        };
+      }),
     "SignedInLayout",
   ),
 });
@@ -100,6 +113,8 @@ export interface WeekSearch {
   placeGoalId?: string;
   placeGoalText?: string;
   date?: string;
+  /** A task to open in the editor (a reminder's click). */
+  open?: string;
 }
 
 const weekRoute = createRoute({
@@ -109,6 +124,7 @@ const weekRoute = createRoute({
     placeGoalId: textParam(search.placeGoalId),
     placeGoalText: textParam(search.placeGoalText),
     date: dateParam(search.date),
+    open: textParam(search.open),
   }),
   component: lazyScreen(() => import("@/planning/week/week-page"), "WeekPage"),
 });

@@ -1,4 +1,4 @@
-import { COOKIE_DOMAIN } from "./config";
+import { API_BASE_URL, COOKIE_DOMAIN } from "./config";
 import { getActiveQueryClient } from "./query-client";
 import { StorageKey, readKey, removeKey, writeKey } from "./storage";
 
@@ -92,6 +92,23 @@ export function clearSession(): void {
   removeKnownBrowserCookie();
   for (const key of [StorageKey.authToken, StorageKey.authRefreshToken, StorageKey.authUsername, StorageKey.authOnboarded, StorageKey.focus]) {
     removeKey(key);
+  }
+}
+
+/**
+ * Asks the service to end the chain of `refreshToken` (with `everywhere`, every chain of the account). Nothing
+ * waits for it: signing out locally never depends on the service being reachable.
+ */
+export function revokeRefreshToken(refreshToken: string, everywhere = false): void {
+  try {
+    void fetch(`${API_BASE_URL}/auth/logout`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(everywhere ? { refreshToken, everywhere: true } : { refreshToken }),
+      keepalive: true,
+    }).catch(() => undefined);
+  } catch {
+    // No fetch at all: the token is forgotten all the same.
   }
 }
 

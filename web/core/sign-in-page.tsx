@@ -8,6 +8,7 @@ import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
 import { GoogleSignInBlock } from "./google-sign-in";
+import { useGoogleTakeOver } from "./google-take-over";
 import { useT } from "./i18n";
 
 export function SignInPage() {
@@ -15,6 +16,7 @@ export function SignInPage() {
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const { error, busy, attempt, google } = useAuthAttempt();
+  const googleTakeOver = useGoogleTakeOver(google, loginWithGoogle);
   const { t } = useT();
 
   const submit = async (event: FormEvent) => {
@@ -33,7 +35,7 @@ export function SignInPage() {
           </div>
           <GoogleSignInBlock
             text="signin_with"
-            onCredential={(credential) => void google(() => loginWithGoogle(credential))}
+            onCredential={(credential) => void googleTakeOver.signIn(credential)}
             onDesktopSignIn={(signal) => google(() => loginWithGoogleApp(signal))}
           />
           <form className="grid gap-4" onSubmit={(event) => void submit(event)} noValidate>
@@ -59,6 +61,7 @@ export function SignInPage() {
                 {error}
               </p>
             ) : null}
+            {error ? googleTakeOver.choice : null}
             <Button type="submit" className="w-full" disabled={busy}>
               {busy ? (
                 <>

@@ -169,7 +169,7 @@ describe("Google block", () => {
     expect(screen.queryByTestId("google-sign-in")).not.toBeInTheDocument();
   });
 
-  it("in the desktop host, signs in through the system browser and collects the session from the service", async () => {
+  it("in the desktop host, signs in through the system browser and redeems the code typed into the window", async () => {
     const opened: string[] = [];
     window.__ORBELA_HOST__ = {
       invoke: async (command: string, args: Record<string, unknown> = {}) => {
@@ -180,18 +180,24 @@ describe("Google block", () => {
       unregister: () => undefined,
       deliver: () => undefined,
     };
-    let redeems = 0;
     server.use(
       http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ clientId: "client-1" })),
-      http.post(`${API_BASE_URL}/auth/app/redeem`, () => {
-        redeems += 1;
-        return redeems < 2 ? HttpResponse.json({ error: "not yet" }, { status: 404 }) : HttpResponse.json(session("2024-01-01T00:00:00Z"));
+      http.post(`${API_BASE_URL}/auth/app/redeem`, async ({ request }) => {
+        const { code } = (await request.json()) as { code: string };
+        return code === "ABCD2345" ? HttpResponse.json(session("2024-01-01T00:00:00Z")) : HttpResponse.json({ error: "no" }, { status: 404 });
       }),
     );
     const user = userEvent.setup();
     const router = await open("/signin");
     await user.click(await screen.findByRole("button", { name: "Sign in with Google" }));
     expect(screen.getByRole("button", { name: /Continue in your browser/ })).toBeDisabled();
+    const field = await screen.findByLabelText("Code from the browser");
+    await user.type(field, "WRONG");
+    await user.click(screen.getByRole("button", { name: "Use code" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("That code did not sign you in.");
+    await user.clear(field);
+    await user.type(field, "ABCD2345");
+    await user.click(screen.getByRole("button", { name: "Use code" }));
     await waitFor(() => expect(router.state.location.pathname).toBe("/week"), { timeout: 5_000 });
     expect(opened).toEqual([expect.stringMatching(/^http:\/\/127\.0\.0\.1:8080\/app-signin\?challenge=[\w-]{43}$/)]);
     expect(localStorage.getItem("auth_username")).toBe("server@example.com");

@@ -10,6 +10,7 @@ import { useAuthAttempt } from "./auth-attempt";
 import { useAuth } from "./auth";
 import { Logo } from "./brand";
 import { GoogleSignInBlock } from "./google-sign-in";
+import { useGoogleTakeOver } from "./google-take-over";
 import { useT } from "./i18n";
 import { MIN_PASSWORD_LENGTH, validateSignUp, type SignUpErrors } from "./sign-up-rules";
 
@@ -28,6 +29,7 @@ export function SignUpPage() {
   const [accepted, setAccepted] = useState(false);
   const [errors, setErrors] = useState<SignUpErrors>({});
   const { error, setError, busy, attempt, google } = useAuthAttempt();
+  const googleTakeOver = useGoogleTakeOver(google, loginWithGoogle);
   const { t } = useT();
 
   const submit = async (event: FormEvent) => {
@@ -52,7 +54,7 @@ export function SignUpPage() {
             <GoogleSignInBlock
               text="signup_with"
               footnote={t("auth.signUp.googleFootnote")}
-              onCredential={(credential) => void google(() => loginWithGoogle(credential))}
+              onCredential={(credential) => void googleTakeOver.signIn(credential)}
               onDesktopSignIn={(signal) => google(() => loginWithGoogleApp(signal))}
             />
             <form className="grid gap-4" onSubmit={(event) => void submit(event)} noValidate>
@@ -109,6 +111,7 @@ export function SignUpPage() {
                   {error}
                 </p>
               ) : null}
+              {error ? googleTakeOver.choice : null}
               <Button type="submit" className="w-full" disabled={busy}>
                 {busy ? (
                   <>

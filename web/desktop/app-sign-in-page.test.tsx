@@ -68,30 +68,59 @@ describe("the browser page of the desktop sign-in", () => {
     expect(document.head.querySelector("script")).toBeNull();
   });
 
-  it("records the sign-in under the challenge, then shows it is done and opens the app", async () => {
+  it("names the desktop sign-in, records it under the challenge, then hands the one-time code to the app", async () => {
     let body: unknown;
     server.use(
       clientId(),
       http.post(`${API_BASE_URL}/auth/google/app`, async ({ request }) => {
         body = await request.json();
-        return new HttpResponse(null, { status: 204 });
+        return HttpResponse.json({ code: "ABCD2345" });
       }),
     );
     const rendered = googleLoads("id-token-7");
-    const openApp = page("challenge-abc");
+    const openApp = page("challenge-abcdefghijklmnopqrstuvwxyz0123456789ABCDE");
     expect(screen.getByRole("heading", { name: "Sign in to the Orbela app" })).toBeInTheDocument();
+    expect(screen.getByText(/This signs in the Orbela desktop app on this computer/)).toHaveTextContent("sign-in challeng");
     expect(screen.getByRole("status")).toBeInTheDocument();
     await scriptSettles("load");
     await userEvent.click(await screen.findByRole("button", { name: "Continue with Google" }));
     expect(await screen.findByRole("heading", { name: "You're signed in" })).toBeInTheDocument();
-    expect(body).toEqual({ credential: "id-token-7", challenge: "challenge-abc" });
+    expect(body).toEqual({ credential: "id-token-7", challenge: "challenge-abcdefghijklmnopqrstuvwxyz0123456789ABCDE" });
     expect(rendered).toEqual([expect.objectContaining({ text: "continue_with", locale: "en" })]);
-    expect(openApp).toHaveBeenCalledWith("orbela://signed-in");
-    expect(screen.getByRole("link", { name: "Open Orbela" })).toHaveAttribute("href", "orbela://signed-in");
+    expect(openApp).toHaveBeenCalledWith("orbela://signed-in?code=ABCD2345");
+    expect(screen.getByLabelText("Sign-in code")).toHaveTextContent("ABCD-2345");
+    expect(screen.getByRole("link", { name: "Open Orbela" })).toHaveAttribute("href", "orbela://signed-in?code=ABCD2345");
+  });
+
+  it("offers to let Google replace the password of an account with the same address", async () => {
+    const bodies: unknown[] = [];
+    server.use(
+      clientId(),
+      http.post(`${API_BASE_URL}/auth/google/app`, async ({ request }) => {
+        const body = (await request.json()) as { replacePassword?: boolean };
+        bodies.push(body);
+        if (body.replacePassword) return HttpResponse.json({ code: "ABCD2345" });
+        return HttpResponse.json({ error: "This email already has an account with a password.", field: "replacePassword" }, { status: 409 });
+      }),
+    );
+    googleLoads("id-token-8");
+    const openApp = page("challenge-abc");
+    await scriptSettles("load");
+    await userEvent.click(await screen.findByRole("button", { name: "Continue with Google" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This email already has an account with a password.");
+    expect(openApp).not.toHaveBeenCalled();
+    await userEvent.click(screen.getByRole("button", { name: "Continue with Google and remove the password" }));
+    expect(await screen.findByRole("heading", { name: "You're signed in" })).toBeInTheDocument();
+    expect(bodies).toEqual([
+      { credential: "id-token-8", challenge: "challenge-abc" },
+      { credential: "id-token-8", challenge: "challenge-abc", replacePassword: true },
+    ]);
+    expect(openApp).toHaveBeenCalledWith("orbela://signed-in?code=ABCD2345");
   });
 
   it.each([
     ["the service's refusal as it wrote it", () => HttpResponse.text("Challenge already used", { status: 409 }), "Challenge already used"],
+    ["the error text of a JSON refusal", () => HttpResponse.json({ error: "Already completed" }, { status: 409 }), "Already completed"],
     ["the fixed line for an empty refusal", () => new HttpResponse("", { status: 401 }), "Google sign-in failed"],
     ["a network failure's message", () => HttpResponse.error(), "Failed to fetch"],
   ])("shows %s and offers the button again", async (_, answer, message) => {

@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HostGlobal } from "./bridge";
 import {
-  POLL_INTERVAL_MS,
   SIGN_IN_TIME_LIMIT_MS,
+  activeSignInLabel,
   appSignInUrl,
   base64Url,
   challengeFor,
+  codeFromUrl,
+  enterSignInCode,
   makeVerifier,
   redeemSignIn,
   signInThroughBrowser,
@@ -69,11 +71,24 @@ describe("redeemSignIn", () => {
   ])("%s", async (_, answer, expected) => {
     const fetchMock = vi.fn(answer as () => Promise<Response> | Response);
     vi.stubGlobal("fetch", fetchMock);
-    await expect(redeemSignIn("the-verifier", API)).resolves.toEqual(expected);
+    await expect(redeemSignIn("the-verifier", "CODE1234", API)).resolves.toEqual(expected);
     const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toBe(`${API}/auth/app/redeem`);
     expect(init).toMatchObject({ method: "POST", headers: { "Content-Type": "application/json" } });
-    expect(JSON.parse(init.body as string)).toEqual({ verifier: "the-verifier" });
+    expect(JSON.parse(init.body as string)).toEqual({ verifier: "the-verifier", code: "CODE1234" });
+  });
+});
+
+describe("codeFromUrl", () => {
+  it.each([
+    ["orbela://signed-in?code=ABCD2345", "ABCD2345"],
+    ["orbela://signed-in?code=%20abcd%20", "abcd"],
+    ["orbela://signed-in", null],
+    ["orbela://signed-in?code=", null],
+    ["https://evil.example/?code=ABCD2345", null],
+    ["not a url", null],
+  ])("%s gives %s", (url, code) => {
+    expect(codeFromUrl(url)).toBe(code);
   });
 });
 
@@ -118,21 +133,20 @@ function installHost({
 }
 
 /**
- * The service's redeem endpoint: `answer(n)` for the n-th request (from 1) gives a session or nothing. Records the
- * time of each request and lets a test hold one open.
+ * The service's redeem endpoint: accepts `good` as the code (or whatever `answer` decides for the n-th request,
+ * from 1). Records each request's verifier and code and lets a test hold one open.
  */
-function redeemService(answer: (n: number) => boolean | Promise<boolean>) {
-  const times: number[] = [];
-  const verifiers: string[] = [];
+function redeemService(answer: (n: number, code: string) => boolean | Promise<boolean> = (_, code) => code === "GOOD") {
+  const requests: { verifier: string; code: string }[] = [];
   vi.stubGlobal(
     "fetch",
     vi.fn(async (_url: string, init: RequestInit) => {
-      times.push(Date.now());
-      verifiers.push((JSON.parse(init.body as string) as { verifier: string }).verifier);
-      return (await answer(times.length)) ? Response.json(SESSION) : new Response("", { status: 404 });
+      const body = JSON.parse(init.body as string) as { verifier: string; code: string };
+      requests.push(body);
+      return (await answer(requests.length, body.code)) ? Response.json(SESSION) : new Response("", { status: 404 });
     }),
   );
-  return { times, verifiers };
+  return { requests };
 }
 
 describe("signInThroughBrowser", () => {
@@ -144,88 +158,73 @@ describe("signInThroughBrowser", () => {
     delete window.__ORBELA_HOST__;
   });
 
-  /**
-   * Starts a sign-in and records how it ended. Resolves once the first poll has gone out (the host's modules load
-   * on real time first), or once the sign-in has ended before it.
-   */
-  async function run(service: { times: number[] }, signal = new AbortController().signal) {
+  /** Lets the host's module loads and the sign-in's own steps run, on real time, without moving the fake clock. */
+  async function settle(until: () => boolean) {
+    const limit = performance.now() + 20_000;
+    while (performance.now() < limit && !until()) await new Promise((resolve) => setImmediate(resolve));
+  }
+
+  /** Starts a sign-in and records how it ended. Resolves once it waits for a code, or once it has ended. */
+  async function run(signal = new AbortController().signal) {
     const outcome: { value?: unknown; error?: unknown } = {};
     const done = signInThroughBrowser(signal).then(
       (value) => (outcome.value = value),
       (error: unknown) => (outcome.error = error),
     );
-    // setImmediate and performance are left real: the module loads finish without moving the fake clock, however
-    // long a busy machine takes over them.
-    const limit = performance.now() + 20_000;
-    while (performance.now() < limit && !(service.times.length > 0 || "value" in outcome || "error" in outcome)) {
-      await new Promise((resolve) => setImmediate(resolve));
-    }
+    await settle(() => activeSignInLabel() !== null || "value" in outcome || "error" in outcome);
     return { outcome, done };
   }
 
-  /** Times of the requests from the first one. */
-  const elapsed = (times: number[]) => times.map((t) => t - times[0]);
-
-  it("opens the page with the verifier's challenge, polls every 2 s, and focuses the window on the session", async () => {
+  it("opens the page with the challenge and redeems the deep link's code with the verifier", async () => {
     const host = installHost();
-    const service = redeemService((n) => n === 3);
-    const { outcome, done } = await run(service);
+    const service = redeemService();
+    const { outcome, done } = await run();
+    const [url] = host.opened();
+    const challenge = new URL(url).searchParams.get("challenge")!;
+    expect(url).toBe(`http://127.0.0.1:8080/app-signin?challenge=${challenge}`);
+    expect(activeSignInLabel()).toBe(challenge.slice(0, 8));
+
+    host.deepLink("orbela://signed-in");
     await vi.advanceTimersByTimeAsync(10_000);
+    expect(service.requests).toEqual([]);
+    host.deepLink("orbela://signed-in?code=GOOD");
     await done;
 
     expect(outcome.value).toEqual(SESSION);
-    expect(elapsed(service.times)).toEqual([0, POLL_INTERVAL_MS, 2 * POLL_INTERVAL_MS]);
-    const [url] = host.opened();
-    const challenge = new URL(url).searchParams.get("challenge");
-    expect(url).toBe(`http://127.0.0.1:8080/app-signin?challenge=${challenge}`);
-    expect(new Set(service.verifiers).size).toBe(1);
-    expect(challenge).toBe(await challengeFor(service.verifiers[0]));
-    // The browser opens before any poll; the window comes forward after the session; the deep link is let go.
+    expect(service.requests).toHaveLength(1);
+    expect(service.requests[0].code).toBe("GOOD");
+    expect(challenge).toBe(await challengeFor(service.requests[0].verifier));
+    // The browser opens first; the window comes forward after the session; the deep link is let go.
     expect(host.commands()).toEqual(["opener.openUrl", "event.listen", "window.setFocus", "event.unlisten"]);
     expect(host.listeners()).toBe(0);
+    expect(activeSignInLabel()).toBeNull();
   });
 
-  it("an orbela: URL wakes the wait at once, several in one wait counting as one", async () => {
-    const host = installHost();
-    const service = redeemService((n) => n === 3);
-    const { outcome, done } = await run(service);
-    await vi.advanceTimersByTimeAsync(500);
-    host.deepLink("orbela://anything-at-all");
-    host.deepLink();
-    await vi.advanceTimersByTimeAsync(100);
-    expect(elapsed(service.times)).toEqual([0, 500]);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+  it("a typed code that is refused says so, and the right one signs in", async () => {
+    installHost();
+    const service = redeemService();
+    const { outcome, done } = await run();
+    await expect(enterSignInCode("WRONG")).resolves.toBe(false);
+    expect(outcome).toEqual({});
+    await expect(enterSignInCode("  GOOD ")).resolves.toBe(true);
     await done;
-    expect(elapsed(service.times)).toEqual([0, 500, 500 + POLL_INTERVAL_MS]);
     expect(outcome.value).toEqual(SESSION);
-  });
-
-  it("a deep link that comes while a request is under way ends the next wait at once", async () => {
-    const host = installHost();
-    let release!: () => void;
-    const service = redeemService((n) => (n === 2 ? new Promise<boolean>((r) => (release = () => r(false))) : n === 3));
-    const { outcome, done } = await run(service);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS + 100);
-    host.deepLink();
-    await vi.advanceTimersByTimeAsync(300);
-    release();
-    await vi.advanceTimersByTimeAsync(10);
-    await done;
-    expect(elapsed(service.times)).toEqual([0, POLL_INTERVAL_MS, POLL_INTERVAL_MS + 400]);
-    expect(outcome.value).toEqual(SESSION);
+    expect(service.requests.map((r) => r.code)).toEqual(["WRONG", "GOOD"]);
+    expect(new Set(service.requests.map((r) => r.verifier)).size).toBe(1);
+    await expect(enterSignInCode("GOOD")).resolves.toBe(false);
   });
 
   it("cancel ends the wait with the cancellation error and lets the deep link go", async () => {
     const host = installHost();
-    const service = redeemService(() => false);
+    const service = redeemService();
     const controller = new AbortController();
-    const { outcome, done } = await run(service, controller.signal);
+    const { outcome, done } = await run(controller.signal);
     await vi.advanceTimersByTimeAsync(2_500);
     controller.abort();
     await vi.advanceTimersByTimeAsync(0);
     await done;
     expect(outcome.error).toMatchObject({ name: "AbortError", message: "Cancelled" });
-    expect(elapsed(service.times)).toEqual([0, POLL_INTERVAL_MS]);
+    expect(service.requests).toEqual([]);
     expect(host.commands()).toContain("event.unlisten");
     expect(host.listeners()).toBe(0);
   });
@@ -234,52 +233,51 @@ describe("signInThroughBrowser", () => {
     ["succeeds", true, SESSION, undefined],
     ["fails", false, undefined, "Cancelled"],
   ])("cancel during a request that %s: the request decides", async (_, succeeds, value, message) => {
-    installHost();
+    const host = installHost();
     let release!: () => void;
-    const service = redeemService((n) => (n === 2 ? new Promise<boolean>((r) => (release = () => r(succeeds))) : false));
+    const service = redeemService(() => new Promise<boolean>((r) => (release = () => r(succeeds))));
     const controller = new AbortController();
-    const { outcome, done } = await run(service, controller.signal);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS + 10);
+    const { outcome, done } = await run(controller.signal);
+    host.deepLink("orbela://signed-in?code=ANY");
+    await settle(() => service.requests.length > 0);
     controller.abort();
     release();
     await vi.advanceTimersByTimeAsync(10);
     await done;
     expect(outcome.value).toEqual(value);
     expect((outcome.error as Error | undefined)?.message).toBe(message);
-    expect(service.times).toHaveLength(2);
+    expect(service.requests).toHaveLength(1);
   });
 
-  it("gives up after five minutes and collects nothing afterwards", async () => {
+  it("gives up after five minutes and takes no code afterwards", async () => {
     const host = installHost();
-    const service = redeemService(() => false);
-    const { outcome, done } = await run(service);
+    const service = redeemService();
+    const { outcome, done } = await run();
     await vi.advanceTimersByTimeAsync(SIGN_IN_TIME_LIMIT_MS - 1);
     expect(outcome).toEqual({});
     await vi.advanceTimersByTimeAsync(1);
     await done;
     expect(outcome.error).toMatchObject({ message: "Google sign-in timed out. Try again." });
-    expect(service.times).toHaveLength(SIGN_IN_TIME_LIMIT_MS / POLL_INTERVAL_MS);
-    expect(Math.max(...elapsed(service.times))).toBeLessThan(SIGN_IN_TIME_LIMIT_MS);
-    await vi.advanceTimersByTimeAsync(60_000);
-    expect(service.times).toHaveLength(SIGN_IN_TIME_LIMIT_MS / POLL_INTERVAL_MS);
+    host.deepLink("orbela://signed-in?code=GOOD");
+    await expect(enterSignInCode("GOOD")).resolves.toBe(false);
+    expect(service.requests).toEqual([]);
     expect(host.listeners()).toBe(0);
   });
 
-  it("fails with the opener's error, before any poll, when the browser cannot be opened", async () => {
-    installHost({
+  it("fails with the opener's error, before anything else, when the browser cannot be opened", async () => {
+    const host = installHost({
       opener: () => {
         throw Object.assign(new Error("no browser"), { kind: "failed" });
       },
     });
-    const service = redeemService(() => true);
-    const { outcome, done } = await run(service);
-    await vi.advanceTimersByTimeAsync(5_000);
+    redeemService();
+    const { outcome, done } = await run();
     await done;
     expect(outcome.error).toMatchObject({ name: "HostError", message: "no browser" });
-    expect(service.times).toEqual([]);
+    expect(host.commands()).toEqual(["opener.openUrl"]);
   });
 
-  it("completes by polling when the deep link cannot be subscribed to, and when focusing fails", async () => {
+  it("completes with a typed code when the deep link cannot be subscribed to, and when focusing fails", async () => {
     const host = installHost({
       listen: () => {
         throw Object.assign(new Error("refused"), { kind: "refused" });
@@ -288,24 +286,23 @@ describe("signInThroughBrowser", () => {
         throw new Error("no window");
       },
     });
-    const service = redeemService((n) => n === 2);
-    const { outcome, done } = await run(service);
-    await vi.advanceTimersByTimeAsync(5_000);
+    redeemService();
+    const { outcome, done } = await run();
+    await expect(enterSignInCode("GOOD")).resolves.toBe(true);
     await done;
     expect(outcome.value).toEqual(SESSION);
-    expect(service.times).toHaveLength(2);
     expect(host.commands()).toContain("window.setFocus");
   });
 
   it("an already cancelled sign-in opens nothing", async () => {
     const host = installHost();
-    const service = redeemService(() => true);
+    const service = redeemService();
     const controller = new AbortController();
     controller.abort();
-    const { outcome, done } = await run(service, controller.signal);
+    const { outcome, done } = await run(controller.signal);
     await done;
     expect(outcome.error).toMatchObject({ name: "AbortError" });
     expect(host.calls).toEqual([]);
-    expect(service.times).toEqual([]);
+    expect(service.requests).toEqual([]);
   });
 });

@@ -1,19 +1,38 @@
 /**
- * Google sign-in for the desktop window, carried out in the system browser. The window makes a one-time verifier
- * and its SHA-256 challenge (the S256 method of PKCE), opens the service's "/app-signin" page with the challenge,
- * and asks the service every two seconds for the session recorded under that challenge, presenting the verifier.
- * The browser page ends by opening "orbela://signed-in"; any "orbela:" URL only wakes the waiting poll, its
- * content is never read, so nothing that arrives through a URL can sign anyone in.
+ * Google sign-in for the desktop window, carried out in the system browser, as an authorization code with PKCE.
+ * The window makes a one-time verifier and its SHA-256 challenge (S256), opens the service's "/app-signin" page
+ * with the challenge, and waits. The page signs in with Google and ends with "orbela://signed-in?code=<code>": the
+ * service's one-time code for that sign-in. The window takes the code from that deep link, or from the field of its
+ * waiting screen when the link cannot reach it, and redeems verifier and code together. A code alone is worth
+ * nothing without the verifier, which never leaves this window but in the redeem request.
  */
 import { API_BASE_URL } from "@/core/config";
 import { parseSession, type Session } from "@/core/session";
 import type { UnlistenFn } from "./bridge";
 
-export const POLL_INTERVAL_MS = 2_000;
 export const SIGN_IN_TIME_LIMIT_MS = 300_000;
 export const SIGN_IN_TIMED_OUT = "Google sign-in timed out. Try again.";
 /** The application's own URL that the browser page opens when it is done. */
 export const SIGNED_IN_URL = "orbela://signed-in";
+
+/** How many characters of the challenge name a sign-in on the browser page and in the waiting window. */
+export const SIGN_IN_LABEL_LENGTH = 8;
+
+/** The short name of a desktop sign-in that both the browser page and the waiting window show. */
+export function signInLabel(challenge: string): string {
+  return challenge.slice(0, SIGN_IN_LABEL_LENGTH);
+}
+
+/** The one-time code carried by the browser page's "orbela:" URL, or null when it carries none. */
+export function codeFromUrl(url: string): string | null {
+  try {
+    const parsed = new URL(url);
+    if (parsed.protocol !== "orbela:") return null;
+    return parsed.searchParams.get("code")?.trim() || null;
+  } catch {
+    return null;
+  }
+}
 
 /** Where the browser page lives when the API base URL is not an absolute web address. */
 const DEFAULT_WEB_ORIGIN = import.meta.env.VITE_SIGNIN_WEB_ORIGIN?.trim() || "https://orbela.app";
@@ -47,21 +66,68 @@ export function appSignInUrl(challenge: string, origin: string = signInWebOrigin
 }
 
 /**
- * Asks the service for the session recorded under the verifier's challenge. Only a 200 answer carries one; any
- * other status, an unreadable body and a network failure all mean "not yet".
+ * Asks the service for the session recorded under the verifier's challenge, presenting the one-time code. Only a
+ * 200 answer carries one; any other status, an unreadable body and a network failure all mean "no session".
  */
-export async function redeemSignIn(verifier: string, apiBaseUrl: string = API_BASE_URL): Promise<Session | null> {
+export async function redeemSignIn(
+  verifier: string,
+  code: string,
+  apiBaseUrl: string = API_BASE_URL,
+): Promise<Session | null> {
   try {
     const response = await fetch(`${apiBaseUrl}/auth/app/redeem`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ verifier }),
+      body: JSON.stringify({ verifier, code }),
     });
     if (response.status !== 200) return null;
     return parseSession(await response.json());
   } catch {
     return null;
   }
+}
+
+/** A code to redeem, and who to tell whether it worked. */
+interface CodeEntry {
+  code: string;
+  settle: (accepted: boolean) => void;
+}
+
+/** The running sign-in, if any: its label, and where typed codes go. */
+interface ActiveSignIn {
+  label: string;
+  enter: (entry: CodeEntry) => void;
+}
+
+let active: ActiveSignIn | null = null;
+const activeListeners = new Set<() => void>();
+
+function setActive(next: ActiveSignIn | null) {
+  active = next;
+  for (const listener of activeListeners) listener();
+}
+
+/** The label of the sign-in under way, or null: for the waiting screen. */
+export function activeSignInLabel(): string | null {
+  return active?.label ?? null;
+}
+
+/** Calls `listener` whenever a sign-in starts or ends; returns the unsubscribe. */
+export function onActiveSignInChange(listener: () => void): () => void {
+  activeListeners.add(listener);
+  return () => void activeListeners.delete(listener);
+}
+
+/**
+ * Hands a code that the user typed (from the browser page) to the sign-in under way. Resolves true when it
+ * brought the session, false when it did not or when no sign-in is waiting.
+ */
+export function enterSignInCode(code: string): Promise<boolean> {
+  return new Promise((settle) => {
+    const trimmed = code.trim();
+    if (!active || !trimmed) settle(false);
+    else active.enter({ code: trimmed, settle });
+  });
 }
 
 /** Brings the main window to the front and gives it the focus; a failure is of no consequence. */
@@ -83,8 +149,9 @@ function cancelled(): DOMException {
  * "Cancelled" when `signal` aborts, with "Google sign-in timed out. Try again." after five minutes, or with the
  * URL opener's error when the browser cannot be opened.
  *
- * The abort is looked at before each attempt: a request already under way is let finish, and if it brings the
- * session the sign-in succeeds.
+ * Codes are redeemed one at a time, in the order they came (deep links and typed codes alike). The abort is looked
+ * at before each attempt: a request already under way is let finish, and if it brings the session the sign-in
+ * succeeds.
  */
 export async function signInThroughBrowser(signal: AbortSignal): Promise<Session> {
   if (signal.aborted) throw cancelled();
@@ -93,19 +160,16 @@ export async function signInThroughBrowser(signal: AbortSignal): Promise<Session
   const [{ openUrl }, { onOpenUrl }] = await Promise.all([import("./opener"), import("./deep-link")]);
   await openUrl(appSignInUrl(challenge));
 
-  // A wake-up ends the current wait; one that comes while a request is under way ends the next wait at once.
-  // Several that come before the next request count as one.
+  const queue: CodeEntry[] = [];
   let wakeWaiting: (() => void) | null = null;
-  let requesting = false;
-  let woken = false;
-  const wake = () => {
-    if (wakeWaiting) wakeWaiting();
-    else if (requesting) woken = true;
+  const wake = () => wakeWaiting?.();
+  const enter = (entry: CodeEntry) => {
+    queue.push(entry);
+    wake();
   };
   const pause = (ms: number) =>
     new Promise<void>((resolve) => {
-      if (woken || signal.aborted) {
-        woken = false;
+      if (queue.length > 0 || signal.aborted) {
         resolve();
         return;
       }
@@ -120,25 +184,38 @@ export async function signInThroughBrowser(signal: AbortSignal): Promise<Session
 
   let unlisten: UnlistenFn | null = null;
   try {
-    unlisten = await onOpenUrl(() => wake());
+    unlisten = await onOpenUrl((urls) => {
+      for (const url of urls) {
+        const code = codeFromUrl(url);
+        if (code) enter({ code, settle: () => undefined });
+      }
+    });
   } catch {
-    // Without the deep link the poll alone completes the sign-in.
+    // Without the deep link the code is typed into the waiting screen.
   }
+  const mine: ActiveSignIn = { label: signInLabel(challenge), enter };
+  setActive(mine);
   signal.addEventListener("abort", wake);
   try {
     const deadline = Date.now() + SIGN_IN_TIME_LIMIT_MS;
     while (Date.now() < deadline) {
       if (signal.aborted) throw cancelled();
-      requesting = true;
-      const session = await redeemSignIn(verifier).finally(() => (requesting = false));
+      const entry = queue.shift();
+      if (!entry) {
+        await pause(deadline - Date.now());
+        continue;
+      }
+      const session = await redeemSignIn(verifier, entry.code);
+      entry.settle(session !== null);
       if (session) {
         await focusMainWindow();
         return session;
       }
-      await pause(Math.min(POLL_INTERVAL_MS, deadline - Date.now()));
     }
     throw new Error(SIGN_IN_TIMED_OUT);
   } finally {
+    for (const entry of queue.splice(0)) entry.settle(false);
+    if (active === mine) setActive(null);
     signal.removeEventListener("abort", wake);
     await unlisten?.().catch(() => undefined);
   }

@@ -2,7 +2,7 @@
 //   TZ=America/New_York npx vitest run planning/calendar
 //   TZ=Europe/Rome npx vitest run planning/calendar
 //   TZ=Asia/Tokyo npx vitest run planning/calendar
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   EVERY_DAY,
   RANGE_SEPARATOR,
@@ -448,6 +448,41 @@ describe("labels", () => {
     ["it", "5 gen lun"],
   ] as const)("binding date in %s reads %s", (locale, label) => {
     expect(bindingDateLabel("2026-01-05", locale)).toBe(label);
+  });
+});
+
+describe("date formatters", () => {
+  it("are built on first use or ahead for the week, once per language and set of options", async () => {
+    vi.resetModules();
+    const Real = Intl.DateTimeFormat;
+    const built = vi.spyOn(Intl, "DateTimeFormat").mockImplementation(function (...args: ConstructorParameters<typeof Real>) {
+      return new Real(...args);
+    } as typeof Real);
+    const fresh = await import("./calendar");
+    expect(built).not.toHaveBeenCalled();
+    const monday = new Date(2026, 0, 5);
+    expect([fresh.dayHeaderDate(monday, "it"), fresh.dayHeaderDate(monday, "it"), fresh.editorDateLabel("2026-01-05", "it")]).toEqual([
+      "5 gen",
+      "5 gen",
+      "5 gen",
+    ]);
+    expect(built).toHaveBeenCalledTimes(1);
+    expect([fresh.dayHeaderDate(monday, "en"), fresh.dayHeaderWeekday(monday, "it"), fresh.metaDateLabel("2025-01-05", "it", monday)]).toEqual([
+      "Jan 5",
+      "lun",
+      "5 gen 2025",
+    ]);
+    expect(built).toHaveBeenCalledTimes(4);
+
+    // Built ahead for a week in Russian, the week's labels build no more.
+    fresh.prepareWeekFormatters("ru");
+    const ahead = built.mock.calls.length;
+    fresh.weekRangeLabel("2026-01-05", "ru", monday);
+    fresh.dayHeaderWeekday(monday, "ru");
+    fresh.dayHeaderDate(monday, "ru");
+    fresh.hourLabel(9, "ru");
+    fresh.clockLabel(monday, "ru");
+    expect(built).toHaveBeenCalledTimes(ahead);
   });
 });
 

@@ -265,16 +265,44 @@ export const WEEKDAY_LABELS: Readonly<Record<Locale, readonly string[]>> = {
 // Locale formatting
 // ---------------------------------------------------------------------------
 
-const formatters = new Map<string, Intl.DateTimeFormat>();
+/** The date formatters built so far, by language and then by their options; each is built on first use. */
+const formatters = new Map<Locale, Map<string, Intl.DateTimeFormat>>();
+
+/** The options of a formatter as one key: its fields in a fixed order, whatever order they were written in. */
+function optionsKey(options: Intl.DateTimeFormatOptions): string {
+  return `${options.weekday ?? ""}|${options.year ?? ""}|${options.month ?? ""}|${options.day ?? ""}|${options.hour ?? ""}|${options.minute ?? ""}`;
+}
 
 function formatter(locale: Locale, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  const id = `${locale}|${JSON.stringify(options)}`;
-  let f = formatters.get(id);
+  let byOptions = formatters.get(locale);
+  if (!byOptions) {
+    byOptions = new Map();
+    formatters.set(locale, byOptions);
+  }
+  const id = optionsKey(options);
+  let f = byOptions.get(id);
   if (!f) {
     f = new Intl.DateTimeFormat(locale, options);
-    formatters.set(id, f);
+    byOptions.set(id, f);
   }
   return f;
+}
+
+/** The formats the calendar's week shows on its first frame: its range, day headers, hours and times. */
+const WEEK_FORMATS: readonly Intl.DateTimeFormatOptions[] = [
+  { month: "short" },
+  { weekday: "short" },
+  { day: "numeric", month: "short" },
+  { hour: "numeric" },
+  { hour: "2-digit", minute: "2-digit" },
+];
+
+/**
+ * Builds the formatters the calendar's week needs in a language, ahead of its first frame (the first one
+ * built in a language costs the most, as the language's data is read then).
+ */
+export function prepareWeekFormatters(locale: Locale): void {
+  for (const options of WEEK_FORMATS) formatter(locale, options);
 }
 
 function format(date: Date, locale: Locale, options: Intl.DateTimeFormatOptions): string {

@@ -2,6 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import "fake-indexeddb/auto";
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { loadMarkdownRenderer } from "@/areas/markdown/markdown-renderer-loader";
 import { LOCALES, loadCatalogue } from "@/i18n";
 
 // jsdom lacks layout observers and media queries; components only need them to exist.
@@ -39,3 +40,6 @@ afterEach(() => {
 
 // Screens are tested in every language at once: the tables the app fetches on demand are all here.
 await Promise.all(LOCALES.map((locale) => loadCatalogue(locale.code)));
+
+// Texts shown as Markdown render at once, as they do once the page has fetched the renderer.
+await loadMarkdownRenderer();

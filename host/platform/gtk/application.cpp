@@ -95,6 +95,18 @@ class GtkHost final : public services::HostPlatform {
     if (!w) return std::unexpected(w.error());
     return menus_->popup(*w, menu, at, std::move(activated));
   }
+  bool can_notify() const override { return notifications_ && notifications_->available(); }
+  std::expected<void, std::string> show_notification(const services::Notification& notification,
+                                                     services::NotificationClicked clicked) override {
+    if (!notifications_) return std::unexpected(std::string("the application is not running"));
+    notifications_->show(notification, std::move(clicked));
+    return {};
+  }
+  std::expected<void, std::string> withdraw_notification(std::string_view id) override {
+    if (!notifications_) return std::unexpected(std::string("the application is not running"));
+    notifications_->withdraw(id);
+    return {};
+  }
 
  private:
   std::expected<GtkWindow*, std::string> window_of(std::string_view label) const {
@@ -123,6 +135,7 @@ class GtkHost final : public services::HostPlatform {
   std::unique_ptr<app::Host> host_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<MenuPresenter> menus_;
+  std::unique_ptr<NotificationPresenter> notifications_;
   bool automation_ = false;
   bool view_handed_to_automation_ = false;
   bool restart_requested_ = false;
@@ -145,6 +158,7 @@ std::expected<int, std::string> GtkHost::run() {
 
   window_.reset();
   menus_.reset();
+  notifications_.reset();
   host_.reset();
   web_context_.reset();
   if (failure_) return std::unexpected(*failure_);
@@ -195,6 +209,7 @@ GObjectPtr<WebKitWebContext> GtkHost::make_web_context() {
 void GtkHost::build_window() {
   web_context_ = make_web_context();
   menus_ = std::make_unique<MenuPresenter>(application_.get());
+  notifications_ = std::make_unique<NotificationPresenter>(application_.get());
   host_ = builder_.build(context_, *this);
   window_ = std::make_unique<MainWindow>(application_.get(), web_context_.get(), *host_, automation_);
   menus_->set_view(window_->view());

@@ -3,9 +3,12 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "assets/page_policy.hpp"
 #include "assets/path_mapping.hpp"
+#include "config/build_settings.hpp"
 #include "config/host_config.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
@@ -16,6 +19,7 @@ namespace {
 struct SchemeData {
   std::string origin;  // "scheme://host", as config::origin_of gives it
   const assets::AssetTable* table;
+  std::string policy;  // the pages' Content-Security-Policy
 };
 
 void fail_request(WebKitURISchemeRequest* request, GQuark domain, int code, const std::string& message) {
@@ -52,6 +56,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   // With explicit headers WebKit takes the type from them, so it is repeated there.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", data->policy.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Referrer-Policy", "no-referrer");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -60,7 +67,12 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void register_asset_scheme(WebKitWebContext* context, const std::string& scheme, const std::string& host,
                            const assets::AssetTable& table) {
-  auto* data = new SchemeData{config::origin_of(scheme + "://" + host), &table};
+  std::string api_origin = config::origin_of(std::string(build::api_base_url));
+  // Test builds only: a test that puts its own server between the window and the service names its origin.
+  if (const char* test_origin = build::update_test_settings ? std::getenv("ORBELA_TEST_API_ORIGIN") : nullptr;
+      test_origin && *test_origin)
+    api_origin += (api_origin.empty() ? "" : " ") + config::origin_of(test_origin);
+  auto* data = new SchemeData{config::origin_of(scheme + "://" + host), &table, assets::page_security_policy(api_origin)};
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), handle_request, data,
                                          [](gpointer p) { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -383,4 +383,83 @@ std::expected<void, std::string> MenuPresenter::popup(GtkWindow* window, const M
   return {};
 }
 
+
+
+// ---- Notifications --------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kNotificationAction = "notification-clicked";
+}
+
+NotificationPresenter::NotificationPresenter(GtkApplication* application) : application_(application) {
+  GSimpleAction* action = g_simple_action_new(kNotificationAction, G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate", G_CALLBACK(on_clicked), this);
+  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(action));
+  g_object_unref(action);
+}
+
+NotificationPresenter::~NotificationPresenter() {
+  g_action_map_remove_action(G_ACTION_MAP(application_), kNotificationAction);
+}
+
+namespace {
+
+// A desktop notification service runs on the bus, or the bus can start one.
+bool has_notification_service(GDBusConnection* bus) {
+  constexpr const char* services[] = {"org.freedesktop.Notifications", "org.gtk.Notifications"};
+  auto ask = [bus](const char* method, GVariant* args, const GVariantType* type) {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       method, args, type, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  };
+  for (const char* name : services) {
+    if (GVariant* reply = ask("NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"))) {
+      gboolean owned = FALSE;
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+      if (owned) return true;
+    }
+  }
+  bool activatable = false;
+  if (GVariant* reply = ask("ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"))) {
+    GVariantIter* names = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    const char* name = nullptr;
+    while (!activatable && g_variant_iter_next(names, "&s", &name))
+      for (const char* wanted : services) activatable = activatable || g_str_equal(name, wanted);
+    g_variant_iter_free(names);
+    g_variant_unref(reply);
+  }
+  return activatable;
+}
+
+}  // namespace
+
+bool NotificationPresenter::available() const {
+  GApplication* app = G_APPLICATION(application_);
+  if (!g_application_get_is_registered(app) || g_application_get_is_remote(app)) return false;
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  return bus && has_notification_service(bus);
+}
+
+void NotificationPresenter::show(const services::Notification& n, services::NotificationClicked clicked) {
+  clicked_ = std::move(clicked);
+  GObjectPtr<GNotification> notification(g_notification_new(n.title.c_str()));
+  if (!n.body.empty()) g_notification_set_body(notification.get(), n.body.c_str());
+  g_notification_set_default_action_and_target_value(notification.get(),
+                                                     (std::string("app.") + kNotificationAction).c_str(),
+                                                     g_variant_new_string(n.id.c_str()));
+  g_application_send_notification(G_APPLICATION(application_), n.id.c_str(), notification.get());
+}
+
+void NotificationPresenter::withdraw(std::string_view id) {
+  g_application_withdraw_notification(G_APPLICATION(application_), std::string(id).c_str());
+}
+
+void NotificationPresenter::on_clicked(GSimpleAction*, GVariant* parameter, gpointer data) {
+  auto* self = static_cast<NotificationPresenter*>(data);
+  if (!parameter || !self->clicked_) return;
+  // Told on the next turn of the loop, as menu activations are.
+  invoke_on_main([clicked = self->clicked_, id = std::string(g_variant_get_string(parameter, nullptr))] { clicked(id); });
+}
+
 }  // namespace orbela::platform::gtk

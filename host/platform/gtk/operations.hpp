@@ -57,4 +57,26 @@ class MenuPresenter {
   GtkWidget* popup_menu_ = nullptr;
 };
 
+// Desktop notifications through GApplication (GNotification): each one's default action is the application's
+// action "notification-clicked" with the notification's id.
+class NotificationPresenter {
+ public:
+  explicit NotificationPresenter(GtkApplication* application);
+  ~NotificationPresenter();
+  NotificationPresenter(const NotificationPresenter&) = delete;
+  NotificationPresenter& operator=(const NotificationPresenter&) = delete;
+
+  // The application is the primary instance on the session bus, and a notification service runs there (or can
+  // be started by the bus).
+  bool available() const;
+  void show(const services::Notification& notification, services::NotificationClicked clicked);
+  void withdraw(std::string_view id);
+
+ private:
+  static void on_clicked(GSimpleAction*, GVariant* parameter, gpointer self);
+
+  GtkApplication* application_;
+  services::NotificationClicked clicked_;
+};
+
 }  // namespace orbela::platform::gtk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,13 @@ class ApiKeyOperations {
   explicit ApiKeyOperations(store::Store& store) : store_(store) {}
 
   Result<std::vector<store::ApiKey>> list(const Caller& caller) const;
-  Result<CreatedApiKey> create(const Caller& caller, const std::string& name) const;
+  // `expires_at` is an ISO 8601 date-time with a zone ("2027-02-01T00:00:00Z", "...+02:00"), later than now;
+  // none: the key never expires.
+  Result<CreatedApiKey> create(const Caller& caller, const std::string& name,
+                               const std::optional<std::string>& expires_at = std::nullopt) const;
   Result<void> revoke(const Caller& caller, std::int64_t id) const;
-  // The account a presented key belongs to, marking the key as used at `now`; unauthorized for an unknown or
-  // revoked key.
+  // The account a presented key belongs to, marking the key as used at `now`; unauthorized for an unknown,
+  // revoked or expired key.
   Result<std::int64_t> owner_of(std::string_view key, std::int64_t now) const;
 
  private:

@@ -32,6 +32,8 @@ Error from_auth(const auth::AuthError& e) {
     case K::not_found:
     case K::unavailable:
       return Error::not_found(e.message);
+    case K::unreachable:
+      return from_store(store::StoreError::unavailable(e.message));
     case K::internal:
       break;
   }
@@ -52,16 +54,30 @@ Result<auth::Session> SessionOperations::refresh(std::string_view refresh_token)
   return lift_auth(auth_.refresh(refresh_token));
 }
 
-Result<auth::Session> SessionOperations::google_sign_in(std::string_view credential) const {
-  return lift_auth(auth_.google_sign_in(credential));
+namespace {
+
+auth::PasswordAccount existing(bool replace_password) {
+  return replace_password ? auth::PasswordAccount::take_over : auth::PasswordAccount::refuse;
 }
 
-Result<void> SessionOperations::google_app_sign_in(std::string_view credential, std::string_view challenge) const {
-  return lift_auth(auth_.google_app_sign_in(credential, challenge));
+}  // namespace
+
+Result<auth::Session> SessionOperations::google_sign_in(std::string_view credential, bool replace_password) const {
+  return lift_auth(auth_.google_sign_in(credential, existing(replace_password)));
 }
 
-Result<auth::Session> SessionOperations::redeem_app_sign_in(std::string_view verifier) const {
-  return lift_auth(auth_.redeem_app_sign_in(verifier));
+Result<store::Account> SessionOperations::link_google(std::int64_t user_id, std::string_view credential) const {
+  return lift_auth(auth_.link_google(user_id, credential));
+}
+
+Result<std::string> SessionOperations::google_app_sign_in(std::string_view credential, std::string_view challenge,
+                                                          bool replace_password) const {
+  return lift_auth(auth_.google_app_sign_in(credential, challenge, existing(replace_password)));
+}
+
+Result<auth::Session> SessionOperations::redeem_app_sign_in(std::string_view verifier, std::string_view code,
+                                                            const std::string& client) const {
+  return lift_auth(auth_.redeem_app_sign_in(verifier, code, client));
 }
 
 Result<std::string> SessionOperations::google_client_id() const {

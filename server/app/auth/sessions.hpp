@@ -23,9 +23,14 @@ class SessionOperations {
                                          const std::string& client) const;
   Result<auth::Session> login(std::string_view username, std::string_view password, const std::string& client) const;
   Result<auth::Session> refresh(std::string_view refresh_token) const;
-  Result<auth::Session> google_sign_in(std::string_view credential) const;
-  Result<void> google_app_sign_in(std::string_view credential, std::string_view challenge) const;
-  Result<auth::Session> redeem_app_sign_in(std::string_view verifier) const;
+  // `replace_password`: the user chose to let Google take over a password account of the same address.
+  Result<auth::Session> google_sign_in(std::string_view credential, bool replace_password) const;
+  Result<store::Account> link_google(std::int64_t user_id, std::string_view credential) const;
+  // The one-time code that the desktop window redeems with the verifier.
+  Result<std::string> google_app_sign_in(std::string_view credential, std::string_view challenge,
+                                         bool replace_password) const;
+  Result<auth::Session> redeem_app_sign_in(std::string_view verifier, std::string_view code,
+                                           const std::string& client) const;
   // The Google client id, when Google sign-in is configured (not_found otherwise).
   Result<std::string> google_client_id() const;
 

@@ -1,6 +1,8 @@
 #include "store/postgres/pg.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <random>
 
 #include "store/clock.hpp"
@@ -123,6 +125,22 @@ void log_failure(const char* what, const std::exception& e) {
   message = message.substr(0, message.find('\n'));
   std::fprintf(stderr, "orbela-server: database: %s: %.*s\n", what, static_cast<int>(message.size()), message.data());
 }
+
+namespace {
+std::atomic<bool> outage{false};
+}  // namespace
+
+void note_unreachable(const std::exception& e) {
+  if (!outage.exchange(true)) log_failure("unreachable, answering 503 until it is back", e);
+}
+
+void note_reachable() {
+  if (outage.load(std::memory_order_relaxed) && outage.exchange(false)) {
+    std::fprintf(stderr, "orbela-server: database: reachable again\n");
+  }
+}
+
+bool in_outage() { return outage.load(std::memory_order_relaxed); }
 
 void pause_before_retry(int attempt) {
   thread_local std::minstd_rand random(std::random_device{}());

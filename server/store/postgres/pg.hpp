@@ -208,6 +208,12 @@ struct is_result<std::expected<T, StoreError>> : std::true_type {};
 
 void log_failure(const char* what, const std::exception& e);
 void pause_before_retry(int attempt);
+// The database could not be reached: logged once, when an outage begins (not for every request during it).
+void note_unreachable(const std::exception& e);
+// A body ran to its end: an outage noted before is over (logged once).
+void note_reachable();
+// Whether an outage is noted now (its retries are not logged one by one).
+bool in_outage();
 
 template <typename F>
 auto run(Pool& pool, bool read_only, Isolation isolation, std::optional<std::int64_t> account, F&& body)
@@ -222,6 +228,7 @@ auto run(Pool& pool, bool read_only, Isolation isolation, std::optional<std::int
       if (account) tx.advance_data_version(*account);
       R result = body(tx);
       if (result || tx.commits_on_error()) tx.commit();
+      note_reachable();
       return result;
     } catch (const PoolTimeout& e) {
       return std::unexpected(StoreError::internal(e.what()));
@@ -232,15 +239,24 @@ auto run(Pool& pool, bool read_only, Isolation isolation, std::optional<std::int
       if (attempt >= kAttempts) return std::unexpected(StoreError::internal(e.what()));
       log_failure("transaction rolled back, retrying", e);
     } catch (const pqxx::broken_connection& e) {
+      // Refused, lost, or no connection could be opened: tried again a few times, then the database counts as
+      // unreachable (503 with Retry-After), and the next request tries afresh.
       if (lease) lease->discard();
-      if (attempt >= kAttempts) return std::unexpected(StoreError::internal(e.what()));
-      log_failure("database connection lost, retrying", e);
+      if (attempt >= kAttempts) {
+        note_unreachable(e);
+        return std::unexpected(StoreError::unavailable(e.what()));
+      }
+      if (!in_outage()) log_failure("database connection lost, retrying", e);
     } catch (const pqxx::integrity_constraint_violation& e) {
       log_failure("constraint failed", e);
       return std::unexpected(StoreError::conflict("The change conflicts with what is already stored."));
     } catch (const pqxx::failure& e) {
       // A statement failed on a connection that is still usable, unless the server closed it meanwhile.
-      if (lease && !(*lease)->raw().is_open()) lease->discard();
+      if (lease && !(*lease)->raw().is_open()) {
+        lease->discard();
+        note_unreachable(e);
+        return std::unexpected(StoreError::unavailable(e.what()));
+      }
       return std::unexpected(StoreError::internal(e.what()));
     } catch (const pqxx::usage_error& e) {
       return std::unexpected(StoreError::internal(e.what()));

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "domain/record_id.hpp"
+#include "store/sql/dialect.hpp"
 #include "store/sql/store.hpp"
 
 namespace orbela::store::sql {
@@ -214,21 +215,25 @@ class DbApiKeyRepository final : public ApiKeyRepository {
     return db_.read_one([&](Tx& tx) -> Result<std::vector<ApiKey>> {
       std::vector<ApiKey> keys;
       for (const auto& r :
-           tx.exec("SELECT id, name, prefix, created_at, last_used_at FROM api_keys WHERE user_id = $1 ORDER BY id",
+           tx.exec("SELECT id, name, prefix, created_at, last_used_at, expires_at FROM api_keys WHERE user_id = $1 "
+                   "ORDER BY id",
                    user_id)) {
-        keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1), r.text(2), r.text(3), r.optional_text(4)});
+        keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1), r.text(2), r.text(3), r.optional_text(4),
+                              r.optional_text(5)});
       }
       return keys;
     });
   }
 
   Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
-                                const std::string& key_hash, const std::string& now) override {
+                                const std::string& key_hash, const std::string& now,
+                                const std::optional<std::string>& expires_at) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<ApiKey> {
       auto r = tx.exec(
-          "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id",
-          user_id, name, prefix, key_hash, now);
-      return ApiKey{domain::recordIdText(r[0].int64(0)), name, prefix, now, std::nullopt};
+          "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, "
+          "$6) RETURNING id",
+          user_id, name, prefix, key_hash, now, expires_at);
+      return ApiKey{domain::recordIdText(r[0].int64(0)), name, prefix, now, std::nullopt, expires_at};
     });
   }
 
@@ -243,7 +248,9 @@ class DbApiKeyRepository final : public ApiKeyRepository {
   Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) override {
     return db_.write([&](Tx& tx) -> Result<ApiKeyUse> {
       auto row =
-          tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 RETURNING id, user_id", now, key_hash);
+          tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 AND (expires_at IS NULL OR expires_at > $1) "
+                 "RETURNING id, user_id",
+                 now, key_hash);
       if (!row) return std::unexpected(StoreError::not_found());
       ApiKeyUse use;
       use.key_id = domain::recordIdText(row->int64(0));
@@ -254,6 +261,81 @@ class DbApiKeyRepository final : public ApiKeyRepository {
   }
 
  private:
+  Db& db_;
+};
+
+class DbSessionRepository final : public SessionRepository {
+ public:
+  explicit DbSessionRepository(Db& db) : db_(db) {}
+
+  Result<void> note_device(const std::string& token_hash, const std::string& user_agent) override {
+    return db_.write([&](Tx& tx) -> Result<void> {
+      auto row = tx.row(
+          "UPDATE refresh_chains SET user_agent = $1 WHERE chain_id = "
+          "(SELECT chain_id FROM refresh_tokens WHERE token_hash = $2) RETURNING user_id",
+          user_agent, token_hash);
+      if (row) tx.changes_account(row->int64(0));  // the device list shows the renewal
+      return {};
+    });
+  }
+
+  Result<std::vector<DeviceSession>> list_sessions(std::int64_t user_id, std::int64_t now) override {
+    return db_.read_one([&](Tx& tx) -> Result<std::vector<DeviceSession>> {
+      std::vector<DeviceSession> out;
+      for (const auto& r : tx.exec(
+               "SELECT c.id, c.created_at, c.renewed_at, c.user_agent, c.chain_id FROM refresh_chains c "
+               "WHERE c.user_id = $1 AND EXISTS (SELECT 1 FROM refresh_tokens t WHERE t.chain_id = c.chain_id "
+               "AND t.rotated_at IS NULL AND t.revoked_at IS NULL AND t.expires_at > $2) ORDER BY c.id",
+               user_id, now)) {
+        out.push_back(DeviceSession{r.int64(0), r.int64(1), r.int64(2), r.optional_text(3), r.text(4)});
+      }
+      return out;
+    });
+  }
+
+  Result<void> revoke_session(std::int64_t user_id, std::int64_t id, std::int64_t now) override {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
+      auto chain = tx.row("SELECT chain_id FROM refresh_chains WHERE id = $1 AND user_id = $2", id, user_id);
+      if (!chain) return std::unexpected(StoreError::not_found());
+      if (revoke_chain(tx, chain->text(0), now) == 0) return std::unexpected(StoreError::not_found());
+      return {};
+    });
+  }
+
+  Result<void> revoke_by_token(const std::string& token_hash, bool everywhere, std::int64_t now) override {
+    return db_.write([&](Tx& tx) -> Result<void> {
+      auto found = tx.row("SELECT chain_id, user_id FROM refresh_tokens WHERE token_hash = $1", token_hash);
+      if (!found) return {};
+      const std::int64_t user_id = found->int64(1);
+      std::vector<std::string> chains;
+      if (everywhere) {
+        for (const auto& r : tx.exec("SELECT DISTINCT chain_id FROM refresh_tokens WHERE user_id = $1 AND "
+                                     "revoked_at IS NULL ORDER BY chain_id",
+                                     user_id)) {
+          chains.push_back(r.text(0));
+        }
+      } else {
+        chains.push_back(found->text(0));
+      }
+      for (const auto& chain : chains) revoke_chain(tx, chain, now);
+      tx.changes_account(user_id);
+      return {};
+    });
+  }
+
+ private:
+  // Revokes every live token of the chain under the chain's lock (the one its rotations hold), so that a renewal
+  // racing the revocation is decided before or after it, never half-way. Returns how many tokens it revoked.
+  static std::size_t revoke_chain(Tx& tx, const std::string& chain, std::int64_t now) {
+    dialect::lock_until_commit(tx, chain);
+    const auto live = tx.exec(
+        "SELECT id FROM refresh_tokens WHERE chain_id = $1 AND revoked_at IS NULL AND rotated_at IS NULL AND "
+        "expires_at > $2",
+        chain, now);
+    tx.exec("UPDATE refresh_tokens SET revoked_at = $1 WHERE chain_id = $2 AND revoked_at IS NULL", now, chain);
+    return live.size();
+  }
+
   Db& db_;
 };
 
@@ -279,6 +361,9 @@ std::unique_ptr<OnboardingRepository> make_onboarding_repository(Db& db) {
   return std::make_unique<DbOnboardingRepository>(db);
 }
 std::unique_ptr<ApiKeyRepository> make_api_key_repository(Db& db) { return std::make_unique<DbApiKeyRepository>(db); }
+std::unique_ptr<SessionRepository> make_session_repository(Db& db) {
+  return std::make_unique<DbSessionRepository>(db);
+}
 std::unique_ptr<FeedbackRepository> make_feedback_repository(Db& db) {
   return std::make_unique<DbFeedbackRepository>(db);
 }

@@ -26,11 +26,22 @@ class DbAttemptCounter final : public AttemptCounter {
     return r.value_or(0);
   }
 
+  AttemptTally tally(const std::string& key, std::int64_t now) override {
+    auto r = db_.read_one([&](Tx& tx) -> Result<AttemptTally> {
+      auto row = tx.row("SELECT failures, window_start, last_failure FROM attempts WHERE scope = $1 AND key = $2",
+                        scope_, key);
+      if (!row || now >= row->int64(1) + window_) return AttemptTally{};
+      return AttemptTally{static_cast<int>(row->int64(0)), row->int64(2)};
+    });
+    if (!r) log(r.error());
+    return r.value_or(AttemptTally{});
+  }
+
   void record_failure(const std::string& key, std::int64_t now) override {
     auto r = db_.write([&](Tx& tx) -> Result<void> {
       tx.exec(
-          "INSERT INTO attempts (scope, key, failures, window_start) VALUES ($1, $2, 1, $3) "
-          "ON CONFLICT (scope, key) DO UPDATE SET "
+          "INSERT INTO attempts (scope, key, failures, window_start, last_failure) VALUES ($1, $2, 1, $3, $3) "
+          "ON CONFLICT (scope, key) DO UPDATE SET last_failure = $3, "
           "failures = CASE WHEN attempts.window_start + $4 <= $3 THEN 1 ELSE attempts.failures + 1 END, "
           "window_start = CASE WHEN attempts.window_start + $4 <= $3 THEN $3 ELSE attempts.window_start END",
           scope_, key, now, window_);

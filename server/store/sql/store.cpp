@@ -14,6 +14,7 @@ SqlStore::SqlStore(Db& db)
       trash_(make_trash_repository(db)),
       onboarding_(make_onboarding_repository(db)),
       api_keys_(make_api_key_repository(db)),
-      feedback_(make_feedback_repository(db)) {}
+      feedback_(make_feedback_repository(db)),
+      sessions_(make_session_repository(db)) {}
 
 }  // namespace orbela::store::sql

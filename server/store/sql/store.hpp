@@ -12,6 +12,7 @@
 #include "store/feedback.hpp"
 #include "store/notes.hpp"
 #include "store/onboarding.hpp"
+#include "store/sessions.hpp"
 #include "store/sql/db.hpp"
 #include "store/store.hpp"
 #include "store/tasks.hpp"
@@ -22,6 +23,7 @@ namespace orbela::store::sql {
 std::unique_ptr<TrashRepository> make_trash_repository(Db& db);
 std::unique_ptr<OnboardingRepository> make_onboarding_repository(Db& db);
 std::unique_ptr<ApiKeyRepository> make_api_key_repository(Db& db);
+std::unique_ptr<SessionRepository> make_session_repository(Db& db);
 std::unique_ptr<FeedbackRepository> make_feedback_repository(Db& db);
 
 // Failed attempts counted in the database's attempts table, so that every node on it counts the same attempts.
@@ -40,21 +42,24 @@ class SqlStore : public Store {
   store::OnboardingRepository& onboarding() override { return *onboarding_; }
   store::ApiKeyRepository& api_keys() override { return *api_keys_; }
   store::FeedbackRepository& feedback() override { return *feedback_; }
+  store::SessionRepository& sessions() override { return *sessions_; }
 
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
   Result<Account> find_account_by_key(const std::string& username_key) override;
   Result<std::int64_t> data_version(std::int64_t user_id) override;
   Result<Account> google_account(const std::string& google_sub, const std::string& username,
-                                 const std::string& username_key) override;
+                                 const std::string& username_key, bool take_over, std::int64_t now) override;
+  Result<Account> link_google(std::int64_t user_id, const std::string& google_sub) override;
 
   Result<void> add_refresh_token(const NewRefreshToken& token) override;
   Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                         std::int64_t now) override;
 
-  Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, std::int64_t now,
-                                 std::int64_t expires_at) override;
-  Result<std::int64_t> redeem_app_signin(const std::string& challenge, std::int64_t now) override;
+  Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, const std::string& code_hash,
+                                 std::int64_t now, std::int64_t expires_at) override;
+  Result<std::int64_t> redeem_app_signin(const std::string& challenge, const std::string& code_hash,
+                                         std::int64_t now, int max_wrong_codes) override;
 
  protected:
   // `db` outlives the store (a base or member constructed before it).
@@ -68,6 +73,7 @@ class SqlStore : public Store {
   std::unique_ptr<store::OnboardingRepository> onboarding_;
   std::unique_ptr<store::ApiKeyRepository> api_keys_;
   std::unique_ptr<store::FeedbackRepository> feedback_;
+  std::unique_ptr<store::SessionRepository> sessions_;
 };
 
 }  // namespace orbela::store::sql

@@ -65,5 +65,44 @@ TEST_F(ApiKeyStore, AKeyIsFoundByItsHashAndRecordsItsUse) {
   EXPECT_EQ(keys.use_api_key("hash-of-ann", kUsed).error().kind, StoreError::Kind::not_found);
 }
 
+TEST_F(ApiKeyStore, AKeyIsRefusedFromItsExpiryOn) {
+  auto& keys = store_->api_keys();
+  const auto ann = account("ann");
+  auto key = keys.create_api_key(ann, "Brief", "orb_brief", "hash-of-brief", kMade, "2026-03-02T09:30:00Z").value();
+  EXPECT_EQ(key.expires_at, "2026-03-02T09:30:00Z");
+  EXPECT_TRUE(keys.use_api_key("hash-of-brief", "2026-03-02T09:29:59Z"));
+  for (const char* later : {kUsed, "2026-03-03T00:00:00Z"}) {
+    auto refused = keys.use_api_key("hash-of-brief", later);
+    ASSERT_FALSE(refused) << later;
+    EXPECT_EQ(refused.error().kind, StoreError::Kind::not_found);
+  }
+  EXPECT_EQ(keys.list_api_keys(ann).value().at(0).expires_at, "2026-03-02T09:30:00Z");
+}
+
+// A rotated refresh token presented again: the same replacement within the grace after the rotation, a reuse
+// (the chain ends) after it or with another replacement.
+TEST_F(ApiKeyStore, ARotatedRefreshTokenHasABriefGraceForItsOwnReplacement) {
+  const auto ann = account("ann");
+  constexpr std::int64_t t0 = 1'800'000'000;
+  auto chain = [&](const std::string& id) {
+    ASSERT_TRUE(store_->add_refresh_token({ann, id, id + "-0", t0, t0 + 86400}));
+    ASSERT_EQ(store_->rotate_refresh_token(id + "-0", {0, "", id + "-1", t0, t0 + 86400}, t0)->outcome,
+              RotateOutcome::rotated);
+  };
+  auto again = [&](const std::string& id, const std::string& replacement, std::int64_t at) {
+    return store_->rotate_refresh_token(id + "-0", {0, "", replacement, at, at + 86400}, at)->outcome;
+  };
+  chain("a");
+  EXPECT_EQ(again("a", "a-1", t0 + kRenewalGrace), RotateOutcome::rotated);
+  EXPECT_EQ(store_->rotate_refresh_token("a-1", {0, "", "a-2", t0, t0 + 86400}, t0 + 1)->outcome,
+            RotateOutcome::rotated) << "the grace stored no second token";
+  chain("b");
+  EXPECT_EQ(again("b", "b-1", t0 + kRenewalGrace + 1), RotateOutcome::reused);
+  EXPECT_EQ(store_->rotate_refresh_token("b-1", {0, "", "b-2", t0, t0 + 86400}, t0 + 12)->outcome,
+            RotateOutcome::revoked);
+  chain("c");
+  EXPECT_EQ(again("c", "somebody-else", t0 + 1), RotateOutcome::reused);
+}
+
 }  // namespace
 }  // namespace orbela::store

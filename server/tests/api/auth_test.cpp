@@ -99,16 +99,19 @@ TEST(Accounts, LoginAnswersOneGenericMessage) {
   EXPECT_EQ(unknown.error(), wrong.error());
 }
 
-TEST(Accounts, RepeatedFailuresAreLimited) {
+TEST(Accounts, RepeatedFailuresPauseTheirClient) {
   ServerProcess server({.args = {"--login-attempts", "3", "--login-client-attempts", "100"}});
   auto c = server.client();
   ASSERT_EQ(c.register_account("ann@example.com", "long enough").status, 201);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(c.login("ann@example.com", "guess " + std::to_string(i)).status, 401);
 
+  // A pause of two seconds, measured in whole seconds: at least one of them is still to come.
   auto limited = c.login("ann@example.com", "long enough");
   EXPECT_EQ(limited.status, 429);
-  EXPECT_EQ(limited.error(), "Too many sign-in attempts. Try again in 15 minutes.");
-  EXPECT_GT(std::stoi(limited.header("retry-after")), 0);
+  EXPECT_EQ(limited.error().rfind("Too many sign-in attempts. Try again in ", 0), 0u) << limited.body;
+  int retry = std::stoi(limited.header("retry-after"));
+  EXPECT_GE(retry, 1);
+  EXPECT_LE(retry, 2);
   EXPECT_EQ(c.register_account("bob@example.com", "long enough").status, 201);
   EXPECT_EQ(c.login("bob@example.com", "long enough").status, 200) << "only that address is paused";
 }
@@ -134,10 +137,13 @@ TEST(Sessions, RefreshRotatesAndAReusedTokenEndsTheChain) {
   EXPECT_TRUE(second.at("onboardedAt").is_null());
   EXPECT_EQ(c.get("/api/me", bearer(str(second, "token"))).status, 200);
 
-  // Someone replays the first token: refused, and the legitimate newest token dies with the chain.
+  // Someone replays the first token after its replacement was renewed in turn: refused, and the legitimate
+  // newest token dies with the chain.
+  auto r2 = c.refresh(str(second, "refreshToken"));
+  ASSERT_EQ(r2.status, 200) << r2.body;
   auto replay = c.refresh(str(first, "refreshToken"));
   EXPECT_EQ(replay.status, 401);
-  EXPECT_EQ(c.refresh(str(second, "refreshToken")).status, 401);
+  EXPECT_EQ(c.refresh(str(r2.json(), "refreshToken")).status, 401);
 }
 
 TEST(Sessions, RefreshRefusesAnythingElseWith401) {

@@ -10,6 +10,8 @@
 namespace orbela::apitest {
 namespace {
 
+std::string str(const json::value& v, const char* field) { return std::string(v.at(field).as_string()); }
+
 const std::string kClientId = "1234-test.apps.googleusercontent.com";
 
 std::int64_t now() {
@@ -86,28 +88,79 @@ TEST_F(GoogleTest, RefusesCredentialsThatDoNotHold) {
   EXPECT_EQ(c.post("/api/auth/google", json::object{}).status, 400);
 }
 
-TEST_F(GoogleTest, DesktopHandshakeAnswersTheSessionOnceForTheRightVerifier) {
+TEST_F(GoogleTest, APasswordAccountIsJoinedOnlyByItsProvenOwner) {
+  auto c = server_->client();
+  auto squatter = c.register_account("paul@example.com", "squatter password");
+  ASSERT_EQ(squatter.status, 201);
+
+  auto refused = c.post("/api/auth/google", {{"credential", credential("sub-2", "paul@example.com")}});
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(refused.error().find("password"), std::string::npos) << refused.body;
+  EXPECT_EQ(str(refused.json(), "field"), "replacePassword");
+  EXPECT_EQ(c.login("paul@example.com", "squatter password").status, 200) << "nothing was joined";
+
+  auto taken = c.post("/api/auth/google",
+                      {{"credential", credential("sub-2", "paul@example.com")}, {"replacePassword", true}});
+  ASSERT_EQ(taken.status, 200) << taken.body;
+  EXPECT_EQ(c.login("paul@example.com", "squatter password").status, 401);
+  EXPECT_EQ(c.refresh(str(squatter.json(), "refreshToken")).status, 401) << "the squatter's session is over";
+  EXPECT_EQ(c.refresh(str(taken.json(), "refreshToken")).status, 200);
+}
+
+TEST_F(GoogleTest, ASignedInOwnerLinksGoogleToTheirPasswordAccount) {
+  auto c = server_->client();
+  auto own = c.register_account("rita@example.com", "long enough");
+  ASSERT_EQ(own.status, 201);
+  EXPECT_EQ(c.post("/api/me/google", {{"credential", credential("sub-3", "rita@example.com")}}).status, 401)
+      << "only with a session";
+  auto token = bearer(str(own.json(), "token"));
+  auto linked = c.post("/api/me/google", {{"credential", credential("sub-3", "rita@example.com")}}, token);
+  ASSERT_EQ(linked.status, 200) << linked.body;
+  EXPECT_EQ(str(linked.json(), "username"), "rita@example.com");
+
+  auto google = c.post("/api/auth/google", {{"credential", credential("sub-3", "rita@example.com")}});
+  ASSERT_EQ(google.status, 200) << google.body;
+  EXPECT_EQ(c.login("rita@example.com", "long enough").status, 200) << "the password still opens it";
+  EXPECT_EQ(c.post("/api/me/google", {{"credential", "x.y.z"}}, token).status, 401);
+}
+
+TEST_F(GoogleTest, DesktopHandshakeNeedsTheVerifierAndTheOneTimeCode) {
   auto c = server_->client();
   std::string verifier = testing::b64url(std::string(32, '\x5a'));  // 43 characters
   std::string challenge = testing::sha256_b64url(verifier);
-  auto redeem = [&](const std::string& v) { return c.post("/api/auth/app/redeem", {{"verifier", v}}); };
+  auto redeem = [&](const std::string& v, const std::string& code) {
+    return c.post("/api/auth/app/redeem", {{"verifier", v}, {"code", code}});
+  };
 
-  EXPECT_NE(redeem(verifier).status, 200) << "nothing is recorded before the browser half";
+  EXPECT_NE(redeem(verifier, "ABCDEFGH").status, 200) << "nothing is recorded before the browser half";
 
   auto recorded = c.post("/api/auth/google/app",
                          {{"credential", credential("sub-7", "dora@example.com")}, {"challenge", challenge}});
-  ASSERT_EQ(recorded.status / 100, 2) << recorded.body;
+  ASSERT_EQ(recorded.status, 200) << recorded.body;
+  std::string code = str(recorded.json(), "code");
 
-  std::string wrong = testing::b64url(std::string(32, '\x5b'));
-  EXPECT_NE(redeem(wrong).status, 200);
+  EXPECT_NE(c.post("/api/auth/app/redeem", {{"verifier", verifier}}).status, 200) << "the verifier alone is not enough";
+  EXPECT_NE(redeem(testing::b64url(std::string(32, '\x5b')), code).status, 200);
 
-  auto ok = redeem(verifier);
+  auto ok = redeem(verifier, code);
   ASSERT_EQ(ok.status, 200) << ok.body;
   auto s = ok.json();
   EXPECT_EQ(s.at("username").as_string(), "dora@example.com");
   EXPECT_EQ(c.get("/api/me", bearer(std::string(s.at("token").as_string()))).status, 200);
 
-  EXPECT_NE(redeem(verifier).status, 200) << "a second redeem gets nothing";
+  EXPECT_NE(redeem(verifier, code).status, 200) << "a second redeem gets nothing";
+}
+
+TEST(GoogleRedeem, FailedRedemptionsAreLimitedPerClientAddress) {
+  ServerProcess server({.args = {"--app-redeem-attempts", "2"}});
+  auto c = server.client();
+  std::string verifier = testing::b64url(std::string(32, '\x5a'));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(c.post("/api/auth/app/redeem", {{"verifier", verifier}, {"code", "GUESS"}}).status, 404);
+  }
+  auto limited = c.post("/api/auth/app/redeem", {{"verifier", verifier}, {"code", "GUESS"}});
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_GT(std::stoi(limited.header("retry-after")), 0);
 }
 
 TEST_F(GoogleTest, DesktopHandshakeRefusesBadInput) {
@@ -119,10 +172,12 @@ TEST_F(GoogleTest, DesktopHandshakeRefusesBadInput) {
                               {{"credential", credential("s", "a@example.com")}, {"challenge", "abc"}});
   EXPECT_EQ(bad_challenge.status, 400);
   EXPECT_NE(bad_challenge.error().find("challenge"), std::string::npos);
-  // Another account cannot take over a challenge that was already signed in.
+  // A challenge is recorded once: neither another account nor the same one can record it again.
   ASSERT_EQ(c.post("/api/auth/google/app", {{"credential", credential("s1", "a@example.com")}, {"challenge", challenge}})
-                .status / 100, 2);
+                .status, 200);
   EXPECT_EQ(c.post("/api/auth/google/app", {{"credential", credential("s2", "m@example.com")}, {"challenge", challenge}})
+                .status, 409);
+  EXPECT_EQ(c.post("/api/auth/google/app", {{"credential", credential("s1", "a@example.com")}, {"challenge", challenge}})
                 .status, 409);
 }
 

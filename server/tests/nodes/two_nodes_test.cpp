@@ -46,15 +46,18 @@ TEST_F(TwoNodes, SessionsMoveBetweenNodesAndAReusedRefreshTokenEndsTheChainOnBot
   ASSERT_EQ(refreshed.status, 200) << refreshed.body;
   EXPECT_EQ(b.get("/api/me", bearer(text(refreshed, "token"))).status, 200);
 
-  // The rotated token presented again, on the other node: the whole chain is revoked, everywhere.
+  auto renewed = b.refresh(text(refreshed, "refreshToken"));
+  ASSERT_EQ(renewed.status, 200) << renewed.body;
+
+  // A token rotated two renewals ago presented again, on the other node: the whole chain is revoked, everywhere.
   EXPECT_EQ(b.refresh(text(login, "refreshToken")).status, 401);
-  EXPECT_EQ(a.refresh(text(refreshed, "refreshToken")).status, 401);
-  EXPECT_EQ(b.refresh(text(refreshed, "refreshToken")).status, 401);
+  EXPECT_EQ(a.refresh(text(renewed, "refreshToken")).status, 401);
+  EXPECT_EQ(b.refresh(text(renewed, "refreshToken")).status, 401);
   // Another chain (the first session) is untouched.
   EXPECT_EQ(b.refresh(text(reg, "refreshToken")).status, 200);
 }
 
-TEST_F(TwoNodes, OneRefreshTokenPresentedOnBothAtOnceRotatesOnceAndRevokesTheChain) {
+TEST_F(TwoNodes, OneRefreshTokenPresentedOnBothAtOnceRotatesOnceIntoOnePair) {
   start();
   auto reg = a_->client().register_account("ann@example.com", "long enough password");
   ASSERT_EQ(reg.status, 201) << reg.body;
@@ -64,13 +67,16 @@ TEST_F(TwoNodes, OneRefreshTokenPresentedOnBothAtOnceRotatesOnceAndRevokesTheCha
   std::thread on_b([&] { answers[1] = b_->client().refresh(token); });
   on_a.join();
   on_b.join();
-  const int rotated = (answers[0].status == 200) + (answers[1].status == 200);
-  EXPECT_EQ(rotated, 1) << answers[0].body << " / " << answers[1].body;
-  for (const auto& res : answers) {
-    if (res.status == 200) {
-      EXPECT_EQ(a_->client().refresh(text(res, "refreshToken")).status, 401) << "the reuse revoked the new token too";
-    }
-  }
+  // Both nodes decide one after the other under the chain's lock: one rotates, the other, within the grace of
+  // that rotation, answers the same replacement.
+  ASSERT_EQ(answers[0].status, 200) << answers[0].body;
+  ASSERT_EQ(answers[1].status, 200) << answers[1].body;
+  EXPECT_EQ(text(answers[0], "refreshToken"), text(answers[1], "refreshToken"));
+  auto next = b_->client().refresh(text(answers[0], "refreshToken"));
+  ASSERT_EQ(next.status, 200) << next.body;
+  // Once the replacement has been renewed in turn, the first token is a reuse and ends the chain on both nodes.
+  EXPECT_EQ(a_->client().refresh(token).status, 401);
+  EXPECT_EQ(b_->client().refresh(text(next, "refreshToken")).status, 401);
 }
 
 TEST_F(TwoNodes, ListsFetchedOnBothAtOnceCreateEachReminderTaskOnce) {

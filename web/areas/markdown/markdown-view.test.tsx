@@ -12,6 +12,19 @@ async function tick(text: string, name: string | RegExp): Promise<string | undef
 }
 
 describe("MarkdownView", () => {
+  it("before the renderer is fetched, holds the text's frame empty, then shows the text", async () => {
+    vi.resetModules();
+    const fresh = await import("./markdown-view");
+    const { container } = render(<fresh.MarkdownView text="**bold** word" className="mine" />);
+    const frame = container.querySelector("[data-markdown-view]");
+    expect(frame).toHaveClass("mine");
+    expect(frame).toHaveAttribute("aria-busy", "true");
+    expect(frame).toBeEmptyDOMElement();
+    await screen.findByText("bold");
+    expect(container.querySelector("strong")).toHaveTextContent("bold");
+    expect(container.querySelector("[data-markdown-view]")).not.toHaveAttribute("aria-busy");
+  });
+
   it("renders tables, strikethrough, autolinks and single-line breaks", () => {
     const { container } = render(
       <MarkdownView text={"| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ see www.example.com\nnext line"} />,

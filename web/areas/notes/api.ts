@@ -1,15 +1,16 @@
-// The notes against the service. Notes are the one record written without a connection: every write
-// changes the cached list at once, waits in the "notes" queue (one at a time, in the order issued),
-// retries while the service cannot be reached, and outlives the page in the persisted cache. The write
-// functions are registered on the query client at start-up, before the saved cache is restored, so a
-// write restored from the device runs without any screen open.
+// The notes against the service. Notes are the one record written without a connection: their writes
+// are the kit's offline writes (`collectionWrite({ …, offline })`): each changes the cached list at once,
+// waits in the "notes" queue (one at a time, in the order issued), retries while the service cannot be
+// reached, and outlives the page in the persisted cache. They are registered on the query client at
+// start-up, before the saved cache is restored, so a write restored from the device runs without any
+// screen open.
 
-import { MutationObserver, queryOptions, useQuery, useQueryClient, type Mutation, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { apiRequest } from "@/core/api";
-import { requestJson } from "@/core/collection";
-import { registerPersistedWrite } from "@/core/persisted-writes";
-import { QueryRoot, markStaleAfter, rootKey } from "@/core/query-keys";
+import { collectionWrite, issueWrite, pendingWrites, registerOfflineWrites, requestJson } from "@/core/collection";
+import { QueryRoot, rootKey } from "@/core/query-keys";
+import type { PendingWrite } from "@/core/write-replay";
 import {
   applyWrite,
   noteIdOf,
@@ -25,11 +26,7 @@ import {
 
 export const noteKeys = {
   all: rootKey(QueryRoot.notes),
-  create: [QueryRoot.notes, "create"] as const,
-  update: [QueryRoot.notes, "update"] as const,
-  delete: [QueryRoot.notes, "delete"] as const,
 };
-
 export const NoteFailure = {
   fetch: "Failed to fetch notes",
   create: "Failed to create note",
@@ -59,44 +56,18 @@ export async function deleteNote(id: string): Promise<void> {
   if (!response.ok && response.status !== 404) throw new Error(NoteFailure.delete);
 }
 
-type AnyMutation = Mutation;
-
 const ACTIONS: readonly NoteAction[] = ["create", "update", "delete"];
 
-function noteWriteOf(mutation: AnyMutation): NoteWrite | null {
-  const [root, action] = mutation.options.mutationKey ?? [];
-  if (root !== QueryRoot.notes || !ACTIONS.includes(action as NoteAction)) return null;
-  return { action, input: mutation.state.variables } as NoteWrite;
-}
-
-/** The notes writes still waiting or running, in the order they were issued. */
-export function pendingNoteWrites(client: QueryClient, except?: AnyMutation): NoteWrite[] {
-  return client
-    .getMutationCache()
-    .getAll()
-    .filter((m) => m !== except && m.state.status === "pending")
-    .sort((a, b) => a.mutationId - b.mutationId)
-    .map(noteWriteOf)
-    .filter((write): write is NoteWrite => write !== null);
-}
-
-/** Writes issued after `mutation` that are still pending. */
-function laterNoteWrites(client: QueryClient, mutation: AnyMutation): NoteWrite[] {
-  return client
-    .getMutationCache()
-    .getAll()
-    .filter((m) => m.mutationId > mutation.mutationId && m.state.status === "pending")
-    .sort((a, b) => a.mutationId - b.mutationId)
-    .map(noteWriteOf)
-    .filter((write): write is NoteWrite => write !== null);
-}
+/** The writes of the notes queue among the kit's pending writes. */
+const asNoteWrites = (pending: readonly PendingWrite[]): NoteWrite[] =>
+  pending.filter((write) => ACTIONS.includes(write.action as NoteAction)) as NoteWrite[];
 
 const nowText = () => new Date().toISOString();
 
 /** The list of the service with the pending writes replayed over it. */
 export async function fetchNotes(client: QueryClient, signal?: AbortSignal): Promise<Note[]> {
   const fetched = await fetchNoteList(signal);
-  return replayWrites(fetched, pendingNoteWrites(client), nowText());
+  return replayWrites(fetched, asNoteWrites(pendingWrites(client, QueryRoot.notes)), nowText());
 }
 
 export const notesQueries = {
@@ -108,58 +79,54 @@ function editList(client: QueryClient, edit: (list: Note[]) => Note[]): void {
   client.setQueryData<Note[]>(noteKeys.all, (list) => (list ? edit(list) : list));
 }
 
-function findMutation(client: QueryClient, variables: unknown, key: readonly unknown[]): AnyMutation | undefined {
-  // The running write of this key with these very variables (the objects are the ones it was issued with).
-  return client
-    .getMutationCache()
-    .findAll({ mutationKey: [...key], exact: true, status: "pending" })
-    .find((m) => m.state.variables === variables);
-}
-
-/** The lists to fetch again once the notes queue is empty, or after a failure: the notes and the tag counts. */
-function refreshAfter(client: QueryClient, failed: boolean, self: AnyMutation | undefined): void {
-  const othersPending = pendingNoteWrites(client, self).length > 0;
-  if (failed || !othersPending) void markStaleAfter(client, ["noteWrite"]);
+/** The answer to a create or an update takes the note's place, with any later pending change of it applied again. */
+function putAnswer(client: QueryClient, answer: Note, later: readonly PendingWrite[]): void {
+  editList(client, (list) => settleWithAnswer(list, answer, asNoteWrites(later), nowText()));
 }
 
 /**
- * Registers the three notes writes on the client. Each changes the cached list when issued; a create
- * or an update puts the service's answer in place (with any later pending change of the same note
- * applied over it again).
+ * One write of the notes queue: it changes the cached list when issued. When the queue is empty, or
+ * after a failure, the notes and the tag counts are fetched again.
  */
-export function registerNoteWrites(client: QueryClient): void {
-  const settled = (key: readonly unknown[]) => (_data: unknown, error: unknown, variables: unknown) => {
-    refreshAfter(client, error !== null && error !== undefined, findMutation(client, variables, key));
-  };
-  const answered = (key: readonly unknown[]) => (answer: Note, variables: unknown) => {
-    const self = findMutation(client, variables, key);
-    const later = self ? laterNoteWrites(client, self) : [];
-    editList(client, (list) => settleWithAnswer(list, answer, later, nowText()));
-  };
-  const issued = (action: NoteAction) => (input: unknown) => {
-    editList(client, (list) => applyWrite(list, { action, input } as NoteWrite, nowText()));
-  };
+function noteWrite<TResult, TInput>(
+  action: NoteAction,
+  run: (input: TInput) => Promise<TResult>,
+  answered?: (client: QueryClient, answer: TResult, later: readonly PendingWrite[]) => void,
+) {
+  return collectionWrite<TResult, TInput>({
+    collection: QueryRoot.notes,
+    stale: "noteWrite",
+    run,
+    offline: {
+      action,
+      apply: (client, input) => editList(client, (list) => applyWrite(list, { action, input } as NoteWrite, nowText())),
+      ...(answered ? { answered } : {}),
+    },
+  });
+}
 
-  registerPersistedWrite<NoteCreate, Note>(client, noteKeys.create, createNote, {
-    onMutate: issued("create"),
-    onSuccess: answered(noteKeys.create),
-    onSettled: settled(noteKeys.create),
-  });
-  registerPersistedWrite<NoteUpdate, Note>(client, noteKeys.update, updateNote, {
-    onMutate: issued("update"),
-    onSuccess: answered(noteKeys.update),
-    onSettled: settled(noteKeys.update),
-  });
-  registerPersistedWrite<string>(client, noteKeys.delete, deleteNote, {
-    onMutate: issued("delete"),
-    onSettled: settled(noteKeys.delete),
-  });
+/** The three writes of the notes queue. */
+const noteMutations = {
+  create: noteWrite("create", createNote, putAnswer),
+  update: noteWrite("update", updateNote, putAnswer),
+  delete: noteWrite("delete", deleteNote),
+};
+
+/** Registers the notes writes on the client (at start-up, before the saved cache is restored). */
+export function registerNoteWrites(client: QueryClient): void {
+  registerOfflineWrites(client, [noteMutations.create, noteMutations.update, noteMutations.delete]);
 }
 
 /** Issues one notes write on the client; the queue runs it when its turn comes. Failures go to the toast. */
 export function issueNoteWrite(client: QueryClient, write: NoteWrite): void {
-  const key = write.action === "create" ? noteKeys.create : write.action === "update" ? noteKeys.update : noteKeys.delete;
-  new MutationObserver(client, { mutationKey: [...key] }).mutate(write.input as never).catch(() => undefined);
+  switch (write.action) {
+    case "create":
+      return issueWrite(client, noteMutations.create, write.input);
+    case "update":
+      return issueWrite(client, noteMutations.update, write.input);
+    case "delete":
+      return issueWrite(client, noteMutations.delete, write.input);
+  }
 }
 
 export interface NoteWrites {

@@ -1,6 +1,9 @@
 // The note record and the rules that apply a notes write to a list of notes: the same rules change the
 // cached list when a write is issued and replay the still pending writes over every list fetched from
-// the service, so an answer that left before a local change never hides it.
+// the service, so an answer that left before a local change never hides it (the replay itself is the
+// write kit's, `@/core/write-replay`).
+
+import { replayPending, settleAnswer, type AnswerRules } from "@/core/write-replay";
 
 /** A Markdown note; its id is chosen on this device, so it can be written without a connection. */
 export interface Note {
@@ -83,9 +86,16 @@ export function applyWrite(list: readonly Note[], write: NoteWrite, now: string)
   }
 }
 
+const noteRules = (now: string): AnswerRules<Note, NoteWrite> => ({
+  idOf: (note) => note.id,
+  // A later create of the same id adds nothing over the stored note.
+  changes: (write) => (write.action === "create" ? null : noteIdOf(write)),
+  apply: (list, write) => applyWrite(list, write, now),
+});
+
 /** The list with every pending write applied over it, in the order they were issued. */
 export function replayWrites(list: readonly Note[], pending: readonly NoteWrite[], now: string): Note[] {
-  return pending.reduce<Note[]>((result, write) => applyWrite(result, write, now), [...list]);
+  return replayPending(list, pending, noteRules(now).apply);
 }
 
 /**
@@ -95,12 +105,7 @@ export function replayWrites(list: readonly Note[], pending: readonly NoteWrite[
  * note out).
  */
 export function settleWithAnswer(list: readonly Note[], answer: Note, later: readonly NoteWrite[], now: string): Note[] {
-  const replaced = list.map((note) => (note.id === answer.id ? answer : note));
-  return replayWrites(
-    replaced,
-    later.filter((write) => noteIdOf(write) === answer.id && write.action !== "create"),
-    now,
-  );
+  return settleAnswer(list, answer, later, noteRules(now));
 }
 
 type Raw = Record<string, unknown>;

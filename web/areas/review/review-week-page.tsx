@@ -12,6 +12,7 @@ import { taskQueries } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { reviewQueries } from "./api";
+import { RoleBalance } from "./role-balance";
 import { RoleProgress } from "./role-progress";
 import { ReviewTasks } from "./review-tasks";
 import { ReviewText } from "./review-text";
@@ -114,6 +115,7 @@ function ReviewWeek({ weekKey }: { weekKey: string }) {
             ) : (
               <>
                 <RoleProgress rows={rows} roles={roles} />
+                <RoleBalance weekKey={weekKey} roles={allRoles.data ?? roles} />
                 <ReviewText key={weekKey} weekKey={weekKey} saved={review.data?.text ?? ""} />
               </>
             )}

@@ -17,6 +17,23 @@ export interface ApiKey {
   createdAt: string;
   /** ISO 8601; null until an assistant has used the key. */
   lastUsedAt: string | null;
+  /** ISO 8601: from then on the key is refused; null for a key that never expires. */
+  expiresAt: string | null;
+}
+
+/** The lifetimes a new key can be given, in days; null: it never expires. */
+export const KEY_LIFETIMES = [null, 30, 90, 365] as const;
+export type KeyLifetime = (typeof KEY_LIFETIMES)[number];
+
+/** A key to create: its name as typed and how long it lasts. */
+export interface NewKeyRequest {
+  name: string;
+  lifetime: KeyLifetime;
+}
+
+/** The moment a key made at `now` with this lifetime expires (ISO 8601), or null. */
+export function keyExpiry(lifetime: KeyLifetime, now: number = Date.now()): string | null {
+  return lifetime === null ? null : new Date(now + lifetime * 86_400_000).toISOString();
 }
 
 /** The longest key name the service keeps. */
@@ -44,6 +61,7 @@ export function normalizeApiKey(raw: unknown): ApiKey {
     prefix: text(record.prefix) ?? "",
     createdAt: text(record.createdAt) ?? "",
     lastUsedAt: text(record.lastUsedAt),
+    expiresAt: text(record.expiresAt),
   };
 }
 
@@ -61,8 +79,11 @@ export async function fetchTokens(signal?: AbortSignal): Promise<ApiKey[]> {
  * Creates a key and gives the whole key, which the service shows only in this answer. A refusal rejects with
  * the service's own message.
  */
-export async function createToken(name: string): Promise<string> {
-  const response = await apiRequest("/tokens", { method: "POST", body: JSON.stringify({ name: keyName(name) }) });
+export async function createToken(request: string | NewKeyRequest): Promise<string> {
+  const { name, lifetime } = typeof request === "string" ? { name: request, lifetime: null } : request;
+  const expiresAt = keyExpiry(lifetime);
+  const sent = expiresAt === null ? { name: keyName(name) } : { name: keyName(name), expiresAt };
+  const response = await apiRequest("/tokens", { method: "POST", body: JSON.stringify(sent) });
   if (!response.ok) throw new Error(await readErrorMessage(response, TokenFailure.create));
   let body: unknown;
   try {

@@ -15,7 +15,7 @@ export interface KeyRowProps {
   onRevoke: () => void;
 }
 
-/** One assistant key: its name, its first characters and when it was made and last used. */
+/** One assistant key: its name, its first characters, when it was made and last used, and when it expires. */
 export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
   const { t, locale } = useT();
   const created = keyDate(apiKey.createdAt, locale);
@@ -25,6 +25,7 @@ export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
     created && `${t("mcp.created")} ${created}`,
     apiKey.lastUsedAt === null ? t("mcp.neverUsed") : lastUsed && `${t("mcp.lastUsed")} ${lastUsed}`,
   ].filter(Boolean);
+  const expiry = apiKey.expiresAt ? new Date(apiKey.expiresAt).getTime() : Number.NaN;
   return (
     <li className="flex min-w-0 items-center gap-3 px-3 py-2">
       <KeyRound aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
@@ -35,6 +36,18 @@ export function KeyRow({ apiKey, onRevoke }: KeyRowProps) {
         <p className="text-xs text-muted-foreground">
           <code className="font-mono">{apiKey.prefix}…</code>
           {parts.map((part) => ` · ${part}`).join("")}
+          {Number.isNaN(expiry) ? null : (
+            <>
+              {" · "}
+              {expiry <= Date.now() ? (
+                <span className="text-destructive">{t("mcp.expired")}</span>
+              ) : (
+                <>
+                  {t("mcp.expires")} {keyDate(apiKey.expiresAt!, locale)}
+                </>
+              )}
+            </>
+          )}
         </p>
       </div>
       <Button variant="plain" size="icon" className="size-8 text-muted-foreground hover:text-destructive" aria-label={t("mcp.revoke")} onClick={onRevoke}>

@@ -3,7 +3,8 @@ import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
-import { KEY_NAME_MAX_LENGTH, keyName, useCreateToken } from "./api";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
+import { KEY_LIFETIMES, KEY_NAME_MAX_LENGTH, keyName, useCreateToken, type KeyLifetime } from "./api";
 import { CopyBlock } from "./copy-block";
 import { SetupTabs } from "./setup-tabs";
 
@@ -28,7 +29,9 @@ function NewKeyContent({ onClose }: { onClose: () => void }) {
   const { t } = useT();
   const create = useCreateToken();
   const [name, setName] = useState("");
+  const [lifetime, setLifetime] = useState<KeyLifetime>(null);
   const errorId = useId();
+  const expiryId = useId();
   const trimmed = keyName(name);
   const key = create.data;
 
@@ -51,7 +54,7 @@ function NewKeyContent({ onClose }: { onClose: () => void }) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (trimmed === "" || create.isPending) return;
-    create.mutate(trimmed);
+    create.mutate({ name: trimmed, lifetime });
   };
 
   const failure = create.error?.message;
@@ -78,6 +81,26 @@ function NewKeyContent({ onClose }: { onClose: () => void }) {
               {failure}
             </p>
           ) : null}
+        </div>
+        <div className="grid gap-1.5">
+          <label id={expiryId} className="text-sm font-medium">
+            {t("mcp.expiry")}
+          </label>
+          <Select
+            value={lifetime === null ? "never" : String(lifetime)}
+            onValueChange={(value) => setLifetime(KEY_LIFETIMES.find((days) => String(days ?? "never") === value) ?? null)}
+          >
+            <SelectTrigger aria-labelledby={expiryId}>
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              {KEY_LIFETIMES.map((days) => (
+                <SelectItem key={days ?? "never"} value={days === null ? "never" : String(days)}>
+                  {days === null ? t("mcp.expiry.never") : t("mcp.expiry.days", { n: days })}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
         </div>
         <DialogFooter>
           <Button variant="outlined" onClick={onClose}>

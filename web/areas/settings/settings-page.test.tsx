@@ -2,7 +2,7 @@ import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { resetConnectionStateForTests } from "@/core/api";
 import { API_BASE_URL } from "@/core/config";
 import { setOnline } from "@/core/online";
@@ -12,6 +12,11 @@ import { server, setupMockServer, tokenExpiringIn } from "@/test/msw";
 import type { ApiKey } from "./api";
 
 setupMockServer();
+
+// What the select's pop-up asks of the page and jsdom lacks.
+Element.prototype.hasPointerCapture ??= () => false;
+Element.prototype.releasePointerCapture ??= () => undefined;
+Element.prototype.scrollIntoView ??= () => undefined;
 
 afterEach(() => {
   resetConnectionStateForTests();
@@ -24,6 +29,7 @@ const aKey = (id: string, overrides: Partial<ApiKey> = {}): ApiKey => ({
   prefix: "orb_abcd",
   createdAt: "2026-03-02T09:00:00Z",
   lastUsedAt: null,
+  expiresAt: null,
   ...overrides,
 });
 
@@ -32,6 +38,7 @@ function tokensService(initial: ApiKey[], create: (name: string) => Response) {
   const state = { keys: [...initial], seen: [] as string[], release: () => {} };
   const held = new Promise<void>((resolve) => (state.release = resolve));
   server.use(
+    http.get(`${API_BASE_URL}/me/sessions`, () => HttpResponse.json([])),
     http.get(`${API_BASE_URL}/tokens`, () => HttpResponse.json(state.keys)),
     http.post(`${API_BASE_URL}/tokens`, async ({ request }) => {
       const { name } = (await request.json()) as { name: string };
@@ -51,6 +58,7 @@ function tokensService(initial: ApiKey[], create: (name: string) => Response) {
 }
 
 async function openSettings() {
+  server.use(http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ error: "not configured" }, { status: 404 })));
   localStorage.setItem("auth_token", tokenExpiringIn(3600));
   localStorage.setItem("auth_refresh_token", "refresh");
   localStorage.setItem("auth_username", "ada@example.com");
@@ -114,5 +122,94 @@ describe("settings screen", { timeout: 30_000 }, () => {
     expect(within(main).getByRole("listitem")).toBeInTheDocument();
     service.release();
     await waitFor(() => expect(within(main).queryByRole("listitem")).toBeNull());
+  });
+
+  it("a new key can be given 30, 90 or 365 days, and the list shows when it expires", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-03-04T10:00:00Z"));
+    try {
+      const sent: unknown[] = [];
+      const service = tokensService([aKey("k1", { name: "Old", expiresAt: "2026-03-01T00:00:00Z" })], () =>
+        HttpResponse.json({ token: "orb_whole" }, { status: 201 }),
+      );
+      server.use(
+        http.post(`${API_BASE_URL}/tokens`, async ({ request }) => {
+          const body = (await request.json()) as { name: string; expiresAt?: string };
+          sent.push(body);
+          service.keys.push(aKey("k2", { name: body.name, expiresAt: body.expiresAt ?? null }));
+          return HttpResponse.json({ token: "orb_whole" }, { status: 201 });
+        }),
+      );
+      const user = await openSettings();
+      const dialogOpener = await screen.findByRole("button", { name: "New key" });
+      await user.click(dialogOpener);
+      const dialog = screen.getByRole("dialog", { name: "New key" });
+      await user.type(within(dialog).getByRole("textbox", { name: "New key" }), "Codex");
+      const expiry = within(dialog).getByRole("combobox", { name: "Expires" });
+      expect(expiry).toHaveTextContent("Never");
+      await user.click(expiry);
+      expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
+        "Never",
+        "In 30 days",
+        "In 90 days",
+        "In 365 days",
+      ]);
+      await user.click(screen.getByRole("option", { name: "In 90 days" }));
+      await user.click(within(dialog).getByRole("button", { name: "Create" }));
+      await within(screen.getByRole("dialog")).findByText("orb_whole", {}, { timeout: 5_000 });
+      expect(sent).toEqual([{ name: "Codex", expiresAt: "2026-06-02T10:00:00.000Z" }]);
+      await user.click(screen.getByRole("button", { name: "Close" }));
+
+      const main = screen.getByRole("main");
+      await waitFor(() => expect(within(main).getAllByRole("listitem")).toHaveLength(2));
+      const rows = within(main).getAllByRole("listitem");
+      expect(rows[0]).toHaveTextContent("· never used · expired");
+      expect(rows[1]).toHaveTextContent("· never used · expires Jun 2, 2026");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("lists the signed-in devices; one signs out alone, and everywhere signs out here too", async () => {
+    tokensService([], () => new Response(null, { status: 500 }));
+    const seen: string[] = [];
+    let devices = [
+      { id: "1", createdAt: "2026-03-01T08:00:00Z", renewedAt: "2026-03-04T09:00:00Z", current: true,
+        userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36" },
+      { id: "2", createdAt: "2026-02-20T08:00:00Z", renewedAt: "2026-03-03T09:00:00Z", current: false,
+        userAgent: "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 Version/17.0 Mobile/15E148 Safari/604.1" },
+      { id: "3", createdAt: "2026-02-21T08:00:00Z", renewedAt: "2026-02-21T08:00:00Z", current: false, userAgent: "" },
+    ];
+    server.use(
+      http.get(`${API_BASE_URL}/me/sessions`, () => HttpResponse.json(devices)),
+      http.delete(`${API_BASE_URL}/me/sessions/:id`, ({ params }) => {
+        seen.push(`DELETE ${String(params.id)}`);
+        devices = devices.filter((device) => device.id !== params.id);
+        return new HttpResponse(null, { status: 204 });
+      }),
+      http.get(`${API_BASE_URL}/auth/google`, () => HttpResponse.json({ error: "Not configured." }, { status: 404 })),
+      http.post(`${API_BASE_URL}/auth/logout`, async ({ request }) => {
+        seen.push(`LOGOUT ${JSON.stringify(await request.json())}`);
+        return new HttpResponse(null, { status: 204 });
+      }),
+    );
+    const user = await openSettings();
+    const list = await screen.findByRole("list", { name: "Signed-in devices" });
+    const rows = await within(list).findAllByRole("listitem");
+    expect(rows.map((row) => row.textContent)).toEqual([
+      "Chrome · LinuxThis devicesigned in Mar 1, 2026 · last active Mar 4, 2026Sign out",
+      "Safari · iOSsigned in Feb 20, 2026 · last active Mar 3, 2026Sign out",
+      "Unknown devicesigned in Feb 21, 2026 · last active Feb 21, 2026Sign out",
+    ]);
+
+    await user.click(within(rows[1]).getByRole("button", { name: "Sign out: Safari · iOS" }));
+    await waitFor(() => expect(within(list).getAllByRole("listitem")).toHaveLength(2));
+    expect(seen).toEqual(["DELETE 2"]);
+    expect(localStorage.getItem("auth_refresh_token")).toBe("refresh");
+
+    await user.click(screen.getByRole("button", { name: "Sign out everywhere" }));
+    await waitFor(() => expect(localStorage.getItem("auth_token")).toBeNull());
+    expect(localStorage.getItem("auth_refresh_token")).toBeNull();
+    await waitFor(() => expect(seen).toEqual(["DELETE 2", 'LOGOUT {"refreshToken":"refresh","everywhere":true}']));
   });
 });

@@ -8,9 +8,12 @@ import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
+import { LinkGoogle } from "./link-google";
 import { NewKeyDialog } from "./new-key-dialog";
+import { NotificationsRow } from "./notifications-row";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
 
 type SettingsDialog = { kind: "new-key" } | { kind: "how-to" } | { kind: "revoke"; key: ApiKey } | null;
@@ -79,6 +82,8 @@ export function SettingsPage() {
           )}
         </Section>
 
+        <NotificationsRow />
+
         <Section title={t("settings.data")}>
           {() => (
             <>
@@ -90,6 +95,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <LinkGoogle />
 
         <Section title={t("mcp.title")}>
           {() => (
@@ -114,6 +121,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <Section title={t("devices.title")}>{() => <DevicesSection />}</Section>
       </div>
 
       <NewKeyDialog open={dialog?.kind === "new-key"} onOpenChange={close} />

@@ -1,11 +1,11 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/core/auth";
 import { LOCALES, useT } from "@/core/i18n";
 import { useTheme } from "@/core/theme";
 import { useFocus } from "@/areas/focus";
-import { draftNote, useNoteDialogs, useNoteLookups } from "@/areas/notes";
+import { draftNote, useNoteDialogs, useNoteLookups, type Note } from "@/areas/notes";
 import { shiftWeek, todayKey, weekKeyOf } from "@/planning/calendar";
 import type { QuickAddResult } from "@/planning/quick-add";
 import { useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
@@ -38,16 +38,18 @@ export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onS
   const writes = useTaskWrites();
   const addBinding = useAddBinding();
   const [editing, setEditing] = useState<EditorTarget | null>(null);
-  const noteLookups = useNoteLookups();
-  const notes = useNoteDialogs(noteLookups);
-  const openDraft = notes.openDraft;
+  const [noteShown, setNoteShown] = useState<NoteRequest | null>(null);
+  const openDraft = useCallback(
+    () => setNoteShown({ note: draftNote(crypto.randomUUID(), ALL_SCOPE, new Date().toISOString()), draft: true }),
+    [],
+  );
 
   const actionRuns = useMemo(() => {
     const today = todayKey();
     const thisWeek = weekKeyOf(new Date());
     const runs = new Map<string, { label: string; keywords?: string[]; run: () => void }>([
       ["add-task", { label: t("palette.action.addTask"), run: () => undefined }],
-      ["new-note", { label: t("palette.action.newNote"), run: () => openDraft(draftNote(crypto.randomUUID(), ALL_SCOPE, new Date().toISOString())) }],
+      ["new-note", { label: t("palette.action.newNote"), run: openDraft }],
       // one key whatever its state, so the recent list keeps it
       focus.state
         ? ["focus", { label: t("palette.action.stopFocus"), run: () => focus.stop() }]
@@ -100,7 +102,7 @@ export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onS
     else if (kind === "task") setEditing({ taskId: id, bindingId: null });
     else if (kind === "note") {
       const note = records.notes.find((n) => n.id === id);
-      if (note) notes.open(note);
+      if (note) setNoteShown({ note, draft: false });
     }
   };
 
@@ -119,7 +121,27 @@ export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onS
       <CommandPalette open={open} onOpenChange={onOpenChange} startText={startText} records={records} onRun={run} onQuickAdd={quickAdd} />
       <ShortcutsDialog open={shortcutsOpen} onOpenChange={onShortcutsChange} />
       {editor}
-      {notes.element}
+      {noteShown ? <PaletteNote request={noteShown} /> : null}
     </>
   );
+}
+
+interface NoteRequest {
+  note: Note;
+  /** A new note, made once it has text. */
+  draft: boolean;
+}
+
+/**
+ * The note dialog for a note the palette opened. Mounted only once one is asked for, so that the palette reads
+ * nothing from the service before it is used.
+ */
+function PaletteNote({ request }: { request: NoteRequest }) {
+  const lookups = useNoteLookups();
+  const { open, openDraft, element } = useNoteDialogs(lookups);
+  useEffect(() => {
+    if (request.draft) openDraft(request.note);
+    else open(request.note);
+  }, [request, open, openDraft]);
+  return element;
 }

@@ -5,6 +5,7 @@ import type { BindingChange, CalendarBinding } from "@/planning/tasks";
 import { Input } from "@/ui/input";
 import { BINDING_DURATIONS, DEFAULT_TIME, presetAbove, presetBelow, startingDuration } from "./editor-rules";
 import { LabelledSwitch } from "./labelled-switch";
+import { ReminderSelect } from "./reminder-select";
 import { Stepper } from "./stepper";
 import { SubDialog } from "./sub-dialog";
 
@@ -34,6 +35,9 @@ export function BindingDialog({ binding, onSave, onClose }: BindingDialogProps) 
   const time = useKeptField(binding.time ?? DEFAULT_TIME);
   const [allDay, setAllDay] = useState(!binding.time);
   const [duration, setDuration] = useState(startingDuration(binding.durationMinutes));
+  const [reminder, setReminder] = useState(binding.reminderMinutes);
+  // The reminder is sent only when it was changed.
+  const reminderChange = reminder === binding.reminderMinutes ? {} : { reminderMinutes: reminder };
   const lower = presetBelow(duration, BINDING_DURATIONS);
   const higher = presetAbove(duration, BINDING_DURATIONS);
 
@@ -44,8 +48,8 @@ export function BindingDialog({ binding, onSave, onClose }: BindingDialogProps) 
       onSave={() =>
         onSave(
           allDay
-            ? { date: date.kept, time: "", durationMinutes: 0 }
-            : { date: date.kept, time: time.kept, durationMinutes: duration },
+            ? { date: date.kept, time: "", durationMinutes: 0, ...reminderChange }
+            : { date: date.kept, time: time.kept, durationMinutes: duration, ...reminderChange },
         )
       }
     >
@@ -72,6 +76,7 @@ export function BindingDialog({ binding, onSave, onClose }: BindingDialogProps) 
           />
         </>
       )}
+      <ReminderSelect value={reminder} onChange={setReminder} />
     </SubDialog>
   );
 }

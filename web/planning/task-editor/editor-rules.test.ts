@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { RepeatKind, TaskFlag, type BindingRepeat, type CalendarBinding } from "@/planning/tasks";
 import {
+  reminderChoices,
   BINDING_DURATIONS,
   REPEAT_DURATIONS,
   bindingsLatestFirst,
@@ -241,5 +242,16 @@ describe("repeat rules", () => {
     const rule = aRule({ kind: RepeatKind.Monthly, days: 0, dayOfMonth: 15, timeOfDay: null });
     const draft = { ...repeatDraftOf(rule), kind: RepeatKind.Weekly };
     expect(repeatFieldsOf(draft, rule)).toMatchObject({ days: 1 | 4 | 16, dayOfMonth: null, timeOfDay: "09:00" });
+  });
+});
+
+describe("reminderChoices", () => {
+  it.each([
+    [null, [null, 0, 5, 10, 15, 30, 60]],
+    [30, [null, 0, 5, 10, 15, 30, 60]],
+    [20, [null, 0, 5, 10, 15, 20, 30, 60]],
+    [120, [null, 0, 5, 10, 15, 30, 60, 120]],
+  ])("with %s stored offers %j", (stored, offered) => {
+    expect(reminderChoices(stored)).toEqual(offered);
   });
 });

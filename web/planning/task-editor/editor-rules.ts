@@ -236,3 +236,13 @@ export function repeatFieldsOf(draft: RepeatDraft, rule: BindingRepeat | null): 
     showInPlan: draft.showInPlan,
   };
 }
+
+/** The reminder offsets offered, in minutes before the start; null is no reminder. */
+export const REMINDER_OFFSETS: readonly (number | null)[] = [null, 0, 5, 10, 15, 30, 60];
+
+/** The offered offsets, with a stored one that is not among them kept in its place in the order. */
+export function reminderChoices(current: number | null): (number | null)[] {
+  if (REMINDER_OFFSETS.includes(current) || current === null || current < 0) return [...REMINDER_OFFSETS];
+  const offsets = [...REMINDER_OFFSETS.filter((m): m is number => m !== null), current].sort((a, b) => a - b);
+  return [null, ...offsets];
+}

@@ -9,6 +9,7 @@ import { Input } from "@/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { REPEAT_DURATIONS, canSaveRepeat, presetAbove, presetBelow, repeatDraftOf, repeatFieldsOf } from "./editor-rules";
 import { LabelledSwitch } from "./labelled-switch";
+import { ReminderSelect } from "./reminder-select";
 import { Stepper } from "./stepper";
 import { SubDialog } from "./sub-dialog";
 
@@ -32,6 +33,7 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
   const timeId = useId();
   const untilId = useId();
   const [draft, setDraft] = useState(() => repeatDraftOf(rule));
+  const [reminder, setReminder] = useState(rule ? rule.reminderMinutes : null);
   const set = (change: Partial<typeof draft>) => setDraft((current) => ({ ...current, ...change }));
   const lower = presetBelow(draft.durationMinutes, REPEAT_DURATIONS);
   const higher = presetAbove(draft.durationMinutes, REPEAT_DURATIONS);
@@ -40,7 +42,7 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
     <SubDialog
       title={t("week.repeat")}
       onClose={onClose}
-      onSave={() => onSave(repeatFieldsOf(draft, rule))}
+      onSave={() => onSave({ ...repeatFieldsOf(draft, rule), reminderMinutes: reminder })}
       saveDisabled={!canSaveRepeat(draft)}
       onDelete={rule ? onDelete : undefined}
     >
@@ -135,6 +137,8 @@ export function RepeatDialog({ rule, onSave, onDelete, onClose }: RepeatDialogPr
           ) : null}
         </div>
       </div>
+
+      <ReminderSelect value={reminder} onChange={setReminder} />
 
       <LabelledSwitch
         label={t("week.repeatShowInPlan")}

@@ -371,6 +371,37 @@ describe("TaskEditorDialog bindings", SLOW, () => {
     expect(onChangeBinding).toHaveBeenLastCalledWith(allDay, { date: "2026-03-11", time: "09:00", durationMinutes: 30 });
   });
 
+  it("the reminder select offers none, the start and minutes before; only a changed reminder is sent", async () => {
+    const reminded = aBinding({ reminderMinutes: 10 });
+    const { user, onChangeBinding } = setup({ task: aTask({ calendarBindings: [reminded] }), selectedBindingId: "b1" });
+    await user.click(screen.getByRole("button", { name: "Mar 11 Wed" }));
+    let dialog = await screen.findByRole("dialog", { name: "Edit" });
+    const select = within(dialog).getByRole("combobox", { name: "Reminder" });
+    expect(within(select).getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "None",
+      "At event time",
+      "5 min before",
+      "10 min before",
+      "15 min before",
+      "30 min before",
+      "60 min before",
+    ]);
+    expect(select).toHaveDisplayValue("10 min before");
+    await user.click(within(dialog).getByRole("button", { name: "Save" }));
+    expect(onChangeBinding).toHaveBeenLastCalledWith(reminded, { date: "2026-03-11", time: "10:00", durationMinutes: 75 });
+
+    await user.click(screen.getByRole("button", { name: "Mar 11 Wed" }));
+    dialog = await screen.findByRole("dialog", { name: "Edit" });
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: "Reminder" }), "None");
+    await user.click(within(dialog).getByRole("button", { name: "Save" }));
+    expect(onChangeBinding).toHaveBeenLastCalledWith(reminded, {
+      date: "2026-03-11",
+      time: "10:00",
+      durationMinutes: 75,
+      reminderMinutes: null,
+    });
+  });
+
   it("an occurrence of a rule can be completed, and deleting a binding returns to the list", async () => {
     const occurrence = aBinding({ id: "virtual-r1-2026-03-11", repeatId: "r1", isVirtual: true });
     const { user, onChangeBinding, onDeleteBinding } = setup({
@@ -436,6 +467,12 @@ describe("TaskEditorDialog repeat dialog", SLOW, () => {
     await user.click(within(dialog).getByRole("button", { name: "Tue" }));
     await user.click(within(dialog).getByRole("button", { name: "Save" }));
     expect(onChangeRepeat).toHaveBeenCalledWith("r1", expect.objectContaining({ days: 3, timeOfDay: "07:00", showInPlan: true }));
+
+    await user.click(screen.getByRole("button", { name: "Mon 07:00" }));
+    dialog = await screen.findByRole("dialog", { name: "Repeat" });
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: "Reminder" }), "At event time");
+    await user.click(within(dialog).getByRole("button", { name: "Save" }));
+    expect(onChangeRepeat).toHaveBeenLastCalledWith("r1", expect.objectContaining({ days: 1, reminderMinutes: 0 }));
 
     await user.click(screen.getByRole("button", { name: "Mon 07:00" }));
     dialog = await screen.findByRole("dialog", { name: "Repeat" });

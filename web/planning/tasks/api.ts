@@ -12,7 +12,7 @@ import {
 } from "@tanstack/react-query";
 import { useCallback, useMemo } from "react";
 import { collectionRequest, collectionWrite, isWriteOf, requestJson } from "@/core/collection";
-import { markStaleAfter, type WriteKind } from "@/core/query-keys";
+import type { WriteKind } from "@/core/query-keys";
 import { todayKey } from "../calendar";
 import {
   ROLE_GOALS_ROOT,
@@ -286,11 +286,6 @@ export const taskQueries = {
   roleTasks: (roleId: string | null, tab: RoleTasksTab) =>
     queryOptions({ queryKey: taskKeys.roleTasks(roleId, tab), queryFn: ({ signal }) => fetchRoleTasks(roleId, tab, signal) }),
 };
-
-/** Marks every week, role-list and tag entry stale; the ones on screen refetch. */
-export function invalidateTaskQueries(client: QueryClient): Promise<void> {
-  return markStaleAfter(client, ["taskChange"]);
-}
 
 /** A task in any cached role list (the lists of every role and tab the page has read). */
 export function findCachedTask(client: QueryClient, taskId: string): Task | undefined {

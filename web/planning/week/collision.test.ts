@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { allDayTargetId, slotTargetId, slotsUnderBlock, targetsUnderBlock, type DropTargetRect, type RectLike, type SlotGeometry } from "./collision";
+import type { CollisionDetection } from "@dnd-kit/core";
+import {
+  allDayTargetId,
+  slotTargetId,
+  slotsUnderBlock,
+  targetsUnderBlock,
+  weekCollisionDetection,
+  type DropTargetRect,
+  type RectLike,
+  type SlotGeometry,
+} from "./collision";
 
 // Two day columns 100 px wide side by side from x = 0; the all-day row from y = 0 to 40; the grid's
 // slots 30 px tall from y = 40 (slot 16 = 08:00, slot 17 = 08:30, …).
@@ -103,5 +113,31 @@ describe("the slots a block lies over, found from the grid's geometry", () => {
   it("follows the grid when it has scrolled", () => {
     // Scrolled down by 60 px: slot 16 now starts at the view's top.
     expect(ids(rect(10, 45, 50, 20), { ...grid, top: grid.top - 60 })).toEqual(["slot-0-16"]);
+  });
+});
+
+describe("the backlog beside the grid", () => {
+  // The backlog from x = 300 on; the all-day cell of day 0 as above; no slots in this grid.
+  const boxes = new Map([
+    ["backlog", { left: 300, top: 0, right: 500, bottom: 400, width: 200, height: 400 }],
+    ["allday-0", { left: 0, top: 0, right: 100, bottom: 40, width: 100, height: 40 }],
+  ]);
+  const detect = weekCollisionDetection(() => null);
+  const ids = (block: RectLike, pointer: { x: number; y: number } | null) =>
+    detect({
+      active: {},
+      collisionRect: { ...block, width: block.right - block.left, height: block.bottom - block.top },
+      droppableRects: boxes,
+      droppableContainers: [...boxes.keys()].map((id) => ({ id })),
+      pointerCoordinates: pointer,
+    } as unknown as Parameters<CollisionDetection>[0]).map((collision) => collision.id);
+
+  it.each<[string, RectLike, { x: number; y: number } | null, string[]]>([
+    ["the pointer over it takes the drop, wherever the block reaches", rect(250, 10, 100, 30), { x: 310, y: 20 }, ["backlog"]],
+    ["a pointer outside it leaves the drop to the calendar", rect(250, 10, 100, 30), { x: 50, y: 20 }, ["allday-0"]],
+    ["from the keyboard, the block's centre over it", rect(350, 100, 100, 30), null, ["backlog"]],
+    ["from the keyboard, a centre beside it", rect(10, 5, 80, 20), null, ["allday-0"]],
+  ])("%s", (_, block, pointer, expected) => {
+    expect(ids(block, pointer)).toEqual(expected);
   });
 });

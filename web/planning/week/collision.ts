@@ -13,6 +13,7 @@
 // to the left of the pointer.
 
 import type { ClientRect, Collision, CollisionDetection, UniqueIdentifier } from "@dnd-kit/core";
+import { BACKLOG_TARGET_ID } from "./backlog-drag";
 
 export interface RectLike {
   left: number;
@@ -152,6 +153,17 @@ function plainRect(rect: ClientRect): RectLike {
 export function weekCollisionDetection(grid: () => SlotGeometry | null): CollisionDetection {
   return ({ collisionRect, droppableRects, droppableContainers, pointerCoordinates }) => {
     const block = plainRect(collisionRect);
+    // Beside the grid, the backlog takes what is dropped over it: where the pointer is, or (from the
+    // keyboard) where the block's centre is.
+    const backlog = droppableContainers.find((container) => container.id === BACKLOG_TARGET_ID);
+    const backlogRect = backlog ? droppableRects.get(backlog.id) : undefined;
+    if (backlog && backlogRect) {
+      const at = pointerCoordinates ?? { x: (block.left + block.right) / 2, y: (block.top + block.bottom) / 2 };
+      const r = plainRect(backlogRect);
+      if (r.left <= at.x && at.x < r.right && r.top <= at.y && at.y < r.bottom) {
+        return [{ id: backlog.id, data: { droppableContainer: backlog, value: 0 } }];
+      }
+    }
     const geometry = grid();
     const targets: DropTargetRect[] = geometry ? slotsUnderBlock(block, geometry) : [];
     // A pointer outside the block's reach (the block clipped at the grid's edge) decides nothing.

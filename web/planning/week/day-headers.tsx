@@ -1,12 +1,15 @@
-import { memo, type MouseEvent } from "react";
+import { memo, useId, type MouseEvent } from "react";
 import { useT } from "@/core/i18n";
 import { dayHeaderDate, dayHeaderWeekday } from "../calendar";
+import { hoursText } from "./planned-hours";
 import { cn } from "@/ui/cn";
 
 export interface DayHeadersProps {
   days: readonly Date[];
   widths: readonly number[];
   todayIndex: number | null;
+  /** Per day, the planned minutes of its timed blocks (shown when there are any). */
+  plannedMinutes?: readonly number[];
   /** A click on a day's header: the add menu for an all-day task, or the placing. */
   onDay: (day: number, point: { x: number; y: number }) => void;
 }
@@ -21,8 +24,9 @@ function pointOf(event: MouseEvent<HTMLElement>): { x: number; y: number } {
 }
 
 /** The seven column headers, Monday first; each adds an all-day task to its day. */
-export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, onDay }: DayHeadersProps) {
+export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, plannedMinutes, onDay }: DayHeadersProps) {
   const { t, locale } = useT();
+  const hoursId = useId();
   const title = t("week.addAllDayTask");
   return (
     <div className="flex">
@@ -31,6 +35,8 @@ export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, o
         const label = dayHeaderDate(date, locale);
         const today = day === todayIndex;
         const weekend = day >= 5;
+        const minutes = plannedMinutes?.[day] ?? 0;
+        const hours = minutes > 0 ? hoursText(minutes, locale) : null;
         return (
           <button
             key={day}
@@ -38,9 +44,10 @@ export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, o
             title={title}
             aria-label={`${weekday} ${label}, ${title}`}
             aria-current={today ? "date" : undefined}
+            aria-describedby={hours ? `${hoursId}-${day}` : undefined}
             onClick={(event) => onDay(day, pointOf(event))}
             className={cn(
-              "flex min-w-0 shrink-0 flex-col items-center border-l border-border py-1 text-xs outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
+              "relative flex min-w-0 shrink-0 flex-col items-center border-l border-border py-1 text-xs outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
               weekend && !today && "text-muted-foreground",
               today && "bg-sky-500/10 font-semibold text-sky-700 dark:text-sky-300",
             )}
@@ -48,6 +55,14 @@ export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, o
           >
             <span className="uppercase">{weekday}</span>
             <span className={cn("text-sm", today && "rounded-full bg-sky-700 px-2 text-white")}>{label}</span>
+            {hours ? (
+              <span className="pointer-events-none absolute top-1 right-1.5 text-[10px] leading-none font-normal text-muted-foreground">
+                <span aria-hidden="true">{t("week.hoursShort", { n: hours })}</span>
+                <span id={`${hoursId}-${day}`} className="sr-only">
+                  {t("week.plannedHours", { n: hours })}
+                </span>
+              </span>
+            ) : null}
           </button>
         );
       })}

@@ -1,9 +1,11 @@
 // Moving a picked-up block with the arrow keys: up and down by one half-hour slot (up from the first
 // slot into the all-day row, down from there to the first slot in view), left and right to the same
-// slot of the neighbouring day. The block is put where the drop rule finds that target: its top on the
+// slot of the neighbouring day, and right from Sunday onto the backlog when it is open. The block is put
+// where the drop rule finds that target: its top on the
 // slot's top (or wholly inside the all-day cell, above the grid) and its centre on the column's centre.
 
 import type { KeyboardCoordinateGetter, UniqueIdentifier } from "@dnd-kit/core";
+import { BACKLOG_TARGET_ID } from "./backlog-drag";
 import { allDayTargetId, slotTargetId, type RectLike } from "./collision";
 
 export type KeyboardPlace = { kind: "slot"; day: number; slot: number } | { kind: "allday"; day: number };
@@ -83,6 +85,11 @@ export function weekKeyboardCoordinates(
       return best;
     };
     const next = nextPlace(from, event.code, (id) => droppableRects.has(id), firstSlotInView);
+    // Right of Sunday lies the backlog, when it is open.
+    const backlog = droppableRects.get(BACKLOG_TARGET_ID);
+    if (!next && backlog && event.code === "ArrowRight" && from.day === 6) {
+      return { x: backlog.left + backlog.width / 2 - collisionRect.width / 2, y: backlog.top + backlog.height / 2 - collisionRect.height / 2 };
+    }
     if (!next) return undefined;
     const rect = droppableRects.get(placeId(next));
     if (!rect) return undefined;

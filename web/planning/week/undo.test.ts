@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CalendarBinding } from "../tasks";
-import { readdBindingWrite, restoreBindingWrite } from "./undo";
+import { readdBindingWrite, restoreBindingWrite, unplaceBindingWrite } from "./undo";
 
 function binding(id: string, extra: Partial<CalendarBinding> = {}): CalendarBinding {
   return { id, date: "2026-01-07", time: "09:00", durationMinutes: 60, reminderMinutes: null, completed: false, repeatId: null, isVirtual: false, ...extra };
@@ -43,5 +43,17 @@ describe("taking back a change of a binding", () => {
       input: { taskId: "t", date: "2026-01-07", time: "09:00", durationMinutes: 60, reminderMinutes: 10, repeatId: "r1", completed: true, occurrenceDate: "2026-01-06" },
     });
     expect(readdBindingWrite("t", binding("virtual-r1-2026-01-07", { isVirtual: true }))).toBeNull();
+  });
+});
+
+describe("taking back a placement", () => {
+  const before = new Set(["b1"]);
+  it.each<[string, CalendarBinding[], { date: string; time: string | null }, string | null]>([
+    ["removes the new binding at the placed date and time", [binding("b1"), binding("b9", { date: "2026-01-08", time: "10:00" })], { date: "2026-01-08", time: "10:00" }, "b9"],
+    ["an all-day placement finds the binding stored with an empty time", [binding("b1"), binding("b9", { time: "" })], { date: "2026-01-07", time: null }, "b9"],
+    ["never a binding the task had before, nor a generated one", [binding("b1", { date: "2026-01-08", time: "10:00" }), binding("virtual-r1-2026-01-08", { date: "2026-01-08", time: "10:00", isVirtual: true })], { date: "2026-01-08", time: "10:00" }, null],
+  ])("%s", (_, bindings, placed, removed) => {
+    const write = unplaceBindingWrite({ id: "t", calendarBindings: bindings }, placed, before);
+    expect(write).toEqual(removed ? { op: "removeBinding", input: { taskId: "t", bindingId: removed } } : null);
   });
 });

@@ -60,3 +60,18 @@ export function readdBindingWrite(taskId: string, deleted: CalendarBinding): Bin
   if (deleted.repeatId && deleted.occurrenceDate) input.occurrenceDate = deleted.occurrenceDate;
   return { op: "addBinding", input };
 }
+
+/**
+ * The write that takes a placement back: removes the task's stored binding at the placed date and time
+ * that was not there before (`before`, the ids the task had). Null when none is found.
+ */
+export function unplaceBindingWrite(
+  task: Pick<Task, "id" | "calendarBindings">,
+  placed: { date: string; time: string | null },
+  before: ReadonlySet<string>,
+): BindingWrite | null {
+  const binding = task.calendarBindings.find(
+    (b) => !before.has(b.id) && !isVirtualBinding(b) && b.date === placed.date && (b.time || null) === (placed.time || null),
+  );
+  return binding ? { op: "removeBinding", input: { taskId: task.id, bindingId: binding.id } } : null;
+}

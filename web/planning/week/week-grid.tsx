@@ -23,7 +23,7 @@ import {
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useT } from "@/core/i18n";
 import { clockLabel, dayHeaderDate, dayHeaderWeekday, hourLabel } from "../calendar";
-import { isBindingShownDone, isVirtualBinding } from "../tasks";
+import { isBindingShownDone, isVirtualBinding, type Task } from "../tasks";
 import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import {
@@ -35,12 +35,14 @@ import {
   type BlockActions,
   type BlockDragData,
 } from "./binding-block";
+import { BACKLOG_TARGET_ID, isBacklogDragData, type BacklogDragData } from "./backlog-drag";
 import { allDayTargetId, weekCollisionDetection, type SlotGeometry } from "./collision";
 import { DayColumn } from "./day-column";
 import { DayHeaders } from "./day-headers";
 import { isTargetData, slotTime, type TargetData } from "./drop-targets";
 import { weekKeyboardCoordinates, type KeyboardPlace } from "./keyboard-moves";
 import {
+  DEFAULT_DURATION,
   HOURS_IN_DAY,
   HOUR_PX,
   MIN_COLUMNS_WIDTH_PX,
@@ -55,6 +57,7 @@ import {
 } from "./layout";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { useLongTouch } from "./use-long-touch";
+import { drawnLength, steppedLength } from "./draw-block";
 
 /** Width of the hour-label column. */
 const GUTTER_PX = 56;
@@ -91,6 +94,8 @@ export interface WeekGridProps {
   /** Per day, the date occurrences (birthdays, anniversaries, memorials) shown first in its all-day cell. */
   dateItems?: readonly ReactNode[];
   roleColors: ReadonlyMap<string, string>;
+  /** Per day, the minutes its timed blocks plan (overlaps once). */
+  plannedMinutes?: readonly number[];
   placing: boolean;
   now: Date;
   /** A click, tap or long touch on a half-hour slot. */
@@ -105,6 +110,22 @@ export interface WeekGridProps {
   onComplete: (item: WeekItem) => void;
   /** A timed block's lower edge dragged, or Shift with an arrow key: the binding's new length. */
   onResize: (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => void;
+  /** Beside the grid, inside its dragging (the backlog); given whether a click now belongs to a drag. */
+  side?: (isClickOfDrag: () => boolean) => ReactNode;
+  /** A task from the backlog dropped on a slot or an all-day cell. */
+  onPlaceTask?: (task: Task, target: TargetData) => void;
+  /** A block dropped on the backlog. */
+  onUnplan?: (item: WeekItem) => void;
+  /** A new block drawn from a slot: its day, its first half-hour slot and its length. */
+  onDraw?: (day: number, slot: number, durationMinutes: number) => void;
+}
+
+/** A block being drawn: from a slot, this long; by the pointer pulled down or by Shift and the arrows. */
+interface Drawing {
+  day: number;
+  slot: number;
+  minutes: number;
+  by: "pointer" | "keyboard";
 }
 
 /** Where the pointer was when a drag began (none from the keyboard). */
@@ -179,6 +200,7 @@ export function WeekGrid({
   allDay,
   dateItems,
   roleColors,
+  plannedMinutes,
   placing,
   now,
   onSlot,
@@ -188,6 +210,10 @@ export function WeekGrid({
   onDrop,
   onComplete,
   onResize,
+  side,
+  onPlaceTask,
+  onUnplan,
+  onDraw,
 }: WeekGridProps) {
   const { t, locale } = useT();
   const scrollerRef = useRef<HTMLDivElement | null>(null);
@@ -200,6 +226,7 @@ export function WeekGrid({
   const lastDragEnd = useRef(0);
   const [scrollbar, setScrollbar] = useState(0);
   const [active, setActive] = useState<BlockDragData | null>(null);
+  const [activeTask, setActiveTask] = useState<BacklogDragData | null>(null);
   const [over, setOver] = useState<TargetData | null>(null);
   const [tabStop, setTabStop] = useState<{ day: number; slot: number } | null>(null);
   /** The day columns' widths in whole pixels, for the layout's readable widths. */
@@ -350,19 +377,21 @@ export function WeekGrid({
 
   // ---- dragging ----
   const latestActive = useRef<BlockDragData | null>(null);
+  const latestTask = useRef<BacklogDragData | null>(null);
   const keyboardCoordinates = useMemo(
     () =>
       weekKeyboardCoordinates(
         () => currentGrid()?.view ?? null,
         (): KeyboardPlace | null => {
           const item = latestActive.current?.item;
-          if (!item) return null;
+          // A task from the backlog comes in over the all-day row of the day the grid leads with.
+          if (!item) return latestTask.current ? { kind: "allday", day: leadingDay ?? 0 } : null;
           if (!item.binding.time) return { kind: "allday", day: item.day };
           const [h, m] = item.binding.time.split(":").map(Number);
           return { kind: "slot", day: item.day, slot: Math.floor((h * 60 + m) / 30) };
         },
       ),
-    [currentGrid],
+    [currentGrid, leadingDay],
   );
   const sensors = useSensors(
     useSensor(MouseSensor, MOUSE_OPTIONS),
@@ -376,7 +405,9 @@ export function WeekGrid({
       measureGrid();
       const data = event.active.data.current;
       latestActive.current = isBlockDragData(data) ? data : null;
+      latestTask.current = isBacklogDragData(data) ? data : null;
       setActive(latestActive.current);
+      setActiveTask(latestTask.current);
       setOver(null);
       const pointerX = pointerXOf(event);
       grab.current = pointerX === null ? null : { pointerX };
@@ -414,8 +445,10 @@ export function WeekGrid({
   const dragFinish = useCallback(() => {
     lastDragEnd.current = Date.now();
     latestActive.current = null;
+    latestTask.current = null;
     grab.current = null;
     setActive(null);
+    setActiveTask(null);
     setOver(null);
     setOverlayShape(null);
   }, []);
@@ -424,6 +457,14 @@ export function WeekGrid({
       const data = event.active.data.current;
       const target = event.over?.data.current;
       dragFinish();
+      if (isBacklogDragData(data)) {
+        if (isTargetData(target)) onPlaceTask?.(data.task, target);
+        return;
+      }
+      if (isBlockDragData(data) && event.over?.id === BACKLOG_TARGET_ID) {
+        onUnplan?.(data.item);
+        return;
+      }
       if (isBlockDragData(data) && isTargetData(target)) {
         onDrop(data.item, target);
         // A block dropped from the keyboard keeps the focus where it is drawn anew.
@@ -433,18 +474,20 @@ export function WeekGrid({
         }
       }
     },
-    [dragFinish, onDrop],
+    [dragFinish, onDrop, onPlaceTask, onUnplan],
   );
 
   const announcements = useMemo<Announcements>(() => {
-    const textOf = (data: unknown) => (isBlockDragData(data) ? data.text : "");
+    const textOf = (data: unknown) => (isBlockDragData(data) || isBacklogDragData(data) ? data.text : "");
     return {
       onDragStart: ({ active: a }) => t("week.dragPickedUp", { name: textOf(a.data.current) }),
       onDragOver: ({ active: a, over: o }) => {
+        if (o?.id === BACKLOG_TARGET_ID) return isBlockDragData(a.data.current) ? t("week.backlogDrop") : undefined;
         const target = o?.data.current;
         return isTargetData(target) ? t("week.dragOver", { name: textOf(a.data.current), date: placeLabel(target) }) : undefined;
       },
       onDragEnd: ({ active: a, over: o }) => {
+        if (o?.id === BACKLOG_TARGET_ID && isBlockDragData(a.data.current)) return t("week.undoUnplanned", { name: textOf(a.data.current) });
         const target = o?.data.current;
         return isTargetData(target)
           ? t("week.dragDropped", { name: textOf(a.data.current), date: placeLabel(target) })
@@ -474,13 +517,78 @@ export function WeekGrid({
     [onOpen],
   );
 
+  // ---- drawing a new block ----
+  const [drawing, setDrawing] = useState<Drawing | null>(null);
+  const drawingRef = useRef<Drawing | null>(null);
+  drawingRef.current = drawing;
+  /** Where the mouse was pressed on an empty slot; `pulled` once it has moved down far enough. */
+  const drawPress = useRef<{ day: number; slot: number; y: number; pulled: boolean } | null>(null);
+  const lastDraw = useRef(0);
+  const onDrawRef = useRef(onDraw);
+  onDrawRef.current = onDraw;
+  const startHourRef = useRef(startHour);
+  startHourRef.current = startHour;
+  useEffect(() => {
+    const stop = () => {
+      drawPress.current = null;
+      lastDraw.current = Date.now();
+      setDrawing(null);
+    };
+    const move = (event: PointerEvent) => {
+      const press = drawPress.current;
+      const columns = columnsRef.current;
+      if (!press || !columns) return;
+      if ((event.buttons & 1) === 0) {
+        drawPress.current = null;
+        return;
+      }
+      if (!press.pulled && event.clientY - press.y < 8) return;
+      press.pulled = true;
+      event.preventDefault();
+      const pointerMinutes = startHourRef.current * 60 + ((event.clientY - columns.getBoundingClientRect().top) / HOUR_PX) * 60;
+      const minutes = drawnLength(press.slot * 30, pointerMinutes);
+      setDrawing((old) =>
+        old && old.day === press.day && old.slot === press.slot && old.minutes === minutes ? old : { day: press.day, slot: press.slot, minutes, by: "pointer" },
+      );
+    };
+    const up = () => {
+      const press = drawPress.current;
+      if (!press) return;
+      const drawn = drawingRef.current;
+      const pulled = press.pulled;
+      drawPress.current = null;
+      if (!pulled) return;
+      stop();
+      if (drawn) onDrawRef.current?.(drawn.day, drawn.slot, drawn.minutes);
+    };
+    const key = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Escape" || !drawPress.current?.pulled) return;
+      event.preventDefault();
+      event.stopPropagation();
+      stop();
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    window.addEventListener("keydown", key, true);
+    return () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      window.removeEventListener("keydown", key, true);
+    };
+  }, []);
+
   // ---- the future extent of the dragged block ----
   const preview = useMemo(() => {
-    if (!active || !over || over.kind !== "slot" || over.slot === null) return null;
+    if (drawing) {
+      const top = (drawing.slot - startHour * 2) * SLOT_PX;
+      return { day: drawing.day, top, height: Math.min((drawing.minutes / 60) * HOUR_PX, gridHeight - top) };
+    }
+    const duration = active ? active.duration : activeTask ? DEFAULT_DURATION : null;
+    if (duration === null || !over || over.kind !== "slot" || over.slot === null) return null;
     const top = (over.slot - startHour * 2) * SLOT_PX;
-    const height = Math.min(Math.max(active.duration, SLOT_PX), gridHeight - top);
+    const height = Math.min(Math.max(duration, SLOT_PX), gridHeight - top);
     return { day: over.day, top, height };
-  }, [active, over, startHour, gridHeight]);
+  }, [drawing, active, activeTask, over, startHour, gridHeight]);
 
   // ---- slots: click, long touch, keyboard ----
   // A slot is a button with both a day and a slot number; the interface kit marks its own parts (the
@@ -501,6 +609,8 @@ export function WeekGrid({
     const element = slotElement(event.target);
     if (!element) return;
     if (takeClick()) return;
+    // The click that ends drawing a block (or cancelling it) belongs to the drawing.
+    if (Date.now() - lastDraw.current < CLICK_AFTER_DRAG_MS) return;
     const { day, slot } = slotOf(element);
     setTabStop({ day, slot });
     let point: Point = { x: event.clientX, y: event.clientY };
@@ -517,6 +627,24 @@ export function WeekGrid({
     const element = slotElement(event.target);
     if (!element || element !== event.target) return;
     const { day, slot } = slotOf(element);
+    // Shift with the up or down arrow draws a new block from the slot, a quarter of an hour a step; Enter
+    // takes it, Escape lets it go.
+    if (event.key === "Shift" || event.key === "Control" || event.key === "Alt" || event.key === "Meta") return;
+    const held = drawingRef.current?.by === "keyboard" && drawingRef.current.day === day && drawingRef.current.slot === slot ? drawingRef.current : null;
+    if (event.shiftKey && (event.key === "ArrowDown" || event.key === "ArrowUp")) {
+      event.preventDefault();
+      const minutes = steppedLength(slot * 30, held?.minutes ?? 30, event.key === "ArrowDown" ? 1 : -1);
+      setDrawing({ day, slot, minutes, by: "keyboard" });
+      return;
+    }
+    if (held && (event.key === "Enter" || event.key === "Escape")) {
+      event.preventDefault();
+      event.stopPropagation();
+      setDrawing(null);
+      if (event.key === "Enter") onDraw?.(day, slot, held.minutes);
+      return;
+    }
+    if (held) setDrawing(null);
     const first = startHour * 2;
     const last = HOURS_IN_DAY * 2 - 1;
     let next: { day: number; slot: number } | null = null;
@@ -540,6 +668,13 @@ export function WeekGrid({
   const nowTop = nowMinutes >= startHour * 60 ? ((nowMinutes - startHour * 60) / 60) * HOUR_PX : null;
 
   const placeAllDay = placing ? onAllDayCell : null;
+  const drawingText = useMemo(() => {
+    if (!drawing || drawing.by !== "keyboard") return "";
+    const from = drawing.slot * 30;
+    const to = from + drawing.minutes;
+    const at = (minutes: number) => clockLabel(new Date(2000, 0, 1, Math.floor(minutes / 60), minutes % 60), locale);
+    return t("week.drawing", { date: `${dayLabels[drawing.day] ?? ""}, ${at(from)}\u2013${at(to)}` });
+  }, [drawing, dayLabels, locale, t]);
   const allDayLabels = useMemo(() => dayLabels.map((day) => `${day}, ${t("week.allDay")}`), [dayLabels, t]);
 
   let overlay: ReactNode = null;
@@ -556,7 +691,19 @@ export function WeekGrid({
         <BlockFace item={active.item} lines={active.lines} duration={active.item.binding.time ? active.duration : null} />
       </div>
     );
+  } else if (activeTask) {
+    // A half-hour block's size, as it will be placed.
+    overlay = (
+      <div
+        data-drag-copy=""
+        className="w-36 overflow-hidden rounded-md border border-border bg-background px-1.5 py-0.5 text-xs text-foreground opacity-85 shadow-lg"
+        style={{ height: SLOT_PX }}
+      >
+        <span className="line-clamp-1">{activeTask.text}</span>
+      </div>
+    );
   }
+  const isClickOfDrag = useCallback(() => Date.now() - lastDragEnd.current < CLICK_AFTER_DRAG_MS, []);
 
   return (
     <DndContext
@@ -572,7 +719,8 @@ export function WeekGrid({
     >
       <SidewaysScrollRemeasure scroller={scroller} />
       <BlockActionsContext.Provider value={blockActions}>
-      <div className="group/week flex h-full min-h-0 flex-col" data-placing={placing}>
+      <div className="flex h-full min-h-0">
+      <div className="group/week flex h-full min-w-0 flex-1 flex-col" data-placing={placing}>
         <div
           className="grid shrink-0 border-b border-border"
           style={{ gridTemplateColumns: `${GUTTER_PX}px minmax(0, 1fr)`, paddingRight: scrollbar }}
@@ -580,7 +728,7 @@ export function WeekGrid({
           <div />
           <div ref={headerViewRef} className="overflow-hidden">
             <div style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
-              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} onDay={onDayHeader} />
+              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} plannedMinutes={plannedMinutes} onDay={onDayHeader} />
             </div>
           </div>
           <div className="flex items-start justify-end border-t border-border px-1.5 pt-1 text-[11px] text-muted-foreground">
@@ -617,6 +765,17 @@ export function WeekGrid({
               style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}
               onClick={slotClick}
               onKeyDown={slotKeys}
+              onPointerDown={(event) => {
+                if (event.pointerType !== "mouse" || event.button !== 0) return;
+                const element = slotElement(event.target);
+                if (!element) return;
+                const { day, slot } = slotOf(element);
+                drawPress.current = { day, slot, y: event.clientY, pulled: false };
+              }}
+              onBlur={(event) => {
+                // A keyboard drawing lasts while its slot has the focus.
+                if (drawingRef.current?.by === "keyboard" && !event.currentTarget.contains(event.relatedTarget as Node | null)) setDrawing(null);
+              }}
               {...longTouch}
             >
               {days.map((date, day) => (
@@ -642,6 +801,11 @@ export function WeekGrid({
             </div>
           </div>
         </div>
+      </div>
+      {side?.(isClickOfDrag)}
+      <p role="status" className="sr-only" aria-live="polite">
+        {drawingText}
+      </p>
       </div>
       </BlockActionsContext.Provider>
       <DragOverlay dropAnimation={null} zIndex={1000}>

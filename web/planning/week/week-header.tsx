@@ -1,4 +1,4 @@
-import { CalendarCheck, ChevronLeft, ChevronRight } from "lucide-react";
+import { CalendarCheck, ChevronLeft, ChevronRight, PanelRight } from "lucide-react";
 import { useT } from "@/core/i18n";
 import { weekRangeLabel } from "../calendar";
 import { QuickAddButton } from "@/planning/command-palette";
@@ -11,10 +11,12 @@ export interface WeekHeaderProps {
   now: Date;
   onShift: (weeks: number) => void;
   onCurrent: () => void;
+  /** The backlog's toggle, when the window is wide enough to hold it. */
+  backlog?: { open: boolean; onToggle: () => void } | null;
 }
 
 /** The header bar's content: previous week, the week's dates, next week, back to this week, and quick add. */
-export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: WeekHeaderProps) {
+export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent, backlog }: WeekHeaderProps) {
   const { locale, t } = useT();
   const previous = t("week.previousWeek");
   const next = t("week.nextWeek");
@@ -35,7 +37,13 @@ export function WeekHeader({ weekKey, isCurrent, now, onShift, onCurrent }: Week
           <CalendarCheck aria-hidden="true" />
         </Button>
       )}
-      <span className="ml-auto">
+      <span className="ml-auto flex items-center gap-1">
+        {backlog ? (
+          <Button variant={backlog.open ? "secondary" : "plain"} size="small" aria-pressed={backlog.open} onClick={backlog.onToggle}>
+            <PanelRight aria-hidden="true" />
+            {t("week.backlog")}
+          </Button>
+        ) : null}
         <QuickAddButton />
       </span>
     </div>

@@ -22,6 +22,7 @@ import {
 import { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
 import {
   bindingChangeWrite,
+  bindingDeleteWrite,
   createInputFromScope,
   doneChange,
   dropBindingWrite,
@@ -39,14 +40,18 @@ import { useWeekDates } from "./all-day-row";
 import { FIRST_TASK_TIMING } from "./binding-block";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { slotTime, type TargetData } from "./drop-targets";
-import { sortWeekBindings, startHourOf, type WeekItem } from "./layout";
+import { readKey, writeKey } from "@/core/storage";
+import { DEFAULT_DURATION, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
 import type { NewActionDialogProps } from "./new-action-dialog";
 import { preloadOverflowList } from "./overflow-mark";
 import type { PickDialogProps } from "./pick-dialog";
 import type { PickTab } from "./pick-groups";
 import { PlacingBanner } from "./placing-banner";
+import { plannedMinutesByDay, plannedMinutesByRole } from "./planned-hours";
+import { BacklogPanel } from "./backlog-panel";
+import { useIsWide } from "./use-is-wide";
 import { SavingPill } from "./saving-pill";
-import { readdBindingWrite, restoreBindingWrite } from "./undo";
+import { readdBindingWrite, restoreBindingWrite, unplaceBindingWrite } from "./undo";
 import { UndoToast } from "./undo-toast";
 import { useUndo, type UndoOffer } from "./use-undo";
 import { useMinuteClock } from "./use-minute-clock";
@@ -74,6 +79,8 @@ function warmTaskEditor(): void {
 interface AddAt {
   date: string;
   time: string | null;
+  /** A length drawn on the grid; else the placement's default. */
+  durationMinutes?: number;
 }
 
 /** The one dialog (or menu) the screen has open. */
@@ -91,6 +98,8 @@ interface Placing {
 }
 
 const NO_TASKS: readonly Task[] = [];
+/** Whether the backlog is open beside the week, remembered on the device ("1" open). */
+const BACKLOG_OPEN_KEY = "week_backlog_open";
 const NO_ROLES: readonly Role[] = [];
 
 function focusedElement(): HTMLElement | null {
@@ -125,7 +134,13 @@ export function WeekPage() {
     if (search.placeGoalId) setPlacing({ taskId: search.placeGoalId, text: null });
   }
 
-  const [dialog, setDialog] = useState<WeekDialog>(null);
+  // The editor opens on a task named by the address (a reminder's click), once per address.
+  const [dialog, setDialog] = useState<WeekDialog>(() => (search.open ? { kind: "editor", taskId: search.open, bindingId: null } : null));
+  const [seenOpen, setSeenOpen] = useState(search.open);
+  if (seenOpen !== search.open) {
+    setSeenOpen(search.open);
+    if (search.open) setDialog({ kind: "editor", taskId: search.open, bindingId: null });
+  }
   const [pickTab, setPickTab] = useState<PickTab>("tasks");
 
   const calendar = useWeekCalendar(weekKey);
@@ -159,6 +174,23 @@ export function WeekPage() {
   const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
   const sorted = useMemo(() => sortWeekBindings(tasks, weekKey), [tasks, weekKey]);
   const startHour = useMemo(() => startHourOf(sorted.timed), [sorted]);
+  const plannedByDay = useMemo(() => plannedMinutesByDay(sorted.timed), [sorted]);
+  const roleLoad = useMemo(() => plannedMinutesByRole(sorted.timed, roles.map((role) => role.id)), [sorted, roles]);
+  const placedTaskIds = useMemo(
+    () => new Set([...sorted.timed, ...sorted.allDay.flat()].map((item) => item.task.id)),
+    [sorted],
+  );
+
+  // ---- the backlog, offered on wide windows ----
+  const wide = useIsWide();
+  const [backlogOpen, setBacklogOpen] = useState(() => readKey(BACKLOG_OPEN_KEY) === "1");
+  const toggleBacklog = useCallback(() => {
+    setBacklogOpen((open) => {
+      writeKey(BACKLOG_OPEN_KEY, open ? "0" : "1");
+      return !open;
+    });
+  }, []);
+  const backlogShown = wide && backlogOpen;
 
   const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
   const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
@@ -177,8 +209,17 @@ export function WeekPage() {
   const toCurrent = useCallback(() => setWeekKey(weekKeyOf(new Date())), []);
   const year = now.getFullYear();
   const header = useMemo(
-    () => <WeekHeader weekKey={weekKey} isCurrent={isCurrent} now={new Date(year, 0, 1)} onShift={shift} onCurrent={toCurrent} />,
-    [weekKey, isCurrent, year, shift, toCurrent],
+    () => (
+      <WeekHeader
+        weekKey={weekKey}
+        isCurrent={isCurrent}
+        now={new Date(year, 0, 1)}
+        onShift={shift}
+        onCurrent={toCurrent}
+        backlog={wide ? { open: backlogOpen, onToggle: toggleBacklog } : null}
+      />
+    ),
+    [weekKey, isCurrent, year, shift, toCurrent, wide, backlogOpen, toggleBacklog],
   );
   usePageHeader(header, t("week.title"));
 
@@ -186,10 +227,22 @@ export function WeekPage() {
   const place = useCallback(
     (at: AddAt) => {
       if (!placing) return;
-      writes.placeTask({ id: placing.taskId }, at.date, at.time);
+      if (at.time && at.durationMinutes !== undefined) {
+        writes.runBindingWrite({ op: "addBinding", input: { taskId: placing.taskId, date: at.date, time: at.time, durationMinutes: at.durationMinutes } });
+      } else {
+        writes.placeTask({ id: placing.taskId }, at.date, at.time);
+      }
       setPlacing(null);
     },
     [placing, writes],
+  );
+  const onDraw = useCallback(
+    (day: number, slot: number, durationMinutes: number) => {
+      const at = { date: dateKeyOf(days[day]), time: slotTime(slot), durationMinutes };
+      if (placing) place(at);
+      else setDialog({ kind: "new-task", at });
+    },
+    [days, placing, place],
   );
 
   const onSlot = useCallback(
@@ -272,6 +325,39 @@ export function WeekPage() {
     },
     [runOffered, putBack, t],
   );
+  const onPlaceTask = useCallback(
+    (task: Task, target: TargetData) => {
+      const before = new Set(task.calendarBindings.map((binding) => binding.id));
+      const input = target.time
+        ? { taskId: task.id, date: target.date, time: target.time, durationMinutes: DEFAULT_DURATION }
+        : { taskId: task.id, date: target.date, time: null, durationMinutes: 0 };
+      runOffered(
+        { op: "addBinding", input },
+        {
+          message: t("week.undoPlaced", { name: task.text }),
+          undo: () => {
+            const now = tasksRef.current.find((candidate) => candidate.id === task.id);
+            if (now) writes.runBindingWrite(unplaceBindingWrite(now, target, before));
+          },
+        },
+      );
+    },
+    [runOffered, writes, t],
+  );
+  const onUnplan = useCallback(
+    (item: WeekItem) => {
+      const { task, binding } = item;
+      const write = bindingDeleteWrite(task.id, binding);
+      const readd = readdBindingWrite(task.id, binding);
+      if (!readd) {
+        // A generated occurrence is hidden, as a delete hides it; that is not taken back.
+        writes.runBindingWrite(write);
+        return;
+      }
+      runOffered(write, { message: t("week.undoUnplanned", { name: task.text }), undo: () => writes.runBindingWrite(readd) });
+    },
+    [runOffered, writes, t],
+  );
   const onResize = useCallback(
     (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => {
       const { task, binding } = item;
@@ -337,9 +423,13 @@ export function WeekPage() {
   const createTask = useCallback(
     (text: string, scope: Scope) => {
       if (!addAt) return;
-      void writes.createTask(createInputFromScope(scope, text, { weekKey }), addAt).then((task) => {
+      const drawn = addAt.time && addAt.durationMinutes !== undefined ? { ...addAt, time: addAt.time, durationMinutes: addAt.durationMinutes } : null;
+      void writes.createTask(createInputFromScope(scope, text, { weekKey }), drawn ? undefined : addAt).then((task) => {
+        if (!task) return;
+        // A drawn block keeps the length it was drawn with.
+        if (drawn) writes.runBindingWrite({ op: "addBinding", input: { taskId: task.id, date: drawn.date, time: drawn.time, durationMinutes: drawn.durationMinutes } });
         // The new block takes the focus once it is drawn.
-        if (task) focusWhenDrawn(blockSelector(task.id));
+        focusWhenDrawn(blockSelector(task.id));
       });
     },
     [addAt, writes, weekKey],
@@ -386,6 +476,7 @@ export function WeekPage() {
           allDay={sorted.allDay}
           dateItems={weekDates.dateItems}
           roleColors={roleColors}
+          plannedMinutes={plannedByDay}
           placing={placing !== null}
           now={now}
           onSlot={onSlot}
@@ -395,6 +486,22 @@ export function WeekPage() {
           onDrop={onDrop}
           onComplete={onComplete}
           onResize={onResize}
+          onPlaceTask={onPlaceTask}
+          onUnplan={onUnplan}
+          onDraw={onDraw}
+          side={
+            backlogShown
+              ? (isClickOfDrag) => (
+                  <BacklogPanel
+                    roles={roles}
+                    placedTaskIds={placedTaskIds}
+                    load={roleLoad}
+                    onPlace={enterPlacing}
+                    isClickOfDrag={isClickOfDrag}
+                  />
+                )
+              : undefined
+          }
         />
       ) : (
         <p className="mt-16 text-center text-sm text-muted-foreground">
