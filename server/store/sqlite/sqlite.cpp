@@ -129,6 +129,12 @@ Connection::Connection(const std::string& path) {
     throw SqliteError(rc, message);
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_update_hook(
+      db_,
+      [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+        on_change(self, op, database, table, rowid);
+      },
+      this);
   sqlite3_busy_timeout(db_, 5000);
   exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
@@ -174,6 +180,12 @@ Statement Connection::prepare_numbered(const std::string& sql) {
     it = numbered_.emplace(sql, stmt).first;
   }
   return Statement(db_, it->second);
+}
+
+void Connection::on_change(void* self, int, const char* database, const char* table, std::int64_t rowid) {
+  if (std::string_view(database) == "main" && std::string_view(table) == "accounts") {
+    static_cast<Connection*>(self)->changed_accounts_.push_back(rowid);
+  }
 }
 
 std::int64_t Connection::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
@@ -224,6 +236,12 @@ std::optional<std::int64_t> Database::data_version(std::int64_t account) {
   return version;
 }
 
+void Database::forget_versions(const std::vector<std::int64_t>& accounts) {
+  if (accounts.empty()) return;
+  std::unique_lock lock(versions_mutex_);
+  for (auto account : accounts) versions_.erase(account);
+}
+
 void Database::committed_version(std::int64_t account, std::int64_t version) {
   std::unique_lock lock(versions_mutex_);
   versions_[account] = version;
@@ -246,6 +264,7 @@ Transaction::~Transaction() {
     } catch (...) {
       // Nothing more can be done: the connection stays usable and the next BEGIN reports any problem.
     }
+    conn_.take_changed_accounts();  // rolled back: nothing changed
   }
 }
 
@@ -260,7 +279,9 @@ void Transaction::commit() {
   }
   conn_.exec("COMMIT");
   open_ = false;
-  // Still under the writer lock: no other commit of this account can come between the two.
+  // Still under the writer lock: no other commit of this account can come between the two. An account row
+  // changed by any other statement of the transaction (its version advanced directly, say) is read afresh.
+  db_.forget_versions(conn_.take_changed_accounts());
   if (version) db_.committed_version(*account_, *version);
 }
 

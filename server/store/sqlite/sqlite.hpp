@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -109,6 +110,15 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   std::unordered_map<std::string, sqlite3_stmt*> numbered_;
+
+ public:
+  // The accounts whose rows a statement on this connection changed since the last call (the kept data versions
+  // of those are read again from the database).
+  std::vector<std::int64_t> take_changed_accounts() { return std::exchange(changed_accounts_, {}); }
+
+ private:
+  static void on_change(void* self, int op, const char* database, const char* table, std::int64_t rowid);
+  std::vector<std::int64_t> changed_accounts_;
 };
 
 // The database file. Each thread that asks for a connection gets its own, opened on first use and closed with
@@ -133,6 +143,8 @@ class Database {
   friend class Transaction;
   // Called with the writer lock held, after the commit that made `version` the account's data version.
   void committed_version(std::int64_t account, std::int64_t version);
+  // Drops the kept versions of accounts whose rows changed some other way, so the next read takes them afresh.
+  void forget_versions(const std::vector<std::int64_t>& accounts);
 
   std::string path_;
   std::uint64_t id_;

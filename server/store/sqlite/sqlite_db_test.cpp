@@ -78,6 +78,18 @@ TEST_F(SqliteDbRun, TheKeptDataVersionFollowsEveryCommitThatAdvancesIt) {
   }));
   EXPECT_EQ(database_->data_version(1), 3);
   EXPECT_EQ(scalar("SELECT data_version FROM accounts WHERE id = 1"), 3);
+
+  // A write that advances the version with its own statement, and one that does so and rolls back.
+  ASSERT_TRUE(db_->write([&](sql::Tx& tx) -> Result<void> {
+    tx.exec("UPDATE accounts SET data_version = data_version + 1 WHERE id = $1", 1);
+    return {};
+  }));
+  EXPECT_EQ(database_->data_version(1), 4);
+  ASSERT_FALSE(db_->write([&](sql::Tx& tx) -> Result<void> {
+    tx.exec("UPDATE accounts SET data_version = data_version + 1 WHERE id = $1", 1);
+    return std::unexpected(StoreError::not_found());
+  }));
+  EXPECT_EQ(database_->data_version(1), 4);
 }
 
 TEST_F(SqliteDbRun, AConstraintIsAConflictAndOtherFailuresAreInternalWithoutTheDatabaseMessage) {
