@@ -141,6 +141,16 @@ describe("token renewal", () => {
     expect(localStorage.getItem("auth_refresh_token")).toBe("refresh-2");
   });
 
+  it("a renewal made for any request stores whether the account's first-run setup is still due", async () => {
+    const rec = recorder();
+    server.use(refreshHandler(rec), http.get(api("/me"), () => HttpResponse.json({})));
+    signIn(tokenExpiringIn(30));
+    localStorage.setItem("auth_onboarded", "1");
+    await apiRequest("/me");
+    expect(rec.count("/auth/refresh")).toBe(1);
+    expect(localStorage.getItem("auth_onboarded")).toBe("0");
+  });
+
   it("calls the refresh endpoint with the refresh token only: no bearer, no date", async () => {
     const rec = recorder();
     server.use(refreshHandler(rec), http.get(api("/me"), () => HttpResponse.json({})));

@@ -1,7 +1,7 @@
 import { API_BASE_URL } from "./config";
 import { ServerUnreachableError, SessionExpiredError } from "./errors";
 import { isOnline, setOnline } from "./online";
-import { parseSession, writeKnownBrowserCookie, type Session } from "./session";
+import { isOnboardedAt, parseSession, writeKnownBrowserCookie, type Session } from "./session";
 import { StorageKey, readKey, writeKey } from "./storage";
 
 export const REQUEST_TIME_LIMIT_MS = 20_000;
@@ -202,7 +202,8 @@ async function renew(): Promise<RefreshOutcome> {
         return stored ? { kind: "refreshed", session: stored } : { kind: "rejected" };
       }
       if (!response.ok) return { kind: "unreachable" };
-      const session = parseSession(await response.json());
+      const answer: unknown = await response.json();
+      const session = parseSession(answer);
       if (!session) return { kind: "unreachable" };
       // Signed out, or signed in anew, while the renewal was on its way: keep what is stored now.
       const current = readKey(StorageKey.authRefreshToken);
@@ -210,6 +211,11 @@ async function renew(): Promise<RefreshOutcome> {
       writeKey(StorageKey.authToken, session.token);
       writeKey(StorageKey.authRefreshToken, session.refreshToken);
       if (session.username) writeKey(StorageKey.authUsername, session.username);
+      // Whatever asked for the renewal (a screen's first read at start, say), the answer says whether the account
+      // still has its first-run setup to do.
+      if (typeof answer === "object" && answer !== null && "onboardedAt" in answer) {
+        writeKey(StorageKey.authOnboarded, isOnboardedAt(session.onboardedAt) ? "1" : "0");
+      }
       writeKnownBrowserCookie();
       return { kind: "refreshed", session };
     } catch {

@@ -4,7 +4,6 @@ import { RENEWAL_MARGIN_MS, isTokenExpiring, refreshSession } from "./api";
 import { API_BASE_URL, TEST_ACCOUNT_NAME } from "./config";
 import {
   clearSession,
-  isOnboardedAt,
   parseSession,
   readStoredAccount,
   revokeRefreshToken,
@@ -113,7 +112,6 @@ async function checkStoredSession(): Promise<AccountState> {
   }
   const outcome = await refreshSession();
   if (outcome.kind === "refreshed") {
-    writeKey(StorageKey.authOnboarded, isOnboardedAt(outcome.session.onboardedAt) ? "1" : "0");
     return { username: readKey(StorageKey.authUsername), token: readKey(StorageKey.authToken), isLoading: false };
   }
   if (outcome.kind === "rejected") {
