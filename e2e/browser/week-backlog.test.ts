@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { apiJson, type ApiRequest } from "./support/api";
 import { axeSummary } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
-import { dateKey, mondayOf, plusDays } from "./support/dates";
+import { clock, dateKey, dayName, mondayOf, plusDays } from "./support/dates";
 import type { Account } from "./support/service";
 
 const session = useBrowserSession();
@@ -17,13 +17,6 @@ const NEXT_MONDAY = plusDays(mondayOf(NOW), 7);
 const next = (day: number) => plusDays(NEXT_MONDAY, day);
 beforeEach(() => page().clock.install({ time: NOW }));
 
-function dayName(date: Date): string {
-  const weekday = new Intl.DateTimeFormat("en", { weekday: "short" }).format(date);
-  return `${weekday} ${new Intl.DateTimeFormat("en", { day: "numeric", month: "short" }).format(date)}`;
-}
-function clock(hour: number, minute = 0): string {
-  return new Intl.DateTimeFormat("en", { hour: "2-digit", minute: "2-digit" }).format(new Date(2000, 0, 1, hour, minute));
-}
 
 // ---- the service ----
 

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { apiJson, type ApiRequest } from "./support/api";
 import { axeSummary } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
-import { dateKey, mondayOf, plusDays } from "./support/dates";
+import { clock, dateKey, dayName, mondayOf, plusDays } from "./support/dates";
 import { createAccount, type Account } from "./support/service";
 
 const session = useBrowserSession();
@@ -45,14 +45,6 @@ function weekLabel(monday: Date): string {
   return `${month(monday)} ${monday.getDate()}${sep}${month(sunday)} ${sunday.getDate()}${tail}`;
 }
 
-/** "Wed Dec 16", as the day headers read in English. */
-function dayName(date: Date): string {
-  const weekday = new Intl.DateTimeFormat("en", { weekday: "short" }).format(date);
-  return `${weekday} ${new Intl.DateTimeFormat("en", { day: "numeric", month: "short" }).format(date)}`;
-}
-function clock(hour: number, minute = 0): string {
-  return new Intl.DateTimeFormat("en", { hour: "2-digit", minute: "2-digit" }).format(new Date(2000, 0, 1, hour, minute));
-}
 
 // ---- the service ----
 

@@ -29,3 +29,14 @@ export function mondayOf(date: Date): Date {
 export function mondayKey(date: Date): string {
   return dateKey(mondayOf(date));
 }
+
+/** "Wed Dec 16", as the week's day headers read in English. */
+export function dayName(date: Date): string {
+  const weekday = new Intl.DateTimeFormat("en", { weekday: "short" }).format(date);
+  return `${weekday} ${new Intl.DateTimeFormat("en", { day: "numeric", month: "short" }).format(date)}`;
+}
+
+/** "09:30 AM", as the week's slots and blocks read a time in English. */
+export function clock(hour: number, minute = 0): string {
+  return new Intl.DateTimeFormat("en", { hour: "2-digit", minute: "2-digit" }).format(new Date(2000, 0, 1, hour, minute));
+}
