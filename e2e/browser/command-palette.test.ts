@@ -108,6 +108,22 @@ describe("command palette", () => {
       .toEqual({ roles: 1, bindings: [{ date: "2027-03-12", time: "10:00", durationMinutes: 45 }] });
   });
 
+  it("keeps what is typed right after Ctrl+K while the palette's code is still on its way", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page().route("**/assets/palette-layer-*.js", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await signIn();
+    await page().keyboard.press("Control+K");
+    await page().keyboard.type("+Call mom fri 10:00");
+    release();
+    const box = page().getByRole("combobox", { name: "Search and commands" });
+    await expect.poll(() => box.inputValue()).toBe("+Call mom fri 10:00");
+    await page().getByRole("button", { name: "Add “Call mom”" }).waitFor();
+  });
+
   it("the task list's quick-add button opens the line with + typed, and the task joins the list", async () => {
     const account = await signIn();
     await page().goto(`${service().origin}/tasks`);

@@ -18,6 +18,8 @@ export interface CommandPaletteProps {
   onOpenChange: (open: boolean) => void;
   /** The text the field starts with ("+" opens it in quick add). */
   startText: string;
+  /** Keys typed before the field could take them; added to the start text when it opens. */
+  takeTyped?: () => string;
   records: PaletteRecords;
   /** Carries out a chosen entry. */
   onRun: (entry: PaletteEntry) => void;
@@ -77,7 +79,7 @@ export function partText(part: QuickAddPart, locale: Locale, t: ReturnType<typeo
  * quick-add line into a task shown as removable chips. The field is a combobox over the list of results
  * (arrows move, Enter opens, Escape closes); a polite status line tells how many results there are.
  */
-export function CommandPalette({ open, onOpenChange, startText, records, onRun, onQuickAdd }: CommandPaletteProps) {
+export function CommandPalette({ open, onOpenChange, startText, takeTyped, records, onRun, onQuickAdd }: CommandPaletteProps) {
   const { t, tn, locale } = useT();
   const [text, setText] = useState(startText);
   const [active, setActive] = useState(0);
@@ -90,12 +92,12 @@ export function CommandPalette({ open, onOpenChange, startText, records, onRun, 
 
   useEffect(() => {
     if (!open) return;
-    setText(startText);
+    setText(startText + (takeTyped?.() ?? ""));
     setActive(0);
     setRemoved([]);
     setRefusal(null);
     setRecent(readRecent(readKey(RECENT_KEY)));
-  }, [open, startText]);
+  }, [open, startText, takeTyped]);
 
   const adding = text.startsWith("+");
   const line = adding ? text.slice(1) : "";
@@ -185,6 +187,7 @@ export function CommandPalette({ open, onOpenChange, startText, records, onRun, 
         <div className="border-b p-3 pr-12">
           <input
             ref={inputRef}
+            data-palette-field=""
             role="combobox"
             aria-expanded={!adding}
             aria-controls={listId}

@@ -1,5 +1,5 @@
 import { Search } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { afterFirstScreen } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
@@ -27,6 +27,12 @@ export function CommandPaletteLauncher() {
   const [open, setOpen] = useState(false);
   const [startText, setStartText] = useState("");
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  // What is typed after the palette was asked for and before its field has the focus (its code may still be on
+  // its way): kept, and handed to the field when it opens.
+  const typed = useRef("");
+  // Read, not taken: a field that opens again in the same opening (a development double mount) finds it too; each
+  // way of opening starts it afresh.
+  const takeTyped = useCallback(() => typed.current, []);
 
   useEffect(() => afterFirstScreen(() => void layer.preload()), []);
 
@@ -36,6 +42,7 @@ export function CommandPaletteLauncher() {
         event.preventDefault();
         setShortcutsOpen(false);
         setStartText("");
+        typed.current = "";
         setOpen(true);
         return;
       }
@@ -45,6 +52,7 @@ export function CommandPaletteLauncher() {
       }
     };
     const onQuickAdd = () => {
+      typed.current = "";
       setStartText("+");
       setOpen(true);
     };
@@ -54,6 +62,21 @@ export function CommandPaletteLauncher() {
       window.removeEventListener("keydown", onKeyDown);
       window.removeEventListener(QUICK_ADD_EVENT, onQuickAdd);
     };
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const keep = (event: KeyboardEvent) => {
+      // Only until the field is there: from then on keys go where the focus is.
+      if (document.querySelector("[data-palette-field]")) return;
+      if (typesText(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
+      if (event.key.length === 1) typed.current += event.key;
+      else if (event.key === "Backspace") typed.current = typed.current.slice(0, -1);
+      else return;
+      event.preventDefault();
+    };
+    window.addEventListener("keydown", keep, true);
+    return () => window.removeEventListener("keydown", keep, true);
   }, [open]);
 
   return (
@@ -67,6 +90,7 @@ export function CommandPaletteLauncher() {
         onFocus={() => void layer.preload()}
         onClick={() => {
           setStartText("");
+          typed.current = "";
           setOpen(true);
         }}
         className="text-muted-foreground"
@@ -74,7 +98,7 @@ export function CommandPaletteLauncher() {
         <Search aria-hidden />
         <kbd className="hidden font-sans text-xs sm:inline">Ctrl K</kbd>
       </Button>
-      <layer.Part open={open} startText={startText} onOpenChange={setOpen} shortcutsOpen={shortcutsOpen} onShortcutsChange={setShortcutsOpen} />
+      <layer.Part open={open} startText={startText} takeTyped={takeTyped} onOpenChange={setOpen} shortcutsOpen={shortcutsOpen} onShortcutsChange={setShortcutsOpen} />
     </>
   );
 }

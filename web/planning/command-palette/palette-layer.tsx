@@ -19,6 +19,8 @@ import { usePaletteRecords } from "./use-palette-entries";
 export interface PaletteLayerProps {
   open: boolean;
   startText: string;
+  /** Keys typed before the field could take them, handed over once. */
+  takeTyped?: () => string;
   onOpenChange: (open: boolean) => void;
   shortcutsOpen: boolean;
   onShortcutsChange: (open: boolean) => void;
@@ -28,7 +30,7 @@ export interface PaletteLayerProps {
  * The palette with what it opens: the task editor for a task, the note dialog for a note or a new one, and the
  * shortcuts list. Mounted once its code is here, so what it opened stays open after the palette closes.
  */
-export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onShortcutsChange }: PaletteLayerProps) {
+export function PaletteLayer({ open, startText, takeTyped, onOpenChange, shortcutsOpen, onShortcutsChange }: PaletteLayerProps) {
   const navigate = useNavigate();
   const client = useQueryClient();
   const { t, locale, setLocale } = useT();
@@ -118,7 +120,7 @@ export function PaletteLayer({ open, startText, onOpenChange, shortcutsOpen, onS
 
   return (
     <>
-      <CommandPalette open={open} onOpenChange={onOpenChange} startText={startText} records={records} onRun={run} onQuickAdd={quickAdd} />
+      <CommandPalette open={open} onOpenChange={onOpenChange} startText={startText} takeTyped={takeTyped} records={records} onRun={run} onQuickAdd={quickAdd} />
       <ShortcutsDialog open={shortcutsOpen} onOpenChange={onShortcutsChange} />
       {editor}
       {noteShown ? <PaletteNote request={noteShown} /> : null}
