@@ -178,6 +178,11 @@ export function InlineEditArea({
               onReady={() => {
                 // Shown at once, before the editor takes the focus; the state catches up on the next render.
                 if (editorBox.current) editorBox.current.hidden = false;
+                // The stand-in goes as soon as the editor has the focus (right after this), not at the next render:
+                // never two text boxes of one name at once.
+                queueMicrotask(() => {
+                  if (standIn.current) standIn.current.hidden = true;
+                });
                 setEditorReady(true);
               }}
             />
