@@ -104,7 +104,7 @@ void register_task_routes(http::Router& router, Services& services) {
       const auto role = one_role ? std::optional(ctx.path_id("roleId", "No such role.")) : std::nullopt;
       const auto kind = http::checked(domain::parseRoleListQuery(ctx.query("closed"), ctx.query("tab")));
       const auto list = unwrap(tasks.role_list(caller(ctx), role, kind));
-      return list_writer::answer(list_writer::role_list(list.goals.listed, list.closed_count));
+      return list_writer::answer(list_writer::role_list(list.tasks.listed, list.closed_count));
     };
   };
   router.get("/api/roles/goals", role_list(false));

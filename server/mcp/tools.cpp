@@ -212,7 +212,7 @@ const std::vector<Tool>& tools() {
          if (!kind) http::refuse("tab", "must be one of open, closed, plan, paused, regular.");
          app::TaskOperations tasks{c.store};
          auto list = ok(tasks.role_list(c.caller, role, *kind));
-         return json::object{{"tasks", out::listed_tasks(list.goals.listed)}, {"closedCount", list.closed_count}};
+         return json::object{{"tasks", out::listed_tasks(list.tasks.listed)}, {"closedCount", list.closed_count}};
        }},
       {"create_task",
        "Create a task in a week's plan, for one or more roles and optionally a project. It belongs to the week of "

@@ -11,8 +11,9 @@ import type { QueryClient } from "@tanstack/react-query";
 export const QueryRoot = {
   /** A week's calendar and a week's tasks. */
   week: "week",
-  /** The tasks of roles and projects, by role or "all" and options. */
-  roleGoals: "role-goals",
+  /** The tasks of roles and projects, by role or "all" and options. The key string is the one saved caches
+   * hold, so it stays as it is. */
+  roleTasks: "role-goals",
   /** The roles, all or for one week. */
   roles: "roles",
   /** Goals and dreams. */
@@ -39,18 +40,18 @@ export function rootKey<R extends QueryRoot>(root: R): readonly [R] {
   return [root];
 }
 
-const { week, roleGoals, roles, ambitions, projects, tags, notes, trash } = QueryRoot;
+const { week, roleTasks, roles, ambitions, projects, tags, notes, trash } = QueryRoot;
 
 /**
  * Which roots each kind of write makes stale. A task's change shows in the week and role lists and in the
  * tag pages; deleting a role moves its tasks, projects, goals and notes to the trash.
  */
 export const STALE_AFTER = {
-  taskChange: [week, roleGoals, tags],
-  taskDelete: [week, roleGoals, tags, trash],
+  taskChange: [week, roleTasks, tags],
+  taskDelete: [week, roleTasks, tags, trash],
   roleCreate: [roles],
   roleUpdate: [roles],
-  roleDelete: [roles, week, roleGoals, projects, ambitions, notes, trash, tags],
+  roleDelete: [roles, week, roleTasks, projects, ambitions, notes, trash, tags],
   ambitionCreate: [ambitions],
   ambitionUpdate: [ambitions],
   ambitionDelete: [ambitions, trash],
@@ -65,7 +66,7 @@ export const STALE_AFTER = {
   tagCreate: [tags],
   tagUpdate: [tags],
   /** A deleted tag leaves the tasks and notes that carried it. */
-  tagDelete: [tags, week, roleGoals, notes, trash],
+  tagDelete: [tags, week, roleTasks, notes, trash],
   tokenCreate: [QueryRoot.tokens],
   tokenRevoke: [QueryRoot.tokens],
   deviceSignOut: [QueryRoot.devices],
@@ -77,9 +78,9 @@ export const STALE_AFTER = {
    * the lists and the tag pages; a deleted date goes to the trash. Hiding or showing one year only
    * changes the date itself.
    */
-  dateCreate: [QueryRoot.dates, week, roleGoals, tags],
-  dateUpdate: [QueryRoot.dates, week, roleGoals, tags],
-  dateDelete: [QueryRoot.dates, week, roleGoals, tags, trash],
+  dateCreate: [QueryRoot.dates, week, roleTasks, tags],
+  dateUpdate: [QueryRoot.dates, week, roleTasks, tags],
+  dateDelete: [QueryRoot.dates, week, roleTasks, tags, trash],
   dateHide: [QueryRoot.dates],
   dateShow: [QueryRoot.dates],
 } as const satisfies Record<string, readonly QueryRoot[]>;

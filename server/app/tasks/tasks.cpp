@@ -46,7 +46,7 @@ Result<RoleTaskList> TaskOperations::role_list(const Caller& caller, std::option
   if (!candidates) return fail(candidates.error());
   const std::optional<std::string> role_text = role ? std::optional(std::to_string(*role)) : std::nullopt;
   RoleTaskList out{TaskList{std::move(candidates->tasks), {}}, candidates->closed_count};
-  out.goals.listed = domain::roleList(out.goals.tasks,
+  out.tasks.listed = domain::roleList(out.tasks.tasks,
                                       role_text ? std::optional<std::string_view>(*role_text) : std::nullopt, kind,
                                       caller.today, candidates->paused_project_ids)
                          .goals;

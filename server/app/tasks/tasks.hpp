@@ -41,7 +41,7 @@ struct WeekLists {
 };
 
 struct RoleTaskList {
-  TaskList goals;
+  TaskList tasks;
   int closed_count = 0;
 };
 

@@ -61,7 +61,7 @@ export function usePaletteRecords(enabled: boolean, actions: readonly PaletteEnt
   const tags = useQuery({ ...tagsQueries.all(), enabled });
   const ambitions = useQuery({ ...ambitionsQueries.all(), enabled });
   const notes = useQuery({ ...notesQueries.all(), enabled });
-  const openTasks = useQuery({ ...taskQueries.roleGoals(null, false), enabled });
+  const openTasks = useQuery({ ...taskQueries.roleTasksByState(null, false), enabled });
 
   return useMemo(() => {
     const roleList: Role[] = roles.data ?? [];

@@ -115,11 +115,11 @@ function notImportantSection(entries: ListEntry[]): Section {
   return { key: "not-important", title: "priority.notImportant", entries, add: { priority: Priority.NotImportant }, draggable: true };
 }
 
-const goalsOf = (list: RoleGoalsResponse | undefined) => list?.goals ?? [];
+const tasksOf = (list: RoleGoalsResponse | undefined) => list?.goals ?? [];
 
 /** The tasks tab: the plan by day and by role or project, with the dates to come among the days. */
 export function planTabView(lists: TabLists, occurrences: readonly DateOccurrence[], ctx: SectionContext): TabView {
-  const tasks = filterTasks(goalsOf(lists.plan), ctx.filter, ctx.locale);
+  const tasks = filterTasks(tasksOf(lists.plan), ctx.filter, ctx.locale);
   const shown = occurrencesForList(occurrences, ctx.filter, ctx.locale);
   const { groups, notImportant } = planSections(tasks, shown, ctx.now, ctx.grouping, ctx.order);
   const sections = groups.map((group) => planGroupSection(group, ctx.projects));
@@ -131,8 +131,8 @@ const REPEATING_TITLES = { tracker: "tasks.regular", weekly: "week.repeatWeekly"
 
 /** The recurring tab: the trackers, then the tasks with weekly and with monthly rules. */
 export function repeatingTabView(lists: TabLists, ctx: SectionContext): TabView {
-  const trackers = filterTasks(goalsOf(lists.regular), ctx.filter, ctx.locale);
-  const planTasks = filterTasks(goalsOf(lists.plan), ctx.filter, ctx.locale);
+  const trackers = filterTasks(tasksOf(lists.regular), ctx.filter, ctx.locale);
+  const planTasks = filterTasks(tasksOf(lists.plan), ctx.filter, ctx.locale);
   const sections: Section[] = repeatingSections(trackers, planTasks, ctx.order.pausedProjectIds).map((section) => ({
     key: section.key,
     title: REPEATING_TITLES[section.key],
@@ -150,7 +150,7 @@ export function repeatingTabView(lists: TabLists, ctx: SectionContext): TabView 
 
 /** The paused tab: paused and postponed tasks in their groups. */
 export function pausedTabView(lists: TabLists, ctx: SectionContext): TabView {
-  const tasks = filterTasks(goalsOf(lists.paused), ctx.filter, ctx.locale);
+  const tasks = filterTasks(tasksOf(lists.paused), ctx.filter, ctx.locale);
   const sections: Section[] = pausedGroups(tasks, ctx.now, ctx.order, ctx.locale).map((group) => ({
     key: group.key,
     groupKey: group.key,
@@ -163,7 +163,7 @@ export function pausedTabView(lists: TabLists, ctx: SectionContext): TabView {
 
 /** The closed tab: the closed tasks, bare rows. */
 export function closedTabView(lists: TabLists, ctx: SectionContext): TabView {
-  const tasks = filterTasks(goalsOf(lists.closed), ctx.filter, ctx.locale);
+  const tasks = filterTasks(tasksOf(lists.closed), ctx.filter, ctx.locale);
   const sections: Section[] = tasks.length > 0 ? [{ key: "closed", entries: entriesOf(tasks), draggable: false, closed: true, bare: true }] : [];
   return { sections, empty: null };
 }
@@ -174,8 +174,8 @@ export function closedTabView(lists: TabLists, ctx: SectionContext): TabView {
  */
 export function projectPageView(lists: TabLists, ctx: SectionContext): TabView {
   const { filter } = ctx;
-  const openTasks = filterTasks(goalsOf(lists.open), filter, ctx.locale);
-  const closedTasks = filterTasks(goalsOf(lists.closed), filter, ctx.locale);
+  const openTasks = filterTasks(tasksOf(lists.open), filter, ctx.locale);
+  const closedTasks = filterTasks(tasksOf(lists.closed), filter, ctx.locale);
   const project = projectSections(openTasks, ctx.now, ctx.grouping, ctx.order);
   const sections: Section[] = [];
   if (project.trackers.length > 0) {
@@ -190,7 +190,7 @@ export function projectPageView(lists: TabLists, ctx: SectionContext): TabView {
     sections.push({ key: "paused", title: "roles.paused", entries: entriesOf(project.paused), draggable: false });
   }
   const closedCount = lists.open?.closedCount ?? 0;
-  if (closedCount > 0 || goalsOf(lists.closed).length > 0) {
+  if (closedCount > 0 || tasksOf(lists.closed).length > 0) {
     const counted = filter.priority !== null || filter.tagId !== null || filter.scope.type === "project";
     sections.push({
       key: "closed",

@@ -1,4 +1,4 @@
-import { useRoleGoals, useRoleTasks } from "@/planning/tasks";
+import { useRoleTasksByState, useRoleTasks } from "@/planning/tasks";
 import type { TabLists, TaskListTab } from "./tab-sections";
 
 export interface TabListsState {
@@ -18,8 +18,8 @@ export function useTabLists(roleId: string | null, tab: TaskListTab | null): Tab
   const plan = useRoleTasks(roleId, "plan", tab === "tasks" || tab === "repeating");
   const regular = useRoleTasks(roleId, "regular", tab === "repeating");
   const paused = useRoleTasks(roleId, "paused", tab === "paused");
-  const closed = useRoleGoals(roleId, true, tab === "closed" || projectPage);
-  const open = useRoleGoals(roleId, false, projectPage);
+  const closed = useRoleTasksByState(roleId, true, tab === "closed" || projectPage);
+  const open = useRoleTasksByState(roleId, false, projectPage);
   const shown = tab === null ? open : { tasks: plan, repeating: regular, paused, closed }[tab];
   return {
     lists: { plan: plan.data, regular: regular.data, paused: paused.data, closed: closed.data, open: open.data },

@@ -76,7 +76,7 @@ const LISTS = {
   calendar: taskKeys.weekCalendar(WEEK),
   weekTasks: taskKeys.weekTasks(WEEK),
   plan: taskKeys.roleTasks(null, "plan"),
-  open: taskKeys.roleGoals("r1", false),
+  open: taskKeys.roleTasksByState("r1", false),
 } as const;
 const TAG_ITEMS = ["tags", "g1", "items"] as const;
 

@@ -15,7 +15,7 @@ import { collectionRequest, collectionWrite, isWriteOf, requestJson } from "@/co
 import type { WriteKind } from "@/core/query-keys";
 import { todayKey } from "../calendar";
 import {
-  ROLE_GOALS_ROOT,
+  ROLE_TASKS_ROOT,
   TASK_LIST_ROOTS,
   WEEK_ROOT,
   addBindingEdit,
@@ -267,9 +267,9 @@ export const taskKeys = {
   weekCalendar: (weekKey: string) => [...WEEK_ROOT, weekKey, "calendar"] as const,
   weekTasks: (weekKey: string) => [...WEEK_ROOT, weekKey, "tasks"] as const,
   /** Every role list. */
-  roleLists: () => ROLE_GOALS_ROOT,
-  roleGoals: (roleId: string | null, closed: boolean) => [...ROLE_GOALS_ROOT, roleId ?? "all", { closed }] as const,
-  roleTasks: (roleId: string | null, tab: RoleTasksTab) => [...ROLE_GOALS_ROOT, roleId ?? "all", { tab }] as const,
+  roleLists: () => ROLE_TASKS_ROOT,
+  roleTasksByState: (roleId: string | null, closed: boolean) => [...ROLE_TASKS_ROOT, roleId ?? "all", { closed }] as const,
+  roleTasks: (roleId: string | null, tab: RoleTasksTab) => [...ROLE_TASKS_ROOT, roleId ?? "all", { tab }] as const,
 };
 
 /** Query options of the task lists; a cancelled query cancels its request. */
@@ -278,9 +278,9 @@ export const taskQueries = {
     queryOptions({ queryKey: taskKeys.weekCalendar(weekKey), queryFn: ({ signal }) => fetchWeekCalendar(weekKey, signal) }),
   weekTasks: (weekKey: string) =>
     queryOptions({ queryKey: taskKeys.weekTasks(weekKey), queryFn: ({ signal }) => fetchWeekTasks(weekKey, signal) }),
-  roleGoals: (roleId: string | null, closed: boolean) =>
+  roleTasksByState: (roleId: string | null, closed: boolean) =>
     queryOptions({
-      queryKey: taskKeys.roleGoals(roleId, closed),
+      queryKey: taskKeys.roleTasksByState(roleId, closed),
       queryFn: ({ signal }) => fetchRoleGoals(roleId, closed, signal),
     }),
   roleTasks: (roleId: string | null, tab: RoleTasksTab) =>
@@ -289,7 +289,7 @@ export const taskQueries = {
 
 /** A task in any cached role list (the lists of every role and tab the page has read). */
 export function findCachedTask(client: QueryClient, taskId: string): Task | undefined {
-  for (const [, data] of client.getQueriesData<RoleGoalsResponse>({ queryKey: ROLE_GOALS_ROOT })) {
+  for (const [, data] of client.getQueriesData<RoleGoalsResponse>({ queryKey: ROLE_TASKS_ROOT })) {
     const found = data?.goals?.find((task) => task.id === taskId);
     if (found) return found;
   }
@@ -305,8 +305,8 @@ export function useWeekTasks(weekKey: string, enabled = true) {
   return useQuery({ ...taskQueries.weekTasks(weekKey), enabled });
 }
 
-export function useRoleGoals(roleId: string | null, closed: boolean, enabled = true) {
-  return useQuery({ ...taskQueries.roleGoals(roleId, closed), enabled });
+export function useRoleTasksByState(roleId: string | null, closed: boolean, enabled = true) {
+  return useQuery({ ...taskQueries.roleTasksByState(roleId, closed), enabled });
 }
 
 export function useRoleTasks(roleId: string | null, tab: RoleTasksTab, enabled = true) {

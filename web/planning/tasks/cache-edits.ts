@@ -10,8 +10,8 @@ import { mergeTaskChange, type AddBindingInput, type TaskChange, type UpdateBind
 
 /** Roots of the cached task lists: the ones an optimistic task write edits. */
 export const WEEK_ROOT = rootKey(QueryRoot.week);
-export const ROLE_GOALS_ROOT = rootKey(QueryRoot.roleGoals);
-export const TASK_LIST_ROOTS = [WEEK_ROOT, ROLE_GOALS_ROOT] as const;
+export const ROLE_TASKS_ROOT = rootKey(QueryRoot.roleTasks);
+export const TASK_LIST_ROOTS = [WEEK_ROOT, ROLE_TASKS_ROOT] as const;
 
 export type TaskEdit = (task: Task) => Task;
 
@@ -38,7 +38,7 @@ function isTaskList(data: unknown): data is Task[] {
   return Array.isArray(data);
 }
 
-function isRoleGoals(data: unknown): data is RoleGoalsResponse {
+function isRoleTaskList(data: unknown): data is RoleGoalsResponse {
   return typeof data === "object" && data !== null && Array.isArray((data as RoleGoalsResponse).goals);
 }
 
@@ -47,10 +47,10 @@ export function editTaskInCaches(client: QueryClient, taskId: string, edit: Task
   client.setQueriesData<unknown>({ queryKey: WEEK_ROOT }, (data: unknown) =>
     isTaskList(data) ? editTaskInList(data, taskId, edit) : data,
   );
-  client.setQueriesData<unknown>({ queryKey: ROLE_GOALS_ROOT }, (data: unknown) => {
-    if (!isRoleGoals(data)) return data;
-    const goals = editTaskInList(data.goals, taskId, edit);
-    return goals === data.goals ? data : { ...data, goals };
+  client.setQueriesData<unknown>({ queryKey: ROLE_TASKS_ROOT }, (data: unknown) => {
+    if (!isRoleTaskList(data)) return data;
+    const tasks = editTaskInList(data.goals, taskId, edit);
+    return tasks === data.goals ? data : { ...data, goals: tasks };
   });
 }
 

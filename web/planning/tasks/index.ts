@@ -4,8 +4,8 @@
 // Reading. The task lists live in the query cache under two roots:
 //   ["week", weekKey, "calendar"]        useWeekCalendar(weekKey)      tasks with the week's bindings, generated ones included
 //   ["week", weekKey, "tasks"]           useWeekTasks(weekKey, enabled) the tasks planned for the week
-//   ["role-goals", roleId|"all", {closed}] useRoleGoals(roleId, closed) open (with closedCount) or closed tasks
-//   ["role-goals", roleId|"all", {tab}]  useRoleTasks(roleId, tab)      tab "plan" | "paused" | "regular"
+//   ["role-goals", roleId|"all", {closed}] useRoleTasksByState(roleId, closed) open (with closedCount) or closed tasks
+//   ["role-goals", roleId|"all", {tab}]    useRoleTasks(roleId, tab)              tab "plan" | "paused" | "regular"
 // Build keys with `taskKeys` and options with `taskQueries` (for prefetching or `useQueries`); never by
 // hand. Week lists are normalised (`normalizeTask`); role lists keep their roles as received, so read a
 // task's roles with `roleIdsOf` (its first role gives its colour and role group).
@@ -101,7 +101,7 @@ export {
   updateBinding,
   updateRepeat,
   useAddBinding,
-  useRoleGoals,
+  useRoleTasksByState,
   useRoleTasks,
   useTaskWrites,
   useTaskWritesInFlight,

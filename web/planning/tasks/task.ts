@@ -106,7 +106,7 @@ export interface Task {
   bindingRepeats: BindingRepeat[];
 }
 
-/** The answer of the role lists. */
+/** The answer of the role lists, named after the service's `/roles/…/goals` paths and their `goals` field. */
 export interface RoleGoalsResponse {
   goals: Task[];
   /** The number of closed tasks in the scope (read from the open-task list). */
