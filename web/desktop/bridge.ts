@@ -149,11 +149,3 @@ export class Channel<T> {
 export function closeResource(rid: number): Promise<void> {
   return invoke("resources.close", { rid });
 }
-
-/** A native object held by the host until it is closed. */
-export class Resource {
-  constructor(readonly rid: number) {}
-  close(): Promise<void> {
-    return closeResource(this.rid);
-  }
-}

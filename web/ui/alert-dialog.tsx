@@ -4,7 +4,6 @@ import { buttonVariants } from "./button";
 import { cn } from "./cn";
 
 export const AlertDialog = AlertDialogPrimitive.Root;
-export const AlertDialogTrigger = AlertDialogPrimitive.Trigger;
 
 /** A modal question that must be answered (confirm or cancel); it does not close on outside clicks. */
 export function AlertDialogContent({ className, ...props }: ComponentProps<typeof AlertDialogPrimitive.Content>) {

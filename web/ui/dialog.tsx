@@ -7,8 +7,6 @@ import { InDialogContext } from "./in-dialog";
 import { outsideKeepOpenArea } from "./keep-open-area";
 
 export const Dialog = DialogPrimitive.Root;
-export const DialogTrigger = DialogPrimitive.Trigger;
-export const DialogClose = DialogPrimitive.Close;
 
 export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> & {
   /** The label of the close button in the corner; null for a dialog that closes only through its own buttons. */

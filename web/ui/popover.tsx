@@ -36,7 +36,6 @@ export function PopoverTrigger({ id, ...props }: ComponentProps<typeof PopoverPr
   return <PopoverPrimitive.Trigger id={id ?? trigger?.id} {...props} />;
 }
 
-export const PopoverAnchor = PopoverPrimitive.Anchor;
 
 /**
  * A floating panel by its trigger, a dialog named after the trigger unless `aria-label` or `aria-labelledby` names it;

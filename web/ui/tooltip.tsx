@@ -2,8 +2,6 @@ import { Tooltip as TooltipPrimitive } from "radix-ui";
 import type { ComponentProps, ReactNode } from "react";
 import { cn } from "./cn";
 
-export const TooltipProvider = TooltipPrimitive.Provider;
-
 /** A short label shown on hover or focus of its child. */
 export function Tooltip({
   content,

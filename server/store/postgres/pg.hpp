@@ -1,30 +1,23 @@
 // The PostgreSQL connection layer: a per-node pool of libpqxx connections, each with its own cache of prepared
-// statements, and one way to run a repository operation in a transaction. The repositories (store/sql) reach it
-// through PgDb (store/postgres/pg_db.hpp), which runs their bodies with these helpers.
+// statements, and one way to run a body in a transaction. The repositories are written once, against
+// store/sql/db.hpp (Db, Tx, Row), and never see this file: PgDb (store/postgres/pg_db.hpp) runs their bodies
+// through pg::read, pg::read_one or pg::write, handing them its own Tx over the pg::Tx of the attempt. Only the
+// tests' own set-up uses pg::Tx and its libpqxx results directly; migrate() runs on plain libpqxx transactions.
 //
-// Every operation is one call of pg::read, pg::read_one or pg::write: the body gets a Tx and returns a Result; SQL
-// is written with $1, $2 … and runs as a prepared statement of the borrowed connection.
-//
-// Rules of the helpers:
+// What a run does:
 // * The body may run more than once: a serialization failure or deadlock (SQLSTATE 40xxx) and a connection lost
-//   before commit roll the attempt back and run the body again on a fresh transaction (a few attempts). Keep the
-//   body free of side effects outside the database.
-// * The transaction commits when the body returns a value and rolls back when it returns an error (call
-//   tx.commit_on_error() for an error that must still keep the writes, e.g. a revocation answered as a failure).
+//   before commit roll the attempt back and run the body again on a fresh transaction (kAttempts in all); a
+//   connection still refused after that counts as an outage (StoreError kind unavailable).
+// * The transaction commits when the body returns a value and rolls back when it returns an error, unless the body
+//   called tx.commit_on_error().
 // * pg::write(pool, account, body) advances the account's data version (rules::advance_data_version) as its first
 //   statement, which takes the account row's lock: one account's writes run one after the other, on any node;
 //   tx.changes_account(id) advances it before commit for a write that learns its account on the way.
-// * Isolation: reads run READ ONLY at REPEATABLE READ (one snapshot for every query of the operation); writes at
-//   READ COMMITTED unless asked for more. Where SQLite's single writer kept a rule (check-then-write), take a row
-//   lock (SELECT … FOR UPDATE), use a unique constraint with ON CONFLICT, or pass Isolation::serializable.
+// * Isolation: pg::read runs READ ONLY at REPEATABLE READ (one snapshot for every query of the body), pg::read_one
+//   without a transaction, pg::write at READ COMMITTED unless asked for serializable.
 // * Errors, as on SQLite (store/sqlite/sqlite_db.cpp): a constraint violation (unique, foreign key, check, not
 //   null) is a conflict; anything else is internal. The database's message is logged or carried in the internal
 //   error (which the service logs), never answered.
-// * Parameters: std::string, std::string_view, const char*, integers, double, bool (sent as 0/1 for the INTEGER
-//   flag columns) and std::optional of these (NULL when empty). Never build SQL from outside text.
-// * Reading: row[i].as<std::string>() / as<std::int64_t>() / as<double>(), row[i].is_null(), and for columns that
-//   may be NULL pg::optional_text(row[i]), pg::optional_int64(row[i]), pg::optional_real(row[i]) (libpqxx 6
-//   cannot read std::optional).
 #pragma once
 
 #include <chrono>

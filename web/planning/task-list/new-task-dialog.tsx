@@ -4,7 +4,6 @@ import { useT } from "@/core/i18n";
 import { ScopePicker } from "@/planning/scope-picker";
 import {
   ALL_SCOPE,
-  Priority,
   PrioritySelect,
   createInputFromScope,
   useTaskWrites,
@@ -96,5 +95,3 @@ export function NewTaskDialog({ open, start, roles, onClose, onCreated }: NewTas
     </Dialog>
   );
 }
-
-export const DEFAULT_NEW_TASK: NewTaskStart = { scope: ALL_SCOPE, priority: Priority.Normal, date: null };

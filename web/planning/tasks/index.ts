@@ -87,8 +87,6 @@ export {
   type TaskChange,
 } from "./task-changes";
 
-export { editTaskInCaches, nextPlaceholderId } from "./cache-edits";
-
 export {
   addBinding,
   addRepeat,
@@ -98,7 +96,6 @@ export {
   removeRepeat,
   taskKeys,
   taskQueries,
-  updateBinding,
   updateRepeat,
   useAddBinding,
   useRoleTasksByState,
@@ -110,5 +107,5 @@ export {
 } from "./api";
 
 // A priority's mark, shared by the lists, the week planner and the editor.
-export { PriorityMark, type PriorityMarkProps } from "./priority-mark";
-export { PrioritySelect, type PrioritySelectProps } from "./priority-select";
+export { PriorityMark } from "./priority-mark";
+export { PrioritySelect } from "./priority-select";
