@@ -1,17 +1,16 @@
-import Markdown from "react-markdown";
-import remarkGfm from "remark-gfm";
+import { lazyPart } from "@/ui/lazy-part";
 
-// Only inline emphasis survives; links, checkboxes and blocks give way to their text (the line breaks
-// between blocks read as spaces), so the line holds nothing to click inside the card's head.
-const INLINE = ["strong", "em", "del", "code"];
+// The Markdown reader is fetched with the first teaser shown, not with the goals screen: until it is here the
+// line holds a blank of its height, so the card does not move when the text arrives.
+const TeaserMarkdown = lazyPart(() => import("./woop-teaser-markdown").then((module) => module.WoopTeaserMarkdown), {
+  fallback: () => <>{"\u00a0"}</>,
+});
 
 /** A WOOP answer as the one muted line of a collapsed goal card: its Markdown emphasis kept, cut to one line. */
 export function WoopTeaser({ text }: { text: string }) {
   return (
     <span className="mt-1 block truncate text-sm text-muted-foreground">
-      <Markdown remarkPlugins={[remarkGfm]} allowedElements={INLINE} unwrapDisallowed>
-        {text}
-      </Markdown>
+      <TeaserMarkdown.Part text={text} />
     </span>
   );
 }
