@@ -1,6 +1,13 @@
-import type { ReactNode } from "react";
-import { UpdatePrompt } from "@/desktop/update-prompt";
+import { useEffect, type ReactNode } from "react";
 import { keepOpenArea } from "@/ui/keep-open-area";
+import { lazyPart } from "@/ui/lazy-part";
+import { afterFirstScreen } from "./first-screen";
+
+// The update prompt looks for a new version only once the first screen is shown and the browser is idle: its
+// code (the service worker's registration and the host's updater with it) is not among what that screen needs.
+const updatePrompt = lazyPart(() => import("@/desktop/update-prompt").then((module) => module.UpdatePrompt), {
+  needed: () => false,
+});
 
 /**
  * Fixed at the bottom centre of the window, above all content: the failure toast and the update prompt.
@@ -12,6 +19,7 @@ import { keepOpenArea } from "@/ui/keep-open-area";
  * open: the stack is a keep-open area.
  */
 export function BottomStack({ children }: { children: ReactNode }) {
+  useEffect(() => afterFirstScreen(() => void updatePrompt.preload()), []);
   return (
     <div
       aria-live="off"
@@ -21,7 +29,7 @@ export function BottomStack({ children }: { children: ReactNode }) {
       style={{ bottom: "max(1rem, env(safe-area-inset-bottom))" }}
     >
       {children}
-      <UpdatePrompt />
+      <updatePrompt.Part />
     </div>
   );
 }
