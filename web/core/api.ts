@@ -4,8 +4,8 @@ import { isOnline, setOnline } from "./online";
 import { isOnboardedAt, parseSession, writeKnownBrowserCookie, type Session } from "./session";
 import { StorageKey, readKey, writeKey } from "./storage";
 
-export const REQUEST_TIME_LIMIT_MS = 20_000;
-export const PING_INTERVAL_MS = 15_000;
+const REQUEST_TIME_LIMIT_MS = 20_000;
+const PING_INTERVAL_MS = 15_000;
 export const RENEWAL_MARGIN_MS = 120_000;
 
 export const SESSION_EXPIRED_EVENT = "auth:session-expired";
@@ -121,7 +121,7 @@ let pendingRenewal: Promise<RefreshOutcome> | null = null;
 /** The name under which the tabs of one browser take turns renewing. */
 export const RENEWAL_LOCK = "orbela-session-renewal";
 /** How long a tab without Web Locks waits for another tab's announced renewal before renewing itself. */
-export const RENEWAL_HANDOVER_WAIT_MS = 5_000;
+const RENEWAL_HANDOVER_WAIT_MS = 5_000;
 
 /** The session another tab stored while this one waited: the tokens differ from the ones this tab started with. */
 function storedSession(): Session | null {

@@ -16,7 +16,7 @@ const FIXED_MESSAGES: Readonly<Record<string, MessageKey>> = {
 };
 
 /** The line to show for a failed sign-in: the error's message, in the catalogue's words when it is a fixed one. */
-export function errorText(error: unknown, fallback: string, t?: Translate): string {
+function errorText(error: unknown, fallback: string, t?: Translate): string {
   const message = error instanceof Error && error.message ? error.message : "";
   if (!message) return fallback;
   const key = FIXED_MESSAGES[message];

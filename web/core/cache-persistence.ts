@@ -1,13 +1,13 @@
 import { dehydrate, hydrate, type DehydratedState, type Mutation, type QueryClient } from "@tanstack/react-query";
 import { StorageKey, readKey } from "./storage";
 
-export const CACHE_DB_NAME = "orbela";
-export const CACHE_STORE_NAME = "cache";
-export const CACHE_RECORD_KEY = "query-client";
+const CACHE_DB_NAME = "orbela";
+const CACHE_STORE_NAME = "cache";
+const CACHE_RECORD_KEY = "query-client";
 export const CACHE_FORMAT_VERSION = 1;
-export const CACHE_MAX_AGE_MS = 2_592_000_000;
-export const SAVE_DELAY_MS = 1000;
-export const RESTORE_TIME_LIMIT_MS = 1500;
+const CACHE_MAX_AGE_MS = 2_592_000_000;
+const SAVE_DELAY_MS = 1000;
+const RESTORE_TIME_LIMIT_MS = 1500;
 
 export interface CacheRecord {
   version: number;
@@ -19,7 +19,7 @@ export interface CacheRecord {
 export type WriteFilter = (mutation: Mutation<unknown, unknown, unknown, unknown>) => boolean;
 
 /** Only notes writes that have not reached the service outlive the page. */
-export const persistedWriteFilter: WriteFilter = (mutation) =>
+const persistedWriteFilter: WriteFilter = (mutation) =>
   mutation.state.status === "pending" && mutation.options.mutationKey?.[0] === "notes";
 
 let opening: Promise<IDBDatabase> | null = null;
@@ -82,7 +82,7 @@ export async function writeCacheRecord(record: CacheRecord): Promise<void> {
   await withStore("readwrite", (store) => store.put(record, CACHE_RECORD_KEY));
 }
 
-export async function deleteCacheRecord(): Promise<void> {
+async function deleteCacheRecord(): Promise<void> {
   await withStore("readwrite", (store) => store.delete(CACHE_RECORD_KEY));
 }
 

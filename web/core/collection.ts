@@ -69,7 +69,7 @@ export type CacheSnapshot = ReadonlyArray<readonly [QueryKey, unknown]>;
  * Cancels the running fetches under `keys` (so that an older answer cannot overwrite an optimistic
  * edit) and keeps what every entry under them holds.
  */
-export async function snapshotCache(client: QueryClient, keys: readonly QueryKey[]): Promise<CacheSnapshot> {
+async function snapshotCache(client: QueryClient, keys: readonly QueryKey[]): Promise<CacheSnapshot> {
   await Promise.all(keys.map((queryKey) => client.cancelQueries({ queryKey })));
   return keys.flatMap((queryKey) => client.getQueriesData({ queryKey }));
 }
@@ -100,7 +100,7 @@ const pendingStale = new WeakMap<QueryClient, Map<WriteCollection, Set<WriteKind
  * could otherwise bring back a list without the change still in flight. The settling write still
  * counts as running here.
  */
-export function refreshWhenLastSettles(client: QueryClient, collection: WriteCollection, kind: WriteKind | null): void {
+function refreshWhenLastSettles(client: QueryClient, collection: WriteCollection, kind: WriteKind | null): void {
   let byCollection = pendingStale.get(client);
   if (!byCollection) pendingStale.set(client, (byCollection = new Map()));
   const kinds = byCollection.get(collection) ?? new Set<WriteKind>();

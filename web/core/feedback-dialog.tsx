@@ -11,7 +11,7 @@ import { useT } from "./i18n";
 export const FEEDBACK_MAX_LENGTH = 2000;
 
 /** How long the thank-you stands before the dialog closes itself. */
-export const FEEDBACK_CLOSE_DELAY_MS = 1600;
+const FEEDBACK_CLOSE_DELAY_MS = 1600;
 
 /** What is sent for a typed or pasted text: trimmed, then cut to the longest message the service takes. */
 export function feedbackMessage(typed: string): string {
@@ -19,7 +19,7 @@ export function feedbackMessage(typed: string): string {
 }
 
 /** Sends a feedback message; a refusal rejects with the service's answer. */
-export async function sendFeedback(typed: string): Promise<void> {
+async function sendFeedback(typed: string): Promise<void> {
   const response = await apiRequest("/feedback", { method: "POST", body: JSON.stringify({ message: feedbackMessage(typed) }) });
   if (!response.ok) throw new Error(await readErrorMessage(response, `HTTP ${response.status}`));
 }

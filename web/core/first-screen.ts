@@ -3,7 +3,7 @@
 // it never competes with what that screen needs.
 
 /** An idle period at least this long means no frame is pending: the browser is truly idle. */
-export const TRULY_IDLE_MS = 40;
+const TRULY_IDLE_MS = 40;
 /** Past this long after the first screen, the work runs at the next idle moment, however short. */
 export const IDLE_PATIENCE_MS = 10_000;
 /** Where idle callbacks are missing, the work runs this long after the first screen. */

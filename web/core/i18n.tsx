@@ -32,7 +32,7 @@ export {
 } from "../i18n";
 
 /** Local storage key of the chosen language; it survives sign-out. */
-export const LOCALE_STORAGE_KEY = "locale";
+const LOCALE_STORAGE_KEY = "locale";
 
 export type Translate = <K extends MessageKey>(key: K, vars?: VarsFor<K>) => string;
 

@@ -14,7 +14,7 @@ export function setOnline(online: boolean): void {
   onlineManager.setOnline(online);
 }
 
-export function subscribeOnline(listener: (online: boolean) => void): () => void {
+function subscribeOnline(listener: (online: boolean) => void): () => void {
   return onlineManager.subscribe(listener);
 }
 

@@ -9,12 +9,12 @@ import { isServerUnreachable } from "./errors";
 import type { PendingWrite } from "./write-replay";
 
 /** A persisted write keeps retrying for as long as the service is unreachable; other failures end it. */
-export function retryWhileUnreachable(_failureCount: number, error: unknown): boolean {
+function retryWhileUnreachable(_failureCount: number, error: unknown): boolean {
   return isServerUnreachable(error);
 }
 
 /** 1 s before the first new attempt, doubled each time, at most 30 s. */
-export function persistedRetryDelay(failureCount: number): number {
+function persistedRetryDelay(failureCount: number): number {
   return Math.min(1000 * 2 ** failureCount, 30_000);
 }
 

@@ -2,15 +2,15 @@ import { MutationCache, QueryCache, QueryClient, type Mutation } from "@tanstack
 import { isSessionExpired } from "./errors";
 import { RequestFailureTracker } from "./request-failure-tracker";
 
-export const QUERY_GC_TIME_MS = 300_000;
+const QUERY_GC_TIME_MS = 300_000;
 const MAX_QUERY_RETRIES = 3;
 
 /** 1 s doubled per retry, at most 30 s. */
-export function queryRetryDelay(failureCount: number): number {
+function queryRetryDelay(failureCount: number): number {
   return Math.min(1000 * 2 ** failureCount, 30_000);
 }
 
-export function shouldRetryQuery(failureCount: number, error: unknown): boolean {
+function shouldRetryQuery(failureCount: number, error: unknown): boolean {
   return !isSessionExpired(error) && failureCount < MAX_QUERY_RETRIES;
 }
 

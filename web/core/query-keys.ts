@@ -88,7 +88,7 @@ export const STALE_AFTER = {
 export type WriteKind = keyof typeof STALE_AFTER;
 
 /** The roots one or more kinds of write make stale, each once, in table order. */
-export function staleRootsOf(kinds: Iterable<WriteKind>): QueryRoot[] {
+function staleRootsOf(kinds: Iterable<WriteKind>): QueryRoot[] {
   const roots = new Set<QueryRoot>();
   for (const kind of kinds) for (const root of STALE_AFTER[kind]) roots.add(root);
   return [...roots];

@@ -59,7 +59,7 @@ export function writeKnownBrowserCookie(): void {
   document.cookie = knownBrowserCookie(true, window.location);
 }
 
-export function removeKnownBrowserCookie(): void {
+function removeKnownBrowserCookie(): void {
   document.cookie = knownBrowserCookie(false, window.location);
 }
 

@@ -10,7 +10,7 @@ export interface SignUpErrors {
   terms?: string;
 }
 
-export function isValidEmail(email: string): boolean {
+function isValidEmail(email: string): boolean {
   return EMAIL_PATTERN.test(email.trim());
 }
 

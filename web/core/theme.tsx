@@ -6,9 +6,9 @@ import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useSt
 export type Theme = "light" | "dark";
 
 /** Local storage key of the chosen theme; it survives sign-out. */
-export const THEME_STORAGE_KEY = "theme";
+const THEME_STORAGE_KEY = "theme";
 
-export const DEFAULT_THEME: Theme = "light";
+const DEFAULT_THEME: Theme = "light";
 
 /** The browser chrome colour for each theme; the entry page starts with the light one. */
 export const THEME_COLORS: Readonly<Record<Theme, string>> = { light: "#ffffff", dark: "#0a0a0a" };
@@ -18,7 +18,7 @@ export function isTheme(value: unknown): value is Theme {
 }
 
 /** The stored theme, or light when none or an unknown value is stored. The system preference is not consulted. */
-export function startTheme(): Theme {
+function startTheme(): Theme {
   try {
     const stored = localStorage.getItem(THEME_STORAGE_KEY);
     return isTheme(stored) ? stored : DEFAULT_THEME;

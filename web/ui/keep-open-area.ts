@@ -19,7 +19,7 @@ const mark = (event: SyntheticEvent) => {
 export const keepOpenArea = { onPointerDownCapture: mark, onFocusCapture: mark } as const;
 
 /** Whether an outside-interaction event (carrying the press or focus move as `detail.originalEvent`) began in a keep-open area. */
-export function isInKeepOpenArea(event: Event): boolean {
+function isInKeepOpenArea(event: Event): boolean {
   const original = (event as CustomEvent<{ originalEvent?: Event } | null>).detail?.originalEvent;
   return original !== undefined && passedThrough.has(original);
 }

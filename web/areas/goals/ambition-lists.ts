@@ -31,7 +31,7 @@ export function isSettledDeadline(value: string): boolean {
   return day.getUTCMonth() === Number(m[2]) - 1 && day.getUTCDate() === Number(m[3]);
 }
 
-export function isArchived(ambition: Ambition): boolean {
+function isArchived(ambition: Ambition): boolean {
   return ambition.stage === Stage.completed || ambition.stage === Stage.released;
 }
 

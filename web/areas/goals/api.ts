@@ -61,7 +61,7 @@ function readStage(value: unknown): Stage {
   return value === 0 || value === 2 || value === 3 ? value : Stage.active;
 }
 
-export function normalizeAmbition(raw: unknown): Ambition {
+function normalizeAmbition(raw: unknown): Ambition {
   const record: Raw = typeof raw === "object" && raw !== null ? (raw as Raw) : {};
   return {
     id: String(record.id ?? ""),
@@ -79,7 +79,7 @@ export function normalizeAmbition(raw: unknown): Ambition {
 }
 
 /** The eight writable fields of a record, in the order the service documents them. */
-export function ambitionWriteBody(ambition: AmbitionFields): AmbitionFields {
+function ambitionWriteBody(ambition: AmbitionFields): AmbitionFields {
   const { title, description, stage, deadline, outcome, obstacle, plan, lifeRoleId } = ambition;
   return { title, description, stage, deadline, outcome, obstacle, plan, lifeRoleId };
 }

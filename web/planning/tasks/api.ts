@@ -169,7 +169,7 @@ function bindingPath(taskId: string, bindingId?: string): string {
 }
 
 /** The body of `addBinding` (`replaceBindingId` and `taskId` stay on the client). */
-export function addBindingBody(input: AddBindingInput): Record<string, unknown> {
+function addBindingBody(input: AddBindingInput): Record<string, unknown> {
   return presentOnly({
     date: input.date,
     time: input.time,
@@ -183,7 +183,7 @@ export function addBindingBody(input: AddBindingInput): Record<string, unknown> 
 }
 
 /** The body of `updateBinding`: the given fields; a reminder given as null is sent as -1 (remove it). */
-export function updateBindingBody(input: UpdateBindingInput): Record<string, unknown> {
+function updateBindingBody(input: UpdateBindingInput): Record<string, unknown> {
   return presentOnly({
     date: input.date,
     time: input.time,
@@ -214,7 +214,7 @@ function repeatPath(taskId: string, repeatId?: string): string {
 }
 
 /** The nine fields of a rule, exactly. */
-export function repeatBody(rule: RepeatFields): RepeatFields {
+function repeatBody(rule: RepeatFields): RepeatFields {
   return {
     kind: rule.kind,
     days: rule.days,
@@ -320,7 +320,7 @@ export function useRoleTasks(roleId: string | null, tab: RoleTasksTab, enabled =
 const TASKS = "tasks";
 
 /** Every write of this collection carries this mark (for "in flight" indicators). */
-export const isTaskWrite: (mutation: Pick<Mutation, "options">) => boolean = isWriteOf(TASKS);
+const isTaskWrite: (mutation: Pick<Mutation, "options">) => boolean = isWriteOf(TASKS);
 
 /** A write whose result arrives by refreshing the lists once it succeeds. */
 function refreshingWrite<TInput, TResult>(run: (input: TInput) => Promise<TResult>, stale: WriteKind = "taskChange") {
@@ -417,16 +417,16 @@ export const taskMutations = {
   removeRepeat: () => refreshingWrite(removeRepeat),
 };
 
-export const useCreateTask = () => useMutation(taskMutations.createTask());
-export const useUpdateTask = () => useMutation(taskMutations.updateTask());
-export const useDeleteTask = () => useMutation(taskMutations.deleteTask());
+const useCreateTask = () => useMutation(taskMutations.createTask());
+const useUpdateTask = () => useMutation(taskMutations.updateTask());
+const useDeleteTask = () => useMutation(taskMutations.deleteTask());
 const useRestoreTask = () => useMutation(taskMutations.restoreTask());
 export const useAddBinding = () => useMutation(taskMutations.addBinding());
-export const useUpdateBinding = () => useMutation(taskMutations.updateBinding());
-export const useRemoveBinding = () => useMutation(taskMutations.removeBinding());
-export const useAddRepeat = () => useMutation(taskMutations.addRepeat());
-export const useUpdateRepeat = () => useMutation(taskMutations.updateRepeat());
-export const useRemoveRepeat = () => useMutation(taskMutations.removeRepeat());
+const useUpdateBinding = () => useMutation(taskMutations.updateBinding());
+const useRemoveBinding = () => useMutation(taskMutations.removeBinding());
+const useAddRepeat = () => useMutation(taskMutations.addRepeat());
+const useUpdateRepeat = () => useMutation(taskMutations.updateRepeat());
+const useRemoveRepeat = () => useMutation(taskMutations.removeRepeat());
 
 /** True while any task write is in flight (or waiting offline). */
 export function useTaskWritesInFlight(): boolean {

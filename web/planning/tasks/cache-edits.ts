@@ -24,7 +24,7 @@ export function nextPlaceholderId(): string {
 }
 
 /** The list with the task of `taskId` edited; the same array when it holds no such task. */
-export function editTaskInList(tasks: readonly Task[], taskId: string, edit: TaskEdit): Task[] {
+function editTaskInList(tasks: readonly Task[], taskId: string, edit: TaskEdit): Task[] {
   let changed = false;
   const next = tasks.map((task) => {
     if (task.id !== taskId) return task;

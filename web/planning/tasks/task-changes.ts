@@ -42,12 +42,12 @@ export type TaskWireBody = Pick<Task, EditableTaskField>;
 export type TaskChange = Partial<TaskWireBody> & { done?: boolean };
 
 /** An empty or blank long text is stored as null. */
-export function emptyToNull(text: string | null | undefined): string | null {
+function emptyToNull(text: string | null | undefined): string | null {
   return text == null || text.trim() === "" ? null : text;
 }
 
 /** Replaces `done` by the `closedAt` it stands for and drops fields given as undefined. */
-export function resolveTaskChange(change: TaskChange, today: string = todayKey()): Partial<TaskWireBody> {
+function resolveTaskChange(change: TaskChange, today: string = todayKey()): Partial<TaskWireBody> {
   const { done, ...rest } = change;
   const resolved: Partial<TaskWireBody> = {};
   for (const [key, value] of Object.entries(rest)) {
