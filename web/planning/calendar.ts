@@ -409,7 +409,7 @@ export function listTimeLabel(timeKey: string, locale: Locale): string {
  * A date key as its local calendar date; a timestamp with a time part as the
  * local date of that moment.
  */
-export function dateOfValue(value: string): Date {
+function dateOfValue(value: string): Date {
   if (value.length > 10) {
     const moment = new Date(value);
     if (!Number.isNaN(moment.getTime())) return moment;

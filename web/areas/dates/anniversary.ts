@@ -59,7 +59,7 @@ export interface Occurrence {
 }
 
 /** Days in a month (1..12) of a year. */
-export function monthLength(year: number, month: number): number {
+function monthLength(year: number, month: number): number {
   return new Date(year, month, 0).getDate();
 }
 
@@ -80,7 +80,7 @@ function midnight(now: Date): Date {
   return new Date(now.getFullYear(), now.getMonth(), now.getDate());
 }
 
-export function ageIn(anniversary: Pick<Anniversary, "year">, year: number): number | null {
+function ageIn(anniversary: Pick<Anniversary, "year">, year: number): number | null {
   return anniversary.year === null ? null : year - anniversary.year;
 }
 

@@ -24,7 +24,7 @@ type Raw = Record<string, unknown>;
 const isRecord = (value: unknown): value is Raw => typeof value === "object" && value !== null && !Array.isArray(value);
 
 /** A date as the service sent it, with missing lists read as empty. */
-export function normalizeAnniversary(raw: unknown): Anniversary {
+function normalizeAnniversary(raw: unknown): Anniversary {
   const record = isRecord(raw) ? raw : {};
   const date = record as unknown as Anniversary;
   return {
@@ -45,18 +45,18 @@ export async function fetchDates(signal?: AbortSignal): Promise<Anniversary[]> {
   return Array.isArray(raw) ? raw.map(normalizeAnniversary) : [];
 }
 
-export async function createDate(form: AnniversaryForm): Promise<Anniversary> {
+async function createDate(form: AnniversaryForm): Promise<Anniversary> {
   const body = formOf(form);
   return normalizeAnniversary(await requestJson("/anniversaries", DateFailure.createDate, { method: "POST", body }));
 }
 
-export async function updateDate({ id, form }: { id: string; form: AnniversaryForm }): Promise<Anniversary> {
+async function updateDate({ id, form }: { id: string; form: AnniversaryForm }): Promise<Anniversary> {
   const body = formOf(form);
   return normalizeAnniversary(await requestJson(datePath(id), DateFailure.updateDate, { method: "PUT", body }));
 }
 
 /** Moves a date to the trash; the tasks it already created stay. */
-export async function deleteDate(id: string): Promise<void> {
+async function deleteDate(id: string): Promise<void> {
   await collectionRequest(datePath(id), DateFailure.deleteDate, { method: "DELETE" });
 }
 
@@ -65,11 +65,11 @@ export interface YearOf {
   year: number;
 }
 
-export async function hideYear({ id, year }: YearOf): Promise<void> {
+async function hideYear({ id, year }: YearOf): Promise<void> {
   await collectionRequest(hiddenPath(id, year), DateFailure.hideYear, { method: "PUT" });
 }
 
-export async function showYear({ id, year }: YearOf): Promise<void> {
+async function showYear({ id, year }: YearOf): Promise<void> {
   await collectionRequest(hiddenPath(id, year), DateFailure.showYear, { method: "DELETE" });
 }
 

@@ -24,7 +24,7 @@ function verbatim(type: string, token: MarkdownToken, trimEnd: boolean): JSONCon
 // of a text that closes with a table would select it), and the source would be lost.
 
 /** A block kept as its Markdown source. */
-export const VerbatimBlock = Node.create({
+const VerbatimBlock = Node.create({
   name: "verbatimBlock",
   group: "block",
   atom: true,
@@ -45,7 +45,7 @@ export const VerbatimBlock = Node.create({
 });
 
 /** An inline piece kept as its Markdown source. */
-export const VerbatimInline = Node.create({
+const VerbatimInline = Node.create({
   name: "verbatimInline",
   group: "inline",
   inline: true,

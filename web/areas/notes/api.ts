@@ -27,7 +27,7 @@ import {
 export const noteKeys = {
   all: rootKey(QueryRoot.notes),
 };
-export const NoteFailure = {
+const NoteFailure = {
   fetch: "Failed to fetch notes",
   create: "Failed to create note",
   update: "Failed to update note",
@@ -36,22 +36,22 @@ export const NoteFailure = {
 
 const notePath = (id: string) => `/notes/${encodeURIComponent(id)}`;
 
-export async function fetchNoteList(signal?: AbortSignal): Promise<Note[]> {
+async function fetchNoteList(signal?: AbortSignal): Promise<Note[]> {
   const raw = await requestJson("/notes", NoteFailure.fetch, { signal });
   return Array.isArray(raw) ? raw.map(normalizeNote) : [];
 }
 
 /** Sends a create; the service answers a repeated create of the same id with the stored note. */
-export async function createNote(input: NoteCreate): Promise<Note> {
+async function createNote(input: NoteCreate): Promise<Note> {
   return normalizeNote(await requestJson("/notes", NoteFailure.create, { method: "POST", body: input }));
 }
 
-export async function updateNote({ id, data }: NoteUpdate): Promise<Note> {
+async function updateNote({ id, data }: NoteUpdate): Promise<Note> {
   return normalizeNote(await requestJson(notePath(id), NoteFailure.update, { method: "PUT", body: data }));
 }
 
 /** Moves a note to the trash; a note the service no longer has counts as deleted. */
-export async function deleteNote(id: string): Promise<void> {
+async function deleteNote(id: string): Promise<void> {
   const response = await apiRequest(notePath(id), { method: "DELETE" });
   if (!response.ok && response.status !== 404) throw new Error(NoteFailure.delete);
 }
@@ -65,7 +65,7 @@ const asNoteWrites = (pending: readonly PendingWrite[]): NoteWrite[] =>
 const nowText = () => new Date().toISOString();
 
 /** The list of the service with the pending writes replayed over it. */
-export async function fetchNotes(client: QueryClient, signal?: AbortSignal): Promise<Note[]> {
+async function fetchNotes(client: QueryClient, signal?: AbortSignal): Promise<Note[]> {
   const fetched = await fetchNoteList(signal);
   return replayWrites(fetched, asNoteWrites(pendingWrites(client, QueryRoot.notes)), nowText());
 }

@@ -20,7 +20,7 @@ function columnCount(): number {
 }
 
 /** Three columns, two on windows up to 1024 px wide, one up to 640 px. */
-export function useMasonryColumns(): number {
+function useMasonryColumns(): number {
   return useSyncExternalStore(subscribe, columnCount, () => 3);
 }
 

@@ -51,7 +51,7 @@ export function noteIdOf(write: NoteWrite): string {
 }
 
 /** Puts a new note at the head of the list, unless a note with its id is already there. */
-export function applyCreate(list: readonly Note[], input: NoteCreate, now: string): Note[] {
+function applyCreate(list: readonly Note[], input: NoteCreate, now: string): Note[] {
   if (list.some((note) => note.id === input.id)) return [...list];
   const note: Note = {
     id: input.id,
@@ -67,11 +67,11 @@ export function applyCreate(list: readonly Note[], input: NoteCreate, now: strin
 }
 
 /** Merges the fields into the note with that id and marks it changed now. */
-export function applyUpdate(list: readonly Note[], { id, data }: NoteUpdate, now: string): Note[] {
+function applyUpdate(list: readonly Note[], { id, data }: NoteUpdate, now: string): Note[] {
   return list.map((note) => (note.id === id ? { ...note, ...data, updatedAt: now } : note));
 }
 
-export function applyDelete(list: readonly Note[], id: string): Note[] {
+function applyDelete(list: readonly Note[], id: string): Note[] {
   return list.filter((note) => note.id !== id);
 }
 

@@ -3,7 +3,7 @@
 import { collectionRequest } from "@/core/collection";
 import type { OnboardingRequest } from "./onboarding-rules";
 
-export const ONBOARDING_FAILURE = "Failed to complete onboarding";
+const ONBOARDING_FAILURE = "Failed to complete onboarding";
 
 export async function completeOnboarding(body: OnboardingRequest): Promise<void> {
   const response = await collectionRequest("/onboarding", ONBOARDING_FAILURE, { method: "POST", body });

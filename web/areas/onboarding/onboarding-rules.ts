@@ -5,7 +5,7 @@ import type { Locale, MessageKey } from "@/i18n";
 
 export type Gender = "female" | "male" | "unspecified";
 
-export const GENDER_CODE: Record<Gender, number> = { unspecified: 0, female: 1, male: 2 };
+const GENDER_CODE: Record<Gender, number> = { unspecified: 0, female: 1, male: 2 };
 
 export interface RoleSuggestion {
   key: string;
@@ -19,7 +19,7 @@ export interface RoleSuggestion {
   maxAge?: number;
 }
 
-export const ROLE_SUGGESTIONS: readonly RoleSuggestion[] = [
+const ROLE_SUGGESTIONS: readonly RoleSuggestion[] = [
   { key: "work", label: "onboarding.role.work", icon: "briefcase", color: "#bfdbfe", preselected: true },
   { key: "home", label: "onboarding.role.home", icon: "house", color: "#fed7aa", preselected: true },
   { key: "self", label: "onboarding.role.self", icon: "user", color: "#ddd6fe", preselected: true, locked: true },
@@ -32,8 +32,8 @@ export const ROLE_SUGGESTIONS: readonly RoleSuggestion[] = [
   { key: "friend", label: "onboarding.role.friend", icon: "users", color: "#99f6e4", preselected: false, gender: "male" },
 ];
 
-export const CUSTOM_ROLE_ICON = "star";
-export const CUSTOM_ROLE_COLOR = "#cbd5e1";
+const CUSTOM_ROLE_ICON = "star";
+const CUSTOM_ROLE_COLOR = "#cbd5e1";
 
 export interface CustomRole {
   key: string;
@@ -87,7 +87,7 @@ export function ageOf(birthYear: string, currentYear: number): number | null {
 }
 
 /** The birth year sent to the service: four digits, else null. */
-export function birthYearOf(birthYear: string): number | null {
+function birthYearOf(birthYear: string): number | null {
   const trimmed = birthYear.trim();
   return /^\d{4}$/.test(trimmed) ? Number(trimmed) : null;
 }

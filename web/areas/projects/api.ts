@@ -114,17 +114,17 @@ export async function fetchProjects(signal?: AbortSignal): Promise<Project[]> {
   return Array.isArray(raw) ? raw.map(normalizeProject) : [];
 }
 
-export async function createProject(fields: ProjectFields): Promise<Project> {
+async function createProject(fields: ProjectFields): Promise<Project> {
   const body = projectWriteBody(fields);
   return normalizeProject(await requestJson("/projects", ProjectFailure.create, { method: "POST", body }));
 }
 
-export async function updateProject(project: Project): Promise<Project> {
+async function updateProject(project: Project): Promise<Project> {
   const body = projectWriteBody(project);
   return normalizeProject(await requestJson(projectPath(project.id), ProjectFailure.update, { method: "PUT", body }));
 }
 
-export async function reorderProjects(ids: readonly string[]): Promise<void> {
+async function reorderProjects(ids: readonly string[]): Promise<void> {
   await collectionRequest("/projects/reorder", ProjectFailure.reorder, { method: "PUT", body: { ids } });
 }
 

@@ -12,13 +12,13 @@ export interface Review {
   text: string;
 }
 
-export const ReviewFailure = {
+const ReviewFailure = {
   fetchReviews: "Failed to fetch reviews",
   fetchReview: "Failed to fetch review",
   saveReview: "Failed to save review",
 } as const;
 
-export const reviewKeys = {
+const reviewKeys = {
   all: rootKey(QueryRoot.reviews),
   list: () => [QueryRoot.reviews, "list"] as const,
   week: (weekKey: string) => [QueryRoot.reviews, "week", weekKey] as const,

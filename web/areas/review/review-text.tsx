@@ -5,7 +5,7 @@ import { StorageKey, readKey, removeKey, writeKey } from "@/core/storage";
 import { useSaveReview } from "./api";
 
 /** Where a week's unsaved text waits, per account, until the service has it. */
-export function reviewDraftKey(weekKey: string): string {
+function reviewDraftKey(weekKey: string): string {
   return `${StorageKey.reviewDraft}${readKey(StorageKey.authUsername) ?? ""}:${weekKey}`;
 }
 

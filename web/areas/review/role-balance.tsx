@@ -10,7 +10,7 @@ import { cn } from "@/ui/cn";
 import { chartColor, minutesOf, roleMinutes, weeksUpTo, type RoleMinutes } from "./balance";
 
 /** How many weeks the chart looks back over, the reviewed one included. */
-export const BALANCE_WEEKS = 12;
+const BALANCE_WEEKS = 12;
 
 interface BalanceRow {
   roleId: string | null;

@@ -70,7 +70,7 @@ function normalizeRoles(raw: unknown): Role[] {
 }
 
 /** The request body of a create or an update: every writable field, projects reduced to what the service keeps. */
-export function roleWriteBody(role: NewRole | Role) {
+function roleWriteBody(role: NewRole | Role) {
   return {
     name: role.name.trim(),
     iconName: role.iconName,

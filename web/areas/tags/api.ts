@@ -77,7 +77,7 @@ function normalizeNote(raw: unknown): Note {
   };
 }
 
-export function normalizeTagItems(raw: unknown): TagItems {
+function normalizeTagItems(raw: unknown): TagItems {
   const r = record(raw);
   return {
     tasks: Array.isArray(r.tasks) ? r.tasks.map(normalizeTask) : [],
@@ -109,7 +109,7 @@ export async function fetchTags(signal?: AbortSignal): Promise<Tag[]> {
   return Array.isArray(raw) ? raw.map(normalizeTag) : [];
 }
 
-export async function fetchTagItems(tagId: string, signal?: AbortSignal): Promise<TagItems> {
+async function fetchTagItems(tagId: string, signal?: AbortSignal): Promise<TagItems> {
   return normalizeTagItems(await requestJson(`${tagPath(tagId)}/items`, TagFailure.items, { signal }));
 }
 
@@ -118,18 +118,18 @@ export interface TagFields {
   kind: number;
 }
 
-export async function createTag({ name, kind }: TagFields): Promise<Tag> {
+async function createTag({ name, kind }: TagFields): Promise<Tag> {
   const body = { name: name.trim(), kind };
   return normalizeTag(await requestJson("/tags", TagFailure.create, { method: "POST", body }));
 }
 
-export async function updateTag({ id, name, kind }: TagFields & { id: string }): Promise<Tag> {
+async function updateTag({ id, name, kind }: TagFields & { id: string }): Promise<Tag> {
   const body = { name: name.trim(), kind };
   return normalizeTag(await requestJson(tagPath(id), TagFailure.update, { method: "PUT", body }));
 }
 
 /** Moves a tag to the trash; it leaves every task and note. */
-export async function deleteTag(id: string): Promise<void> {
+async function deleteTag(id: string): Promise<void> {
   await collectionRequest(tagPath(id), TagFailure.delete, { method: "DELETE" });
 }
 

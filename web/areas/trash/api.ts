@@ -8,7 +8,7 @@ import { SessionExpiredError } from "@/core/errors";
 import { QueryRoot, rootKey } from "@/core/query-keys";
 
 /** The kinds of record the trash shows, in the order of their groups. */
-export const TRASH_KINDS = ["task", "note", "project", "role", "tag", "ambition", "anniversary"] as const;
+const TRASH_KINDS = ["task", "note", "project", "role", "tag", "ambition", "anniversary"] as const;
 
 export type TrashKind = (typeof TRASH_KINDS)[number];
 
@@ -27,7 +27,7 @@ export interface TrashGroup {
   items: TrashItem[];
 }
 
-export const TrashFailure = {
+const TrashFailure = {
   fetch: "Failed to fetch the trash",
   restore: "Failed to restore",
   purge: "Failed to delete",
@@ -35,9 +35,9 @@ export const TrashFailure = {
 } as const;
 
 /** The message of the quiet failure of a restore whose name another record now holds. */
-export const NAME_TAKEN = "name-taken";
+const NAME_TAKEN = "name-taken";
 
-export const trashKeys = {
+const trashKeys = {
   all: rootKey(QueryRoot.trash),
 };
 
@@ -79,7 +79,7 @@ export function isNameTaken(error: unknown): boolean {
 const itemPath = (item: Pick<TrashItem, "kind" | "id">) =>
   `/trash/${encodeURIComponent(item.kind)}/${encodeURIComponent(item.id)}`;
 
-export async function fetchTrash(signal?: AbortSignal): Promise<TrashItem[]> {
+async function fetchTrash(signal?: AbortSignal): Promise<TrashItem[]> {
   return readTrash(await requestJson("/trash", TrashFailure.fetch, { signal }));
 }
 
@@ -97,11 +97,11 @@ export async function restoreTrashItem(item: Pick<TrashItem, "kind" | "id">): Pr
   if (!response.ok) throw new Error(TrashFailure.restore);
 }
 
-export async function purgeTrashItem(item: Pick<TrashItem, "kind" | "id">): Promise<void> {
+async function purgeTrashItem(item: Pick<TrashItem, "kind" | "id">): Promise<void> {
   await collectionRequest(itemPath(item), TrashFailure.purge, { method: "DELETE" });
 }
 
-export async function emptyTrash(): Promise<void> {
+async function emptyTrash(): Promise<void> {
   await collectionRequest("/trash", TrashFailure.empty, { method: "DELETE" });
 }
 

@@ -52,7 +52,7 @@ function Highlighted({ text, ranges }: { text: string; ranges: RankedEntry["rang
 }
 
 /** The words of a chip: what the part was read as, in the user's language. */
-export function partText(part: QuickAddPart, locale: Locale, t: ReturnType<typeof useT>["t"]): string {
+function partText(part: QuickAddPart, locale: Locale, t: ReturnType<typeof useT>["t"]): string {
   switch (part.kind) {
     case "date":
       return listDateLabel(part.date, locale);

@@ -5,7 +5,7 @@ import type { QuickAddResult } from "@/planning/quick-add";
 import { RepeatKind, type CreateTaskInput, type RepeatFields } from "@/planning/tasks";
 
 /** The length a task placed at a time gets when the line names none, as in the planner. */
-export const DEFAULT_PLACEMENT_MINUTES = 30;
+const DEFAULT_PLACEMENT_MINUTES = 30;
 
 export interface QuickAddPlan {
   input: CreateTaskInput;

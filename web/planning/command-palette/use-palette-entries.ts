@@ -11,7 +11,7 @@ import type { Named } from "@/planning/quick-add";
 import { firstLine, type PaletteEntry } from "./entries";
 
 /** The screens the palette goes to, named as the sidebar names them. */
-export const SCREENS: ReadonlyArray<{ to: string; title: MessageKey }> = [
+const SCREENS: ReadonlyArray<{ to: string; title: MessageKey }> = [
   { to: "/week", title: "sidebar.week" },
   { to: "/tasks", title: "sidebar.tasks" },
   { to: "/focus", title: "sidebar.focus" },

@@ -6,7 +6,7 @@ import { bindingStart, dateKeyOf, shiftDateKey } from "@/planning/calendar";
 import type { CalendarBinding, Task } from "@/planning/tasks";
 
 /** An all-day binding with a reminder is recalled at this local time of its day. */
-export const ALL_DAY_REMINDER_TIME = "09:00";
+const ALL_DAY_REMINDER_TIME = "09:00";
 
 /** A moment passed less than this long ago is still shown (a timer that ran a little late). */
 export const FIRE_GRACE_MS = 60_000;
@@ -29,13 +29,13 @@ export interface Reminder {
 }
 
 /** The key of a binding's reminder; an occurrence of a rule is known by its rule, materialised or not. */
-export function reminderKey(taskId: string, binding: Pick<CalendarBinding, "id" | "repeatId" | "date" | "time">): string {
+function reminderKey(taskId: string, binding: Pick<CalendarBinding, "id" | "repeatId" | "date" | "time">): string {
   const source = binding.repeatId ? `rule-${binding.repeatId}` : `binding-${binding.id}`;
   return `${taskId}/${source}/${binding.date.slice(0, 10)}T${binding.time ?? "all-day"}`;
 }
 
 /** The moment a binding's reminder is due, or null when it has none. Local times float with the zone. */
-export function reminderMoment(binding: Pick<CalendarBinding, "date" | "time" | "reminderMinutes">): number | null {
+function reminderMoment(binding: Pick<CalendarBinding, "date" | "time" | "reminderMinutes">): number | null {
   const minutes = binding.reminderMinutes;
   if (minutes === null || minutes < 0) return null;
   if (!binding.time) return bindingStart(binding.date, ALL_DAY_REMINDER_TIME).getTime();

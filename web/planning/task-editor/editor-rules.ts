@@ -174,9 +174,9 @@ export function resolveSelectedBinding(
 // ---------------------------------------------------------------------------
 
 export const DEFAULT_TIME = "09:00";
-export const DEFAULT_RULE_DAYS = Weekday.Monday | Weekday.Wednesday | Weekday.Friday;
-export const DEFAULT_DAY_OF_MONTH = 1;
-export const DEFAULT_RULE_DURATION = 30;
+const DEFAULT_RULE_DAYS = Weekday.Monday | Weekday.Wednesday | Weekday.Friday;
+const DEFAULT_DAY_OF_MONTH = 1;
+const DEFAULT_RULE_DURATION = 30;
 
 /** The repeat dialog's working values. */
 export interface RepeatDraft {
@@ -238,7 +238,7 @@ export function repeatFieldsOf(draft: RepeatDraft, rule: BindingRepeat | null): 
 }
 
 /** The reminder offsets offered, in minutes before the start; null is no reminder. */
-export const REMINDER_OFFSETS: readonly (number | null)[] = [null, 0, 5, 10, 15, 30, 60];
+const REMINDER_OFFSETS: readonly (number | null)[] = [null, 0, 5, 10, 15, 30, 60];
 
 /** The offered offsets, with a stored one that is not among them kept in its place in the order. */
 export function reminderChoices(current: number | null): (number | null)[] {

@@ -8,7 +8,7 @@ import { Popover, PopoverContent, PopoverTrigger } from "@/ui/popover";
 import { MonthCalendar } from "./month-calendar";
 
 /** A date as the date field shows it: short weekday, day and short month. */
-export function dateFieldLabel(dateKey: string, locale: string): string {
+function dateFieldLabel(dateKey: string, locale: string): string {
   return new Intl.DateTimeFormat(locale, { weekday: "short", day: "numeric", month: "short" }).format(parseDateKey(dateKey));
 }
 

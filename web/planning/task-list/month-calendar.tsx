@@ -14,7 +14,7 @@ function shiftMonth(date: Date, n: number): Date {
 }
 
 /** The weeks (Monday first) that show a month: from the Monday of its first day to the Sunday of its last. */
-export function monthGrid(month: Date): Date[][] {
+function monthGrid(month: Date): Date[][] {
   const first = firstOfMonth(month);
   const last = new Date(first.getFullYear(), first.getMonth() + 1, 0);
   const weeks: Date[][] = [];

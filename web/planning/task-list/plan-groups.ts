@@ -87,7 +87,7 @@ export interface ListRole {
 
 export type ProjectStatus = "active" | "paused" | "completed";
 
-export function projectStatusOf(project: Pick<ListProject, "isPaused" | "completedAt">): ProjectStatus {
+function projectStatusOf(project: Pick<ListProject, "isPaused" | "completedAt">): ProjectStatus {
   if (project.completedAt) return "completed";
   return project.isPaused ? "paused" : "active";
 }
@@ -148,7 +148,7 @@ function lower(text: string, locale: string): string {
 }
 
 /** Whether the trimmed search text (empty: anything) is contained in `text`, case-insensitively. */
-export function matchesSearch(text: string, search: string, locale: string): boolean {
+function matchesSearch(text: string, search: string, locale: string): boolean {
   const needle = search.trim();
   return needle === "" || lower(text, locale).includes(lower(needle, locale));
 }
@@ -168,7 +168,7 @@ export function filterTasks(tasks: readonly Task[], filter: ListFilter, locale: 
 }
 
 /** A task of a paused project. */
-export function isInPausedProject(task: Pick<Task, "projectId">, pausedProjectIds: ReadonlySet<string>): boolean {
+function isInPausedProject(task: Pick<Task, "projectId">, pausedProjectIds: ReadonlySet<string>): boolean {
   return task.projectId !== null && pausedProjectIds.has(task.projectId);
 }
 

@@ -81,7 +81,7 @@ export interface TabLists {
   open?: RoleGoalsResponse;
 }
 
-export function entriesOf(tasks: readonly Task[]): ListEntry[] {
+function entriesOf(tasks: readonly Task[]): ListEntry[] {
   return tasks.map((task) => ({ task, binding: null, dateKey: "" }));
 }
 
@@ -118,7 +118,7 @@ function notImportantSection(entries: ListEntry[]): Section {
 const tasksOf = (list: RoleGoalsResponse | undefined) => list?.goals ?? [];
 
 /** The tasks tab: the plan by day and by role or project, with the dates to come among the days. */
-export function planTabView(lists: TabLists, occurrences: readonly DateOccurrence[], ctx: SectionContext): TabView {
+function planTabView(lists: TabLists, occurrences: readonly DateOccurrence[], ctx: SectionContext): TabView {
   const tasks = filterTasks(tasksOf(lists.plan), ctx.filter, ctx.locale);
   const shown = occurrencesForList(occurrences, ctx.filter, ctx.locale);
   const { groups, notImportant } = planSections(tasks, shown, ctx.now, ctx.grouping, ctx.order);
@@ -149,7 +149,7 @@ export function repeatingTabView(lists: TabLists, ctx: SectionContext): TabView 
 }
 
 /** The paused tab: paused and postponed tasks in their groups. */
-export function pausedTabView(lists: TabLists, ctx: SectionContext): TabView {
+function pausedTabView(lists: TabLists, ctx: SectionContext): TabView {
   const tasks = filterTasks(tasksOf(lists.paused), ctx.filter, ctx.locale);
   const sections: Section[] = pausedGroups(tasks, ctx.now, ctx.order, ctx.locale).map((group) => ({
     key: group.key,
@@ -162,7 +162,7 @@ export function pausedTabView(lists: TabLists, ctx: SectionContext): TabView {
 }
 
 /** The closed tab: the closed tasks, bare rows. */
-export function closedTabView(lists: TabLists, ctx: SectionContext): TabView {
+function closedTabView(lists: TabLists, ctx: SectionContext): TabView {
   const tasks = filterTasks(tasksOf(lists.closed), ctx.filter, ctx.locale);
   const sections: Section[] = tasks.length > 0 ? [{ key: "closed", entries: entriesOf(tasks), draggable: false, closed: true, bare: true }] : [];
   return { sections, empty: null };

@@ -60,7 +60,7 @@ export function TrackerRing({ task, now = new Date() }: { task: Task; now?: Date
 }
 
 /** The heat level of a day: 0 nothing, 1 only planned, 2 one done, 3 two, 4 three or more. */
-export function dayHeatLevel(completed: number, planned: number): number {
+function dayHeatLevel(completed: number, planned: number): number {
   if (completed >= 3) return 4;
   if (completed === 2) return 3;
   if (completed === 1) return 2;
