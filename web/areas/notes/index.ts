@@ -1,14 +1,12 @@
-// Notes: the record, its cache keys and queued writes, and the pieces other screens reuse. The notes
+// Notes: the record, its queries, and the pieces other screens reuse. The notes
 // screen is loaded by the route table straight from its own module; the start module registers the
 // writes from `./api` before the saved cache is restored.
 
-export { noteKeys, notesQueries, useNoteWrites, useNotes, type NoteWrites } from "./api";
-export { normalizeNote, type Note, type NoteFields } from "./note";
+export { notesQueries } from "./api";
+export { normalizeNote, type Note } from "./note";
 export { NoteBoard } from "./note-board";
-export { NoteCard, type NoteCardProps } from "./note-card";
-export { NoteDialog, type NoteDialogProps } from "./note-dialog";
-export { ProjectNotes, type ProjectNotesProps } from "./project-notes";
+export { ProjectNotes } from "./project-notes";
 // The note dialog with its delete confirmation, for a screen (or the command palette) that opens notes.
-export { useNoteDialogs, type NoteDialogs } from "./note-dialogs";
+export { useNoteDialogs } from "./note-dialogs";
 export { draftNote } from "./note-filters";
-export { useNoteLookups, type NoteLookups } from "./use-note-lookups";
+export { useNoteLookups } from "./use-note-lookups";

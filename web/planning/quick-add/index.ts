@@ -1,2 +1,2 @@
-export { parseQuickAdd, partKey, fold, QuickPriority } from "./parse";
-export type { QuickAddContext, QuickAddPart, QuickAddResult, QuickAddLanguage, Named } from "./parse";
+export { parseQuickAdd, partKey, fold } from "./parse";
+export type { QuickAddPart, QuickAddResult, Named } from "./parse";

@@ -1,2 +1,2 @@
-export { ReminderScheduler, useNotificationPermission, type ReminderSchedulerProps } from "./reminder-scheduler";
-export { browserNotifier, defaultNotifier, desktopWindowNotifier, type Notifier, type NotificationPermissionState } from "./notifier";
+export { ReminderScheduler, useNotificationPermission } from "./reminder-scheduler";
+export { defaultNotifier, type Notifier, type NotificationPermissionState } from "./notifier";

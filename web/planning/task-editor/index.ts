@@ -6,5 +6,4 @@
 //   … {editor}
 
 // The dialog itself is fetched on first use: hosts get it through `useTaskEditorHost`.
-export type { EditorProject, GoToTarget, TaskEditorDialogProps, TaskEditorHandlers } from "./types";
-export { preloadTaskEditor, useTaskEditorHost, type EditorTarget, type TaskEditorHostOptions } from "./use-task-editor-host";
+export { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "./use-task-editor-host";

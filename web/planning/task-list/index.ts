@@ -4,34 +4,13 @@
 
 export {
   filterTasks,
-  groupOrderOf,
-  mergeDateOccurrences,
-  occurrencesForList,
-  pausedGroups,
-  planGroups,
-  planSections,
-  projectSections,
   projectsInOrder,
-  repeatingSections,
-  scopeKeyOf,
-  type DateOccurrence,
-  type GroupKey,
-  type GroupOrder,
-  type Grouping,
   type ListEntry,
   type ListFilter,
-  type ListGroup,
-  type PlanGroup,
 } from "./plan-groups";
-export { TaskList, type NewTaskDefaults, type TaskListProps, type TaskListTab } from "./task-list";
-export { scopeColumnWidth } from "./scope-column";
-export { TaskRow, scopeTextOf, type TaskRowProps } from "./task-row";
-export { ListDrag, type ListDragProps } from "./list-drag";
-export { NewTaskDialog, type NewTaskDialogProps, type NewTaskStart } from "./new-task-dialog";
-export { SearchBox, type SearchBoxProps } from "./search-box";
-export { PriorityFilter } from "./priority-filter";
-export { TagFilter, type FilterTag } from "./tag-filter";
-export { DateField, type DateFieldProps } from "./date-field";
-export { MonthCalendar, type MonthCalendarProps } from "./month-calendar";
-export { TrackerRing, WeekStrip, HEAT_COLORS } from "./tracker-activity";
-export { GROUPING_STORAGE_KEY, readGrouping, storeGrouping } from "./grouping";
+export { TaskList, type NewTaskDefaults } from "./task-list";
+export { TaskRow, scopeTextOf } from "./task-row";
+export { SearchBox } from "./search-box";
+export { TagFilter } from "./tag-filter";
+export { DateField } from "./date-field";
+export { MonthCalendar } from "./month-calendar";
