@@ -69,7 +69,7 @@ export function maxDayOf(month: number): number {
 }
 
 /** The date in a year, local midnight; a day past the month's end (29 February) lands on its last day. */
-export function dateInYear(year: number, month: number, day: number): Date {
+function dateInYear(year: number, month: number, day: number): Date {
   const d = new Date(year, month - 1, 1);
   d.setFullYear(year); // years below 100 too
   d.setDate(Math.min(day, monthLength(year, month)));
@@ -128,7 +128,7 @@ export function occurrencesInRange(list: readonly Anniversary[], first: Date, la
 }
 
 /** How many days ahead of today the task lists show the dates to come. */
-export const LIST_DAYS_AHEAD = 30;
+const LIST_DAYS_AHEAD = 30;
 
 /** The occurrences the task lists show among their days: from today to 30 days ahead. */
 export function listOccurrences(list: readonly Anniversary[], now: Date): Occurrence[] {

@@ -6,11 +6,11 @@ import { collectionRequest, collectionWrite, requestJson } from "@/core/collecti
 import { QueryRoot, rootKey } from "@/core/query-keys";
 import { formOf, type Anniversary, type AnniversaryForm } from "./anniversary";
 
-export const datesKeys = {
+const datesKeys = {
   all: rootKey(QueryRoot.dates),
 };
 
-export const DateFailure = {
+const DateFailure = {
   fetchDates: "Failed to fetch anniversaries",
   createDate: "Failed to create anniversary",
   updateDate: "Failed to update anniversary",
@@ -40,7 +40,7 @@ function normalizeAnniversary(raw: unknown): Anniversary {
 const datePath = (id: string) => `/anniversaries/${encodeURIComponent(id)}`;
 const hiddenPath = (id: string, year: number) => `${datePath(id)}/hidden/${year}`;
 
-export async function fetchDates(signal?: AbortSignal): Promise<Anniversary[]> {
+async function fetchDates(signal?: AbortSignal): Promise<Anniversary[]> {
   const raw = await requestJson("/anniversaries", DateFailure.fetchDates, { signal });
   return Array.isArray(raw) ? raw.map(normalizeAnniversary) : [];
 }
@@ -96,7 +96,7 @@ function editHidden(hidden: boolean) {
  * service makes, changes or leaves reminder tasks); hiding and showing a year show at once in the cached
  * dates and roll back when the service refuses.
  */
-export const dateMutations = {
+const dateMutations = {
   createDate: () => collectionWrite({ collection: DATES, stale: "dateCreate", run: createDate }),
   updateDate: () => collectionWrite({ collection: DATES, stale: "dateUpdate", run: updateDate }),
   deleteDate: () => collectionWrite({ collection: DATES, stale: "dateDelete", run: deleteDate }),

@@ -8,7 +8,7 @@ import type { FocusScope } from "./focus-state";
 import { focusedTarget } from "./focused-target";
 
 /** The focus's role badge and name: the project with its status, else the role's name, "…" until known. */
-export function FocusName({ scope, badge = "xs" }: { scope: FocusScope; badge?: "xs" | "lg" | false }) {
+function FocusName({ scope, badge = "xs" }: { scope: FocusScope; badge?: "xs" | "lg" | false }) {
   const roles = useQuery(rolesQueries.all());
   const projects = useQuery(projectsQueries.all());
   const { role, project } = focusedTarget(scope, roles.data ?? [], projects.data);

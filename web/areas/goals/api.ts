@@ -46,7 +46,7 @@ export const ambitionKeys = {
   all: rootKey(QueryRoot.ambitions),
 };
 
-export const AmbitionFailure = {
+const AmbitionFailure = {
   fetch: "Failed to fetch ambitions",
   create: "Failed to create ambition",
   update: "Failed to update ambition",

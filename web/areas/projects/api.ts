@@ -30,7 +30,7 @@ export const projectKeys = {
   all: rootKey(QueryRoot.projects),
 };
 
-export const ProjectFailure = {
+const ProjectFailure = {
   fetch: "Failed to fetch projects",
   create: "Failed to create project",
   update: "Failed to update project",
@@ -46,7 +46,7 @@ export function projectStatus(project: Pick<Project, "isPaused" | "completedAt">
 
 const STATUS_RANK: Record<ProjectStatus, number> = { active: 0, paused: 1, completed: 2 };
 
-export function statusRank(project: Pick<Project, "isPaused" | "completedAt">): number {
+function statusRank(project: Pick<Project, "isPaused" | "completedAt">): number {
   return STATUS_RANK[projectStatus(project)];
 }
 
@@ -109,7 +109,7 @@ export function projectWriteBody(project: ProjectFields): ProjectFields {
 
 const projectPath = (id: string) => `/projects/${encodeURIComponent(id)}`;
 
-export async function fetchProjects(signal?: AbortSignal): Promise<Project[]> {
+async function fetchProjects(signal?: AbortSignal): Promise<Project[]> {
   const raw = await requestJson("/projects", ProjectFailure.fetch, { signal });
   return Array.isArray(raw) ? raw.map(normalizeProject) : [];
 }
@@ -154,7 +154,7 @@ const PROJECTS = "projects";
  * carry project summaries and tasks and notes show project names. An update shows at once in the cached
  * list; a reorder sets the new positions at once and puts the old order back when the service refuses it.
  */
-export const projectMutations = {
+const projectMutations = {
   create: () => collectionWrite({ collection: PROJECTS, stale: "projectCreate", run: createProject }),
   update: () =>
     collectionWrite({

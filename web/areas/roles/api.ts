@@ -52,7 +52,7 @@ function isRecord(value: unknown): value is Raw {
  * A role as the service sent it, with every project summary that names no role read as belonging to the
  * enclosing role.
  */
-export function normalizeRole(raw: unknown): Role {
+function normalizeRole(raw: unknown): Role {
   const record = isRecord(raw) ? raw : {};
   const role = record as unknown as Role;
   const projects = Array.isArray(record.projects) ? (record.projects as ProjectSummary[]) : [];
@@ -87,7 +87,7 @@ function roleWriteBody(role: NewRole | Role) {
   };
 }
 
-export const RoleFailure = {
+const RoleFailure = {
   fetchRoles: "Failed to fetch roles",
   createRole: "Failed to create role",
   updateRole: "Failed to update role",

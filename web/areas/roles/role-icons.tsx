@@ -66,7 +66,7 @@ export type RoleIconName = keyof typeof ROLE_ICONS;
 
 export const ROLE_ICON_NAMES = Object.keys(ROLE_ICONS) as RoleIconName[];
 
-export function isRoleIconName(name: string): name is RoleIconName {
+function isRoleIconName(name: string): name is RoleIconName {
   return Object.hasOwn(ROLE_ICONS, name);
 }
 

@@ -30,12 +30,12 @@ export interface TagItems {
   notes: Note[];
 }
 
-export const tagKeys = {
+const tagKeys = {
   all: rootKey(QueryRoot.tags),
   items: (tagId: string) => [QueryRoot.tags, tagId, "items"] as const,
 };
 
-export const TagFailure = {
+const TagFailure = {
   fetch: "Failed to fetch tags",
   create: "Failed to create tag",
   update: "Failed to update tag",
@@ -104,7 +104,7 @@ export function toggledSelection(selection: readonly string[], id: string): stri
 
 const tagPath = (id: string) => `/tags/${encodeURIComponent(id)}`;
 
-export async function fetchTags(signal?: AbortSignal): Promise<Tag[]> {
+async function fetchTags(signal?: AbortSignal): Promise<Tag[]> {
   const raw = await requestJson("/tags", TagFailure.fetch, { signal });
   return Array.isArray(raw) ? raw.map(normalizeTag) : [];
 }
@@ -154,7 +154,7 @@ export const tagsQueries = {
 const TAGS = "tags";
 
 /** Mutation options of the tag writes; each refreshes the tags (and a delete what carried the tag). */
-export const tagMutations = {
+const tagMutations = {
   create: () => collectionWrite({ collection: TAGS, stale: "tagCreate", run: createTag }),
   update: () => collectionWrite({ collection: TAGS, stale: "tagUpdate", run: updateTag }),
   delete: () => collectionWrite({ collection: TAGS, stale: "tagDelete", run: deleteTag }),

@@ -24,7 +24,7 @@ function supported(): boolean {
   return typeof window !== "undefined" && "Notification" in window;
 }
 
-export const browserNotifier: Notifier = {
+const browserNotifier: Notifier = {
   permission: () => (supported() ? Notification.permission : "unsupported"),
   requestPermission: async () => {
     if (!supported()) return "unsupported";

@@ -61,7 +61,7 @@ export function ProjectStatusName({ project, className }: { project: ProjectOpti
  * What a scope shows: its project (with its status), else its role's badge and name, else null when the
  * scope is all or names a role or project that is not known.
  */
-export function scopeLabel(
+function scopeLabel(
   value: Scope,
   roles: readonly ScopeRole[],
   projects: readonly ScopeProject[],

@@ -2,7 +2,7 @@ import { readKey, writeKey } from "@/core/storage";
 import type { Grouping } from "./plan-groups";
 
 /** Local storage key of the "/tasks" grouping. */
-export const GROUPING_STORAGE_KEY = "tasks_grouping";
+const GROUPING_STORAGE_KEY = "tasks_grouping";
 
 /** The stored grouping: "priority" when chosen, "role" for anything else (or unreadable storage). */
 export function readGrouping(): Grouping {

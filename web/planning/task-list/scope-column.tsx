@@ -6,7 +6,7 @@ const MIN_SCOPE_WIDTH = 64;
  * The width of the scope column: the widest label, at most the larger of 64 px and 35 % of the list's
  * width less 16 px, rounded up.
  */
-export function scopeColumnWidth(widest: number, listWidth: number): number {
+function scopeColumnWidth(widest: number, listWidth: number): number {
   return Math.ceil(Math.min(widest, Math.max(MIN_SCOPE_WIDTH, 0.35 * listWidth - 16)));
 }
 

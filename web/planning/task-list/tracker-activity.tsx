@@ -4,7 +4,7 @@ import { addDays, dateKeyOf, datePartOf, mondayOf } from "@/planning/calendar";
 import { trackerDone, trackerPlanned, type Task } from "@/planning/tasks";
 
 /** Heat levels 0 to 4 of tracker activity, per theme. */
-export const HEAT_COLORS: Readonly<Record<Theme, readonly string[]>> = {
+const HEAT_COLORS: Readonly<Record<Theme, readonly string[]>> = {
   light: ["#ebedf0", "#9be9a8", "#40c463", "#30a14e", "#216e39"],
   dark: ["#20211f", "#0e4429", "#006d32", "#26a641", "#39d353"],
 };
