@@ -88,8 +88,8 @@ export function fakeTasksService(roles: Role[], lists: Partial<Record<ListName, 
     const name: ListName | null =
       tab === "plan" || tab === "paused" || tab === "regular" ? tab : closed === "true" ? "closed" : closed === "false" ? "open" : null;
     if (!name) return new HttpResponse(null, { status: 400 });
-    const goals = state.lists[name].filter((task) => !roleId || task.roleIds.includes(roleId) || task.lifeRoleId === roleId);
-    return HttpResponse.json({ goals, closedCount: state.closedCount });
+    const tasks = state.lists[name].filter((task) => !roleId || task.roleIds.includes(roleId) || task.lifeRoleId === roleId);
+    return HttpResponse.json({ goals: tasks, closedCount: state.closedCount });
   };
 
   server.use(
