@@ -167,12 +167,10 @@ function familyOf(utility: string): string | undefined {
     case "whitespace":
     case "leading":
     case "tracking":
-    case "list":
     case "self":
     case "items":
     case "caret":
     case "fill":
-    case "stroke":
     case "columns":
     case "shrink":
     case "grow":
@@ -218,8 +216,8 @@ function familyOf(utility: string): string | undefined {
       return "float";
     case "underline":
       return rest.startsWith("offset-") ? "underline-offset" : undefined;
-    case "decoration":
-      return "decoration";
+    case "list":
+      return /^(none|disc|decimal|\[.+\])$/.test(rest) ? "list" : undefined;
     case "from":
     case "via":
     case "to":
