@@ -319,6 +319,19 @@ async function main() {
     }
     console.log(`calendar ÷ sign-in: warm ${(shown["calendar, warm"] / shown["sign-in, warm"]).toFixed(2)}×, cold ${(shown["calendar, cold"] / shown["sign-in, cold"]).toFixed(2)}×`);
 
+    // ---- an empty week: what the grid itself costs in elements ----
+    {
+      const empty = await call("/auth/register", "POST", { username: `first-screen-empty-${process.pid}@example.com`, password: "correct horse battery" });
+      const context = await newContext({ ...signedIn, auth_token: empty.token, auth_refresh_token: empty.refreshToken });
+      const page = await context.newPage();
+      await page.goto(`${origin}/week`);
+      await page.waitForSelector("[data-week-grid]", { timeout: 60_000 });
+      await networkQuiet(page);
+      const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
+      console.log(`elements of the calendar with an empty week, once quiet: ${elements}`);
+      await context.close();
+    }
+
     if (PROFILE) {
       const page = await warm.calendar.newPage();
       const cdp = await warm.calendar.newCDPSession(page);
