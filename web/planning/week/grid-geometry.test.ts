@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { columnWidths, dropExtent, drawnExtent, gridHeightPx, minutesAtPx, nowTopPx, scrolledGeometry, slotTopPx } from "./grid-geometry";
+import { columnSpan, columnWidths, dropExtent, drawnExtent, gridHeightPx, minutesAtPx, nowTopPx, scrolledGeometry, slotAtPx, slotTopPx } from "./grid-geometry";
 import type { SlotGeometry } from "./collision";
 
 describe("grid geometry", () => {
@@ -19,6 +19,28 @@ describe("grid geometry", () => {
     [47, 0, 1410],
   ])("puts slot %i of a grid starting at %i:00 at %i px", (slot, startHour, top) => {
     expect(slotTopPx(slot, startHour)).toBe(top);
+  });
+
+  it.each([
+    // y from the grid's top, start hour, slot
+    [0, 7, 14],
+    [29.9, 7, 14],
+    [30, 7, 15],
+    [95, 7, 17],
+    [-12, 7, 14],
+    [1019, 7, 47],
+    [5000, 7, 47],
+    [45, 0, 1],
+  ])("finds the slot %d px down a grid starting at %i:00: %i", (y, startHour, slot) => {
+    expect(slotAtPx(y, startHour)).toBe(slot);
+    if (y >= 0 && y < (24 - startHour) * 60) expect(slotTopPx(slot, startHour)).toBeLessThanOrEqual(y);
+  });
+
+  it("spans a day's column from the widths before it", () => {
+    const widths = columnWidths(2);
+    expect(columnSpan(widths, 0)).toEqual({ left: 0, width: 12.5 });
+    expect(columnSpan(widths, 2)).toEqual({ left: 25, width: 25 });
+    expect(columnSpan(widths, 3)).toEqual({ left: 50, width: 12.5 });
   });
 
   it("turns a time into pixels and back", () => {

@@ -64,3 +64,16 @@ export function scrolledGeometry(geometry: SlotGeometry, dx: number, dy: number)
     top: geometry.top - dy,
   };
 }
+
+/** The half-hour slot at `y` pixels below the grid's top, within the grid's slots. */
+export function slotAtPx(y: number, startHour: number): number {
+  const first = startHour * 2;
+  return Math.min(HOURS_IN_DAY * 2 - 1, Math.max(first, first + Math.floor(y / SLOT_PX)));
+}
+
+/** Where a day's column starts and how wide it is, in percent of the grid's width. */
+export function columnSpan(widths: readonly number[], day: number): { left: number; width: number } {
+  let left = 0;
+  for (let i = 0; i < day; i++) left += widths[i] ?? 0;
+  return { left, width: widths[day] ?? 0 };
+}

@@ -1,5 +1,7 @@
 // Dragging on the week: the sensors (mouse, touch, keyboard), where a dragged block is over, the copy
-// that follows the pointer, and what a drop does.
+// that follows the pointer, and what a drop does. The place under the block (a slot of a day column, or
+// an all-day cell) comes with the collisions on every move, so that moving within one column is
+// followed as well as moving between targets.
 
 import {
   KeyboardSensor,
@@ -14,12 +16,13 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import type { Collision } from "@dnd-kit/core";
 import { isVirtualBinding, type Task } from "../tasks";
 import { cn } from "@/ui/cn";
 import { BLOCK_INK_CLASS, BlockFace, blockColors, isBlockDragData, type BlockDragData } from "./binding-block";
 import { BACKLOG_TARGET_ID, isBacklogDragData, type BacklogDragData } from "./backlog-drag";
-import { allDayTargetId, weekCollisionDetection, type SlotGeometry } from "./collision";
-import { isTargetData, type TargetData } from "./drop-targets";
+import { allDayTargetId, targetOfCollisions, weekCollisionDetection, type SlotGeometry } from "./collision";
+import type { TargetData } from "./drop-targets";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
 import { GUTTER_PX, scrolledGeometry } from "./grid-geometry";
 import { weekKeyboardCoordinates, type KeyboardPlace } from "./keyboard-moves";
@@ -124,10 +127,20 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
 
   const latestActive = useRef<BlockDragData | null>(null);
   const latestTask = useRef<BacklogDragData | null>(null);
+  /** The place under the dragged block now; kept after the drop for what is announced of it. */
+  const target = useRef<TargetData | null>(null);
+  const startHourRef = useRef(startHour);
+  startHourRef.current = startHour;
   const keyboardCoordinates = useMemo(
     () =>
       weekKeyboardCoordinates(
         () => currentGrid()?.view ?? null,
+        () => ({ first: startHourRef.current * 2, last: HOURS_IN_DAY * 2 - 1 }),
+        (): KeyboardPlace | null => {
+          const place = target.current;
+          if (!place) return null;
+          return place.kind === "slot" && place.slot !== null ? { kind: "slot", day: place.day, slot: place.slot } : { kind: "allday", day: place.day };
+        },
         (): KeyboardPlace | null => {
           const item = latestActive.current?.item;
           // A task from the backlog comes in over the all-day row of the day the grid leads with.
@@ -154,6 +167,7 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
       latestTask.current = isBacklogDragData(data) ? data : null;
       setActive(latestActive.current);
       setActiveTask(latestTask.current);
+      target.current = null;
       setOver(null);
       const pointerX = pointerXOf(event);
       grab.current = pointerX === null ? null : { pointerX };
@@ -161,9 +175,17 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
     },
     [measureGrid],
   );
+  const follow = useCallback((collisions: Collision[] | null) => {
+    const next = targetOfCollisions(collisions);
+    const old = target.current;
+    if (old === next || (old && next && old.day === next.day && old.kind === next.kind && old.slot === next.slot)) return;
+    target.current = next;
+    setOver(next);
+  }, []);
   // The dragged copy takes the width of the column under the pointer, keeping the grabbed point under it.
   const onDragMove = useCallback(
     (event: DragMoveEvent) => {
+      follow(event.collisions);
       const held = grab.current;
       const grid = currentGrid();
       // The block as it was picked up (measured once the drag has begun).
@@ -182,12 +204,9 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
         return next;
       });
     },
-    [currentGrid],
+    [currentGrid, follow],
   );
-  const onDragOver = useCallback((event: DragOverEvent) => {
-    const data = event.over?.data.current;
-    setOver(isTargetData(data) ? data : null);
-  }, []);
+  const onDragOver = useCallback((event: DragOverEvent) => follow(event.collisions), [follow]);
   const onDragCancel = useCallback(() => {
     lastDragEnd.current = Date.now();
     latestActive.current = null;
@@ -201,18 +220,19 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
   const onDragEnd = useCallback(
     (event: DragEndEvent) => {
       const data = event.active.data.current;
-      const target = event.over?.data.current;
+      const place = event.over ? targetOfCollisions(event.collisions) : null;
+      target.current = place;
       onDragCancel();
       if (isBacklogDragData(data)) {
-        if (isTargetData(target)) onPlaceTask?.(data.task, target);
+        if (place) onPlaceTask?.(data.task, place);
         return;
       }
       if (isBlockDragData(data) && event.over?.id === BACKLOG_TARGET_ID) {
         onUnplan?.(data.item);
         return;
       }
-      if (isBlockDragData(data) && isTargetData(target)) {
-        onDrop(data.item, target);
+      if (isBlockDragData(data) && place) {
+        onDrop(data.item, place);
         // A block dropped from the keyboard keeps the focus where it is drawn anew.
         if (event.activatorEvent instanceof KeyboardEvent) {
           const { task, binding } = data.item;
@@ -257,6 +277,8 @@ export function useWeekDrag({ scrollerRef, columnsRef, startHour, leadingDay, la
     activeTask,
     /** The target the dragged block is over. */
     over,
+    /** The same, read at once (for what is announced); after a drop, where it was dropped. */
+    currentTarget: useCallback(() => target.current, []),
     overlay,
   };
 }

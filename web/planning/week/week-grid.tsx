@@ -6,22 +6,18 @@
 // stay at the left and follow its vertical scroll.
 
 import { DndContext, DragOverlay } from "@dnd-kit/core";
-import { useCallback, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import type { Task } from "../tasks";
-import { cn } from "@/ui/cn";
 import { AllDayCell } from "./all-day-row";
 import { BlockActionsContext, type BlockActions } from "./binding-block";
 import { DayColumn } from "./day-column";
 import { DayHeaders } from "./day-headers";
 import type { TargetData } from "./drop-targets";
-import { steppedLength } from "./draw-block";
 import { GUTTER_PX, columnWidths, dropExtent, drawnExtent, gridHeightPx, nowTopPx } from "./grid-geometry";
 import { HourLabels } from "./hour-labels";
 import {
   DEFAULT_DURATION,
-  HOURS_IN_DAY,
   MIN_COLUMNS_WIDTH_PX,
-  OPEN_AT_HOUR,
   layoutWeek,
   type OverflowMark,
   type PlacedBlock,
@@ -30,7 +26,8 @@ import {
 } from "./layout";
 import { useDrawBlock } from "./use-draw-block";
 import { useGridScroll } from "./use-grid-scroll";
-import { useLongTouch } from "./use-long-touch";
+import { useSlotInput } from "./use-slot-input";
+import { GridLines, HoverTint, SlotCursor } from "./slot-cursor";
 import { SidewaysScrollRemeasure, useWeekDrag } from "./use-week-drag";
 import { useWeekLabels, weekAnnouncements } from "./week-labels";
 
@@ -115,12 +112,11 @@ export function WeekGrid({
     todayIndex,
   );
   const lastDragEnd = useRef(0);
-  const [tabStop, setTabStop] = useState<{ day: number; slot: number } | null>(null);
 
   const widths = useMemo(() => columnWidths(todayIndex), [todayIndex]);
   const gridHeight = gridHeightPx(startHour);
 
-  const { t, dayLabels, slotLabels, allDayLabels, blockLabel, placeLabel, drawingLabel } = useWeekLabels(days, startHour);
+  const { t, dayLabels, slotLabel, allDayLabels, blockLabel, placeLabel, drawingLabel } = useWeekLabels(days);
 
   // ---- blocks by day ----
   const { blocksByDay, overflowsByDay } = useMemo(() => {
@@ -133,7 +129,7 @@ export function WeekGrid({
   }, [timed, startHour, roleColors, dayPx]);
 
   // ---- dragging ----
-  const { dndProps, active, activeTask, over, overlay } = useWeekDrag({
+  const { dndProps, active, activeTask, over, overlay, currentTarget } = useWeekDrag({
     scrollerRef,
     columnsRef,
     startHour,
@@ -143,7 +139,7 @@ export function WeekGrid({
     onPlaceTask,
     onUnplan,
   });
-  const announcements = useMemo(() => weekAnnouncements(t, placeLabel), [placeLabel, t]);
+  const announcements = useMemo(() => weekAnnouncements(t, placeLabel, currentTarget), [placeLabel, t, currentTarget]);
 
   const blockActions = useMemo<BlockActions>(
     () => ({
@@ -176,84 +172,30 @@ export function WeekGrid({
     return { day: over.day, ...dropExtent(over.slot, duration, startHour) };
   }, [drawing, active, activeTask, over, startHour]);
 
-  // ---- slots: click, long touch, keyboard ----
-  // A slot is a button with both a day and a slot number; the interface kit marks its own parts (the
-  // page's frame among them) with "data-slot" too, so a touch on a block would otherwise find one of those.
-  const slotElement = useCallback((target: EventTarget | null): HTMLElement | null => {
-    if (!(target instanceof Element)) return null;
-    const element = target.closest<HTMLElement>("[data-day][data-slot]");
-    return element && columnsRef.current?.contains(element) ? element : null;
-  }, [columnsRef]);
-  const slotOf = (element: HTMLElement) => ({ day: Number(element.dataset.day), slot: Number(element.dataset.slot) });
-
-  const { handlers: longTouch, takeClick } = useLongTouch(slotElement, (element, point) => {
-    const { day, slot } = slotOf(element);
-    onSlot(day, slot, point, "long-touch");
+  // ---- the grid's empty space: click, long touch, drawing, the keyboard's slot cursor ----
+  const slots = useSlotInput({
+    columnsRef,
+    startHour,
+    leadingDay,
+    placing,
+    drawing,
+    setDrawing,
+    drawPress,
+    lastDraw,
+    clickAfterMs: CLICK_AFTER_DRAG_MS,
+    onSlot,
+    onDraw,
   });
-
-  const slotClick = (event: MouseEvent<HTMLDivElement>) => {
-    const element = slotElement(event.target);
-    if (!element) return;
-    if (takeClick()) return;
-    // The click that ends drawing a block (or cancelling it) belongs to the drawing.
-    if (Date.now() - lastDraw.current < CLICK_AFTER_DRAG_MS) return;
-    const { day, slot } = slotOf(element);
-    setTabStop({ day, slot });
-    let point: Point = { x: event.clientX, y: event.clientY };
-    // A click with no pointer behind it comes from Enter or Space on the slot.
-    const keyboard = event.detail === 0;
-    if (keyboard) {
-      const rect = element.getBoundingClientRect();
-      point = { x: rect.left + rect.width / 2, y: rect.bottom };
-    }
-    onSlot(day, slot, point, keyboard ? "keyboard" : "click");
-  };
-
-  const slotKeys = (event: KeyboardEvent<HTMLDivElement>) => {
-    const element = slotElement(event.target);
-    if (!element || element !== event.target) return;
-    const { day, slot } = slotOf(element);
-    // Shift with the up or down arrow draws a new block from the slot, a quarter of an hour a step; Enter
-    // takes it, Escape lets it go.
-    if (event.key === "Shift" || event.key === "Control" || event.key === "Alt" || event.key === "Meta") return;
-    const held = drawingRef.current?.by === "keyboard" && drawingRef.current.day === day && drawingRef.current.slot === slot ? drawingRef.current : null;
-    if (event.shiftKey && (event.key === "ArrowDown" || event.key === "ArrowUp")) {
-      event.preventDefault();
-      const minutes = steppedLength(slot * 30, held?.minutes ?? 30, event.key === "ArrowDown" ? 1 : -1);
-      setDrawing({ day, slot, minutes, by: "keyboard" });
-      return;
-    }
-    if (held && (event.key === "Enter" || event.key === "Escape")) {
-      event.preventDefault();
-      event.stopPropagation();
-      setDrawing(null);
-      if (event.key === "Enter") onDraw?.(day, slot, held.minutes);
-      return;
-    }
-    if (held) setDrawing(null);
-    const first = startHour * 2;
-    const last = HOURS_IN_DAY * 2 - 1;
-    let next: { day: number; slot: number } | null = null;
-    if (event.key === "ArrowUp") next = { day, slot: Math.max(first, slot - 1) };
-    else if (event.key === "ArrowDown") next = { day, slot: Math.min(last, slot + 1) };
-    else if (event.key === "ArrowLeft") next = { day: Math.max(0, day - 1), slot };
-    else if (event.key === "ArrowRight") next = { day: Math.min(6, day + 1), slot };
-    if (!next) return;
-    event.preventDefault();
-    setTabStop(next);
-    const target = columnsRef.current?.querySelector<HTMLElement>(`[data-day="${next.day}"][data-slot="${next.slot}"]`);
-    target?.focus();
-  };
-
-  const defaultTabDay = leadingDay ?? 0;
-  const defaultTabSlot = Math.max(startHour * 2, OPEN_AT_HOUR * 2);
-  const tab = tabStop && tabStop.slot >= startHour * 2 ? tabStop : { day: defaultTabDay, slot: defaultTabSlot };
 
   // ---- the now line ----
   const nowTop = nowTopPx(now, startHour);
 
   const placeAllDay = placing ? onAllDayCell : null;
-  const drawingText = useMemo(() => (drawing?.by === "keyboard" ? drawingLabel(drawing) : ""), [drawing, drawingLabel]);
+  const { keyed } = slots;
+  const statusText = useMemo(() => {
+    if (drawing?.by === "keyboard") return drawingLabel(drawing);
+    return keyed ? slotLabel(keyed.day, keyed.slot) : "";
+  }, [drawing, drawingLabel, keyed, slotLabel]);
   const isClickOfDrag = useCallback(() => Date.now() - lastDragEnd.current < CLICK_AFTER_DRAG_MS, []);
 
   return (
@@ -305,22 +247,13 @@ export function WeekGrid({
             <HourLabels startHour={startHour} />
             <div
               ref={columnsRef}
-              className={cn("flex flex-1")}
+              className="relative flex flex-1"
               style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}
-              onClick={slotClick}
-              onKeyDown={slotKeys}
-              onPointerDown={(event) => {
-                if (event.pointerType !== "mouse" || event.button !== 0) return;
-                const element = slotElement(event.target);
-                if (!element) return;
-                const { day, slot } = slotOf(element);
-                drawPress.current = { day, slot, y: event.clientY, pulled: false };
-              }}
+              {...slots.handlers}
               onBlur={(event) => {
-                // A keyboard drawing lasts while its slot has the focus.
+                // A keyboard drawing lasts while the slot cursor has the focus.
                 if (drawingRef.current?.by === "keyboard" && !event.currentTarget.contains(event.relatedTarget as Node | null)) setDrawing(null);
               }}
-              {...longTouch}
             >
               {days.map((date, day) => (
                 <DayColumn
@@ -333,22 +266,23 @@ export function WeekGrid({
                   widthPercent={widths[day]}
                   isToday={day === todayIndex}
                   isWeekend={day >= 5}
-                  tabbableSlot={tab.day === day ? tab.slot : null}
                   dayLabel={dayLabels[day]}
-                  slotLabels={slotLabels[day]}
                   blockLabel={blockLabel}
                   preview={preview && preview.day === day ? preview : null}
                   nowTop={day === todayIndex ? nowTop : null}
                   onOpen={openBlock}
                 />
               ))}
+              <GridLines />
+              {slots.hover ? <HoverTint place={slots.hover} widths={widths} startHour={startHour} /> : null}
+              <SlotCursor cursorRef={slots.cursorRef} place={slots.cursor} widths={widths} startHour={startHour} label={slotLabel(slots.cursor.day, slots.cursor.slot)} />
             </div>
           </div>
         </div>
       </div>
       {side?.(isClickOfDrag)}
       <p role="status" className="sr-only" aria-live="polite">
-        {drawingText}
+        {statusText}
       </p>
       </div>
       </BlockActionsContext.Provider>

@@ -8,8 +8,8 @@ import { clockLabel, dayHeaderDate, dayHeaderWeekday } from "../calendar";
 import { isBindingShownDone, isVirtualBinding } from "../tasks";
 import { BACKLOG_TARGET_ID, isBacklogDragData } from "./backlog-drag";
 import { isBlockDragData } from "./binding-block";
-import { isTargetData, slotTime, type TargetData } from "./drop-targets";
-import { HOURS_IN_DAY, drawnTimeText, type WeekItem } from "./layout";
+import { slotTime, type TargetData } from "./drop-targets";
+import { drawnTimeText, type WeekItem } from "./layout";
 
 type Translate = ReturnType<typeof useT>["t"];
 
@@ -25,20 +25,20 @@ function timeLabel(minutes: number, locale: Parameters<typeof clockLabel>[1]): s
 }
 
 /** The names of the week's days, slots, cells and blocks, in the interface's language. */
-export function useWeekLabels(days: readonly Date[], startHour: number) {
+export function useWeekLabels(days: readonly Date[]) {
   const { t, locale } = useT();
   const dayLabels = useMemo(
     () => days.map((date) => `${dayHeaderWeekday(date, locale)} ${dayHeaderDate(date, locale)}`),
     [days, locale],
   );
-  const slotLabels = useMemo(() => {
-    const times: string[] = [];
-    for (let slot = startHour * 2; slot < HOURS_IN_DAY * 2; slot++) {
+  /** A half-hour slot as it is read out ("Mon Jan 5, 9:30 AM"). */
+  const slotLabel = useCallback(
+    (day: number, slot: number) => {
       const [h, m] = slotTime(slot).split(":").map(Number);
-      times.push(timeLabel(h * 60 + m, locale));
-    }
-    return dayLabels.map((day) => times.map((time) => `${day}, ${time}`));
-  }, [dayLabels, startHour, locale]);
+      return `${dayLabels[day] ?? ""}, ${timeLabel(h * 60 + m, locale)}`;
+    },
+    [dayLabels, locale],
+  );
   const allDayLabels = useMemo(() => dayLabels.map((day) => `${day}, ${t("week.allDay")}`), [dayLabels, t]);
   // What a screen reader says for a block: the text, the time, the day, then whether it is done and repeats.
   const blockLabel = useCallback(
@@ -68,23 +68,44 @@ export function useWeekLabels(days: readonly Date[], startHour: number) {
     },
     [dayLabels, locale, t],
   );
-  return { t, locale, dayLabels, slotLabels, allDayLabels, blockLabel, placeLabel, drawingLabel };
+  return { t, locale, dayLabels, slotLabel, allDayLabels, blockLabel, placeLabel, drawingLabel };
 }
 
-/** What the drag-and-drop kit announces as a block or a backlog task is picked up, moved and dropped. */
-export function weekAnnouncements(t: Translate, placeLabel: (target: TargetData) => string): Announcements {
+/**
+ * What the drag-and-drop kit announces as a block or a backlog task is picked up, moved and dropped.
+ * `currentTarget` is the place under the block: a slot is no target of its own, so a move from slot to
+ * slot of one day is announced as the block moves, once for each new place.
+ */
+export function weekAnnouncements(
+  t: Translate,
+  placeLabel: (target: TargetData) => string,
+  currentTarget: () => TargetData | null,
+): Announcements {
   const textOf = (data: unknown) => (isBlockDragData(data) || isBacklogDragData(data) ? data.text : "");
+  let announced: string | null = null;
+  const overNow = (active: { data: { current?: unknown } }, overId: unknown): string | undefined => {
+    if (overId === BACKLOG_TARGET_ID) {
+      if (announced === BACKLOG_TARGET_ID) return undefined;
+      announced = BACKLOG_TARGET_ID;
+      return isBlockDragData(active.data.current) ? t("week.backlogDrop") : undefined;
+    }
+    const target = overId == null ? null : currentTarget();
+    const key = target ? `${target.day} ${target.time ?? ""}` : null;
+    if (key === announced) return undefined;
+    announced = key;
+    return target ? t("week.dragOver", { name: textOf(active.data.current), date: placeLabel(target) }) : undefined;
+  };
   return {
-    onDragStart: ({ active: a }) => t("week.dragPickedUp", { name: textOf(a.data.current) }),
-    onDragOver: ({ active: a, over: o }) => {
-      if (o?.id === BACKLOG_TARGET_ID) return isBlockDragData(a.data.current) ? t("week.backlogDrop") : undefined;
-      const target = o?.data.current;
-      return isTargetData(target) ? t("week.dragOver", { name: textOf(a.data.current), date: placeLabel(target) }) : undefined;
+    onDragStart: ({ active: a }) => {
+      announced = null;
+      return t("week.dragPickedUp", { name: textOf(a.data.current) });
     },
+    onDragMove: ({ active: a, over: o }) => overNow(a, o?.id),
+    onDragOver: ({ active: a, over: o }) => overNow(a, o?.id),
     onDragEnd: ({ active: a, over: o }) => {
       if (o?.id === BACKLOG_TARGET_ID && isBlockDragData(a.data.current)) return t("week.undoUnplanned", { name: textOf(a.data.current) });
-      const target = o?.data.current;
-      return isTargetData(target)
+      const target = o ? currentTarget() : null;
+      return target
         ? t("week.dragDropped", { name: textOf(a.data.current), date: placeLabel(target) })
         : t("week.dragNotMoved", { name: textOf(a.data.current) });
     },
