@@ -95,10 +95,12 @@ export const DayColumn = memo(function DayColumn({
         <OverflowButton key={mark.id} mark={mark} startHour={startHour} blockLabel={blockLabel} onOpen={onOpen} />
       ))}
       {nowTop !== null ? (
-        <div aria-hidden="true" data-now-line="" className="pointer-events-none absolute inset-x-0 z-40" style={{ top: nowTop - 1 }}>
-          <div className="absolute -top-[3px] -left-1 size-2 rounded-full bg-red-500" />
-          <div className="h-0.5 bg-red-500" />
-        </div>
+        <div
+          aria-hidden="true"
+          data-now-line=""
+          className="pointer-events-none absolute inset-x-0 z-40 h-0.5 bg-red-500 before:absolute before:-top-[3px] before:-left-1 before:size-2 before:rounded-full before:bg-red-500"
+          style={{ top: nowTop - 1 }}
+        />
       ) : null}
     </div>
   );

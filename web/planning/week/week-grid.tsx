@@ -211,11 +211,8 @@ export function WeekGrid({
           className="grid shrink-0 border-b border-border"
           style={{ gridTemplateColumns: `${GUTTER_PX}px minmax(0, 1fr)`, paddingRight: scrollbar }}
         >
-          <div />
-          <div ref={headerViewRef} className="overflow-hidden">
-            <div style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
-              <DayHeaders days={days} widths={widths} todayIndex={todayIndex} plannedMinutes={plannedMinutes} onDay={onDayHeader} />
-            </div>
+          <div ref={headerViewRef} className="col-start-2 overflow-hidden">
+            <DayHeaders days={days} widths={widths} todayIndex={todayIndex} plannedMinutes={plannedMinutes} onDay={onDayHeader} />
           </div>
           <div className="flex items-start justify-end border-t border-border px-1.5 pt-1 text-[11px] text-muted-foreground">
             {t("week.allDay")}
