@@ -327,8 +327,24 @@ async function main() {
       await page.goto(`${origin}/week`);
       await page.waitForSelector("[data-week-grid]", { timeout: 60_000 });
       await networkQuiet(page);
-      const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
-      console.log(`elements of the calendar with an empty week, once quiet: ${elements}`);
+      const count = await page.evaluate(() => {
+        const inside = (selector) => {
+          const element = document.querySelector(selector);
+          return element ? element.getElementsByTagName("*").length + 1 : 0;
+        };
+        return {
+          all: document.getElementsByTagName("*").length,
+          head: inside("head"),
+          preloads: document.querySelectorAll('head link[rel="modulepreload"]').length,
+          main: inside("main"),
+          grid: inside("[data-week-grid]"),
+        };
+      });
+      console.log(
+        `elements of the calendar with an empty week, once quiet: ${count.all} ` +
+          `(<head> ${count.head}, of them ${count.preloads} module preload links; the screen's <main> ${count.main}, its time grid ${count.grid}; ` +
+          `the rest is the frame around it)`,
+      );
       await context.close();
     }
 
