@@ -209,8 +209,16 @@ class Calendars final : public CalendarOperations {
         return Write{CalendarRefusal::uid_conflict, "Another object of the calendar has this UID.", false, {}};
       }
     }
+    if (existing && existing->uid != uid) {
+      return Write{CalendarRefusal::uid_conflict, "An object keeps its UID.", false, {}};
+    }
     if (!valid_name(name)) {
       return Write{CalendarRefusal::not_representable, "Object names end with .ics and hold no slash.", false, {}};
+    }
+    if (!existing && own_form(name)) {
+      // Names of this form belong to the service's records: a new record might be given it later.
+      return Write{CalendarRefusal::not_representable, "Names like b-1.ics, r-1.ics and t-1.ics are taken.", false,
+                   {}};
     }
 
     const Caller caller{user, today, clock_()};
@@ -289,6 +297,11 @@ class Calendars final : public CalendarOperations {
   static bool valid_name(std::string_view name) {
     return name.size() > 4 && name.size() <= 200 && name.ends_with(".ics") &&
            name.find('/') == std::string_view::npos;
+  }
+
+  static bool own_form(std::string_view name) {
+    if (name.size() < 7 || name[1] != '-' || (name[0] != 'b' && name[0] != 'r' && name[0] != 't')) return false;
+    return parse_id(name.substr(2, name.size() - 6)).has_value();
   }
 
   static std::optional<Write> precondition(const Built* existing, const std::optional<std::string>& if_match,

@@ -281,9 +281,18 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(after.bindings[0].durationMinutes, 60);
   EXPECT_EQ(changed.object->etag, object(CalendarCollection::events, "client-1.ics").etag);
 
-  // The UID belongs to that object: another name may not take it.
+  // The UID belongs to that object: another name may not take it, nor the object take another; names of the
+  // service's own form are not for new objects.
   EXPECT_EQ(put(CalendarCollection::events, "client-2.ics", moved, std::nullopt, true).refusal,
             CalendarRefusal::uid_conflict);
+  EXPECT_EQ(put(CalendarCollection::events, "client-1.ics",
+                vcalendar(vevent("other-uid", "SUMMARY:x\r\nDTSTART:20260306T090000\r\n")))
+                .refusal,
+            CalendarRefusal::uid_conflict);
+  EXPECT_EQ(put(CalendarCollection::events, "b-999.ics",
+                vcalendar(vevent("fresh-uid", "SUMMARY:x\r\nDTSTART:20260306T090000\r\n")))
+                .refusal,
+            CalendarRefusal::not_representable);
 
   // Deleting the object removes the placement.
   auto removed = calendars_->remove(user_, CalendarCollection::events, "client-1.ics", std::nullopt, kToday).value();
@@ -425,7 +434,8 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
     pqxx::connection admin(admin_url_);
     pqxx::nontransaction(admin).exec0("CREATE DATABASE " + name_);  // a name made here, never outside text
     const auto slash = admin_url_.find('/', admin_url_.find("://") + 3);
-    auto opened = store::open_postgres_store(admin_url_.substr(0, slash) + "/" + name_, 4);
+    url_ = admin_url_.substr(0, slash) + "/" + name_;
+    auto opened = store::open_postgres_store(url_, 4);
     ASSERT_TRUE(opened) << opened.error();
     open(std::move(*opened));
   }
@@ -440,6 +450,7 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
     }
   }
   std::string admin_url_;
+  std::string url_;
   std::string name_;
 };
 
@@ -463,6 +474,19 @@ TEST_F(PostgresCalendars, ASyncTokenAdvancesAfterAPlannerWriteAndAClientsWrite) 
   ASSERT_EQ(next.changed.size(), 1u);
   EXPECT_EQ(next.changed[0].name, "new.ics");
   EXPECT_FALSE(calendars_->changes_since(user_, CalendarCollection::events, "https://orbela.app/sync/0"));
+
+  // A second node on the same database: a token one node gave is known to the other, and a write through either
+  // advances it.
+  auto second_store = store::open_postgres_store(url_, 2);
+  ASSERT_TRUE(second_store) << second_store.error();
+  auto other_node = make_calendar_operations(**second_store, [] { return kNow; });
+  const auto here = calendars_->state(user_, CalendarCollection::events).value();
+  EXPECT_EQ(other_node->state(user_, CalendarCollection::events).value().sync_token, here.sync_token);
+  ASSERT_TRUE(TaskOperations{**second_store}.remove_binding(caller(), lunch, std::stoll(binding)));
+  auto seen = calendars_->changes_since(user_, CalendarCollection::events, here.sync_token).value();
+  EXPECT_EQ(seen.removed, std::vector<std::string>{"b-" + binding + ".ics"});
+  EXPECT_NE(seen.sync_token, here.sync_token);
+  EXPECT_TRUE(other_node->changes_since(user_, CalendarCollection::events, seen.sync_token).value().removed.empty());
 }
 
 }  // namespace
