@@ -9,6 +9,7 @@
 #include "app/tasks/tasks.hpp"
 #include "auth/email.hpp"
 #include "auth/encoding.hpp"
+#include "dav/ical/ical.hpp"
 #include "domain/repeat.hpp"
 #include "store/calendars.hpp"
 #include "store/clock.hpp"
@@ -33,8 +34,12 @@ struct RecordRef {
 };
 
 std::string record_name(char kind, std::string_view id) { return std::string(1, kind) + "-" + std::string(id) + ".ics"; }
+// The UID of an object the service named itself, as the iCalendar mapping writes it ("b-12@orbela").
 std::string default_uid(std::string_view record) {
-  return std::string(record.substr(0, record.size() - 4)) + "@orbela.app";
+  const auto kind = record[0] == 'b'   ? ical::ObjectKind::binding
+                    : record[0] == 'r' ? ical::ObjectKind::repeat
+                                       : ical::ObjectKind::task;
+  return ical::uid_of(kind, record.substr(2, record.size() - 6));
 }
 
 std::optional<std::int64_t> parse_id(std::string_view text) {
