@@ -572,6 +572,28 @@ class Calendars final : public CalendarOperations {
       request.completed = changed.completed;
       if (auto added = tasks.add_binding(caller, task_id, request); !added) return fail(added.error());
     }
+    // An occurrence the object no longer hides or changes is back where the rule puts it.
+    if (task && existing) {
+      const auto& stored_rule = *existing->rule;
+      const std::optional<int> rule_time =
+          event.rule->timeOfDay ? domain::parseTimeKey(*event.rule->timeOfDay) : std::optional<int>();
+      for (const auto& b : task->bindings) {
+        if (b.repeatId != stored_rule.id || !b.occurrenceDate) continue;
+        const auto at = *b.occurrenceDate;
+        const auto named = [&](const auto& list, auto get) {
+          return std::any_of(list.begin(), list.end(), [&](const auto& x) { return get(x) == at; });
+        };
+        if (named(event.hidden, [](domain::Date d) { return d; }) ||
+            named(event.changed, [](const calendar_text::ChangedOccurrence& c) { return c.occurrence; }))
+          continue;
+        const int duration = rule_time ? event.rule->durationMinutes : 0;
+        if (!b.hidden && b.date == at && b.time == rule_time && b.durationMinutes == duration && !b.completed) continue;
+        auto request = placement(at, rule_time, duration);
+        request.repeatId = rule_text;
+        request.occurrenceDate = at.key();
+        if (auto added = tasks.add_binding(caller, task_id, request); !added) return fail(added.error());
+      }
+    }
     return record_name('r', rule_text);
   }
 

@@ -6,6 +6,7 @@
 #include <libical/ical.h>
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -378,8 +379,21 @@ TEST_F(CalendarsOnSqlite, ARuleObjectsHiddenAndChangedOccurrencesAreWrittenAsThe
   EXPECT_EQ(object(CalendarCollection::events, name).etag, after.etag);
   EXPECT_EQ(store_->data_version(user_).value(), version);
 
+  // Without its EXDATE and its changed occurrence, the object puts both occurrences back where the rule has them.
+  const auto restored = vcalendar(vevent(uid, "SUMMARY:Gym\r\nDTSTART:20260304T070000\r\nDURATION:PT1H\r\n"
+                                              "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20260331T235959\r\n"));
+  ASSERT_EQ(put(CalendarCollection::events, name, restored, after.etag).refusal, CalendarRefusal::none);
+  const auto back = tasks().week_list(caller(), day("2026-03-09"), store::WeekList::calendar).value();
+  std::vector<std::string> placed;
+  for (const auto& listed : back.listed) {
+    for (const auto& b : listed.bindings) placed.push_back(b.date.key() + " " + domain::formatTimeKey(b.time.value_or(0)));
+  }
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (std::vector<std::string>{"2026-03-09 07:00", "2026-03-11 07:00"}));
+  const auto now_text = object(CalendarCollection::events, name);
+
   // Deleting the object ends the rule; the moved occurrence stays as a plain placement.
-  ASSERT_EQ(calendars_->remove(user_, CalendarCollection::events, name, after.etag, kToday).value().refusal,
+  ASSERT_EQ(calendars_->remove(user_, CalendarCollection::events, name, now_text.etag, kToday).value().refusal,
             CalendarRefusal::none);
   EXPECT_TRUE(task(gym).repeats.empty());
 }
