@@ -11,6 +11,7 @@
 #include "auth/encoding.hpp"
 #include "dav/ical/ical.hpp"
 #include "domain/repeat.hpp"
+#include "domain/text.hpp"
 #include "store/calendars.hpp"
 #include "store/clock.hpp"
 #include "store/tasks.hpp"
@@ -227,6 +228,8 @@ class Calendars final : public CalendarOperations {
     }
 
     const Caller caller{user, today, clock_()};
+    // Everything the object asks for is checked before the first write, so that a refusal changes nothing.
+    if (auto why = precheck(parsed, caller)) return Write{CalendarRefusal::not_representable, *why, false, {}};
     TaskOperations tasks{store_};
     Result<std::string> record = std::string();
     if (auto* todo = std::get_if<calendar_text::Todo>(&parsed)) {
@@ -302,6 +305,36 @@ class Calendars final : public CalendarOperations {
   static bool valid_name(std::string_view name) {
     return name.size() > 4 && name.size() <= 200 && name.ends_with(".ics") &&
            name.find('/') == std::string_view::npos;
+  }
+
+  // Why the planning rules would refuse what a parsed object asks for, if they would.
+  static std::optional<std::string> precheck(const calendar_text::Parsed& parsed, const Caller& caller) {
+    const auto refusal = [](const domain::DomainError& e) { return std::optional(domain::sentence(e)); };
+    const auto& summary = std::holds_alternative<calendar_text::Event>(parsed)
+                              ? std::get<calendar_text::Event>(parsed).summary
+                              : std::get<calendar_text::Todo>(parsed).summary;
+    domain::NewTaskRequest request;
+    request.text = summary;
+    if (auto plan = domain::planNewTask(request, domain::mondayOf(caller.today), caller.today, 0); !plan)
+      return refusal(plan.error());
+    const auto& description = std::holds_alternative<calendar_text::Event>(parsed)
+                                  ? std::get<calendar_text::Event>(parsed).description
+                                  : std::get<calendar_text::Todo>(parsed).description;
+    if (auto d = domain::optionalMarkdown(description, "description"); !d) return refusal(d.error());
+    const auto* event = std::get_if<calendar_text::Event>(&parsed);
+    if (!event) return std::nullopt;
+    if (!event->rule) {
+      if (auto b = domain::validateNewBinding(placement(event->date, event->time, event->duration_minutes)); !b)
+        return refusal(b.error());
+      return std::nullopt;
+    }
+    if (auto r = domain::validateRepeat(*event->rule); !r) return refusal(r.error());
+    for (const auto& c : event->changed) {
+      auto request = placement(c.date, c.time, c.duration_minutes);
+      request.repeatId = "1";
+      if (auto b = domain::validateNewBinding(request); !b) return refusal(b.error());
+    }
+    return std::nullopt;
   }
 
   static bool own_form(std::string_view name) {

@@ -18,6 +18,7 @@
 #include "app/tasks/tasks.hpp"
 #include "auth/encoding.hpp"
 #include "domain/repeat.hpp"
+#include "domain/text.hpp"
 #include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
 #include "store/tasks.hpp"
@@ -334,6 +335,18 @@ TEST_F(CalendarsOnSqlite, WhatCannotBeKeptIsRefusedAndChangesNothing) {
       {CalendarCollection::tasks, vcalendar(vtodo("t1", "SUMMARY:x\r\nRRULE:FREQ=WEEKLY\r\n")),
        CalendarRefusal::not_representable},
   };
+  // Refused by the planning rules only after the task would have been made.
+  const std::string long_text(domain::kMaxMarkdown + 1, 'x');
+  const Case late[] = {
+      {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "DESCRIPTION:" + long_text + "\r\n")),
+       CalendarRefusal::not_representable},
+      {CalendarCollection::tasks, vcalendar(vtodo("t1", "SUMMARY:x\r\nDESCRIPTION:" + long_text + "\r\n")),
+       CalendarRefusal::not_representable},
+  };
+  for (const auto& c : late) {
+    auto w = put(c.collection, "new.ics", c.text);
+    EXPECT_EQ(w.refusal, c.refusal);
+  }
   for (const auto& c : cases) {
     auto w = put(c.collection, "new.ics", c.text);
     EXPECT_EQ(w.refusal, c.refusal) << c.text;
