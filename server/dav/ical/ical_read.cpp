@@ -20,6 +20,7 @@ constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 constexpr int kMaxDepth = 8;
 constexpr int kMaxExpanded = 1000;        // occurrences of one expanded series
 constexpr int kMaxIterations = 200'000;   // steps of the recurrence iterator for one series
+constexpr int kMaxCount = 20'000;         // a longer COUNT is read as a rule without end
 
 std::unexpected<Error> fail(ErrorKind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
@@ -368,11 +369,11 @@ Result<Rule> map_rule(struct icalrecurrencetype r, const Local& start, const Zon
     // An UNTIL earlier in its day than the occurrences' start leaves that day out.
     if (start.minutes && until->minutes && *until->minutes < *start.minutes) last = last.plusDays(-1);
     rule.until = last;
-  } else if (r.count > 0) {
+  } else if (r.count > 0 && r.count <= kMaxCount) {
     icalrecur_iterator* it = icalrecur_iterator_new(r, floating(start.date, start.minutes));
     if (!it) return fail(ErrorKind::unsupported_data, "The repeat rule cannot be read.");
     std::optional<Date> last;
-    for (int i = 0; i < r.count && i < kMaxIterations; ++i) {
+    for (int i = 0; i < r.count; ++i) {
       struct icaltimetype t = icalrecur_iterator_next(it);
       if (icaltime_is_null_time(t)) break;
       last = Date::fromCivil(t.year, t.month, t.day);

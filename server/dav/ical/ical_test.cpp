@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <ctime>
+#include <iterator>
+#include <random>
 #include <set>
 
 #include "dav/ical/ical.hpp"
@@ -670,6 +672,58 @@ TEST(IcalUid, OwnUidsParseBack) {
   }
   for (std::string_view other : {"x1", "b-@orbela", "q-1@orbela", "b-1@example.com", "b-1@x@orbela"})
     EXPECT_FALSE(parse_uid(other)) << other;
+}
+
+}  // namespace
+}  // namespace orbela::ical
+
+namespace orbela::ical {
+namespace {
+
+// Damaged texts (bytes cut, repeated, replaced; lines dropped) never crash a reader; each answers a value.
+TEST(IcalRead, DamagedTextsAnswerValues) {
+  auto rule = weekly(1 | 16, 9 * 60, D(2027, 1, 4), D(2027, 6, 1));
+  auto moved = binding("m", D(2027, 1, 19), 14 * 60, 60);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 18);
+  auto hidden = moved;
+  hidden.id = "h";
+  hidden.occurrenceDate = D(2027, 1, 11);
+  hidden.hidden = true;
+  Task t = task_with({moved, hidden}, {rule, monthly(30, D(2027, 1, 1))});
+  t.closedAt = "2027-02-01";
+  const std::vector<std::string> seeds = {
+      write_repeat_object(t, t.repeats[0], ctx()),
+      write_feed(FeedInfo{"All", "#112233", true}, {t}, ctx()),
+      calendar("X-WR-TIMEZONE:Europe/Rome\n" +
+               event("DTSTART;TZID=Europe/Rome:20270104T070000\nRRULE:FREQ=DAILY;COUNT=5\nEXDATE:20270105T070000Z")),
+  };
+  std::mt19937 random(20270103);
+  const std::string pieces[] = {"BEGIN:VEVENT\r\n", "END:VEVENT\r\n", "BEGIN:VCALENDAR\r\n", ";", ":", ",", "\r\n ",
+                                "\\", "=", "RRULE:FREQ=WEEKLY;BYDAY=", "T", "Z", "\xF0\x9F", "\0", "99999999"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = seeds[round % seeds.size()];
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      std::size_t at = random() % text.size();
+      std::size_t len = 1 + random() % 40;
+      switch (random() % 4) {
+        case 0: text.erase(at, len); break;
+        case 1: text.insert(at, text.substr(at, len)); break;
+        case 2: text[at] = static_cast<char>(random() % 256); break;
+        default: {
+          const auto& p = pieces[random() % std::size(pieces)];
+          text.insert(at, p.empty() ? std::string(1, '\0') : p);
+        }
+      }
+    }
+    auto ev = read_event_object(text, ReadOptions{"Europe/Rome"});
+    auto todo = read_todo_object(text);
+    auto file = read_calendar_file(text, D(2027, 1, 3));
+    if (!ev) { EXPECT_FALSE(ev.error().message.empty()); }
+    if (!todo) { EXPECT_FALSE(todo.error().message.empty()); }
+    if (file) { EXPECT_LE(file->events.size(), 4000u); }
+  }
 }
 
 }  // namespace
