@@ -411,7 +411,6 @@ Result<EventObject> read_series(const EventParts& parts, const Zones& zones, boo
   icalcomponent* m = parts.master;
   EventObject ev;
   ev.uid = uid_text(m);
-  if (ev.uid.empty()) return fail(ErrorKind::unsupported_data, "The event has no UID.");
   ev.summary = text_of(m, ICAL_SUMMARY_PROPERTY).value_or("");
   ev.description = text_of(m, ICAL_DESCRIPTION_PROPERTY);
   if (ev.description && ev.description->empty()) ev.description.reset();
@@ -447,6 +446,8 @@ Result<EventObject> read_series(const EventParts& parts, const Zones& zones, boo
     ev.exdates = std::move(*ex);
     for (auto* o : parts.overrides) {
       auto* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+      if (icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER))
+        return fail(ErrorKind::not_representable, "A change of this and all later occurrences (RANGE) has no Orbela form.");
       auto occ = zones.local(rid, icalproperty_get_recurrenceid(rid), "RECURRENCE-ID");
       if (!occ) return std::unexpected(occ.error());
       auto* status = icalcomponent_get_first_property(o, ICAL_STATUS_PROPERTY);
@@ -515,16 +516,20 @@ std::optional<int> parse_int(std::string_view s) {
 Result<TodoObject> read_todo(icalcomponent* t, const Zones& zones) {
   TodoObject todo;
   todo.uid = uid_text(t);
-  if (todo.uid.empty()) return fail(ErrorKind::unsupported_data, "The to-do has no UID.");
   if (icalcomponent_get_first_property(t, ICAL_RRULE_PROPERTY))
     return fail(ErrorKind::not_representable, "A repeating to-do has no Orbela form.");
   todo.summary = text_of(t, ICAL_SUMMARY_PROPERTY).value_or("");
   todo.description = text_of(t, ICAL_DESCRIPTION_PROPERTY);
   if (todo.description && todo.description->empty()) todo.description.reset();
   todo.categories = categories_of(t);
-  if (auto* s = icalcomponent_get_first_property(t, ICAL_STATUS_PROPERTY))
-    todo.completed = icalproperty_get_status(s) == ICAL_STATUS_COMPLETED;
-  if (auto* c = icalcomponent_get_first_property(t, ICAL_COMPLETED_PROPERTY)) {
+  // STATUS decides; without it a COMPLETED time or PERCENT-COMPLETE:100 marks the to-do done.
+  auto* status = icalcomponent_get_first_property(t, ICAL_STATUS_PROPERTY);
+  auto* percent = icalcomponent_get_first_property(t, ICAL_PERCENTCOMPLETE_PROPERTY);
+  todo.completed = status ? icalproperty_get_status(status) == ICAL_STATUS_COMPLETED
+                          : icalcomponent_get_first_property(t, ICAL_COMPLETED_PROPERTY) != nullptr ||
+                                (percent && icalproperty_get_percentcomplete(percent) >= 100);
+  auto* c = icalcomponent_get_first_property(t, ICAL_COMPLETED_PROPERTY);
+  if (todo.completed && c) {
     struct icaltimetype ct = icalproperty_get_completed(c);
     // COMPLETED is UTC; with the user's zone known it is that zone's date, else its own.
     auto l = zones.local(c, ct, "COMPLETED");
@@ -533,10 +538,14 @@ Result<TodoObject> read_todo(icalcomponent* t, const Zones& zones) {
     } else if (auto d = Date::fromCivil(ct.year, ct.month, ct.day)) {
       todo.completed_on = *d;
     }
-    if (todo.completed_on) todo.completed = true;
   }
   if (icalcomponent_get_first_property(t, ICAL_DUE_PROPERTY)) {
+    // A UTC due time with no zone known: its own date.
     auto due = read_time(t, ICAL_DUE_PROPERTY, zones, "DUE");
+    if (!due && due.error().kind == ErrorKind::not_representable) {
+      struct icaltimetype dt = icalproperty_get_due(icalcomponent_get_first_property(t, ICAL_DUE_PROPERTY));
+      if (auto d = Date::fromCivil(dt.year, dt.month, dt.day)) due = Local{*d, std::nullopt};
+    }
     if (!due) return std::unexpected(due.error());
     todo.due = due->date;
   }
@@ -645,6 +654,8 @@ Result<EventObject> read_event_object(std::string_view text, const ReadOptions& 
   if (!children(*cal, ICAL_VTODO_COMPONENT).empty() || !children(*cal, ICAL_VJOURNAL_COMPONENT).empty())
     return fail(ErrorKind::unsupported_data, "The calendar mixes events with other components.");
   const auto& g = groups->front();
+  if (uid_text(g.master ? g.master : g.overrides.front()).empty())
+    return fail(ErrorKind::unsupported_data, "The event has no UID.");
   if (!g.master)
     return fail(ErrorKind::not_representable, "Changed occurrences of a series without the series itself.");
   Zones zones(*cal, options);
@@ -665,6 +676,7 @@ Result<TodoObject> read_todo_object(std::string_view text, const ReadOptions& op
   if (todos.size() > 1) return fail(ErrorKind::unsupported_data, "The calendar holds more than one to-do.");
   if (!children(*cal, ICAL_VEVENT_COMPONENT).empty() || !children(*cal, ICAL_VJOURNAL_COMPONENT).empty())
     return fail(ErrorKind::unsupported_data, "The calendar mixes a to-do with other components.");
+  if (uid_text(todos[0]).empty()) return fail(ErrorKind::unsupported_data, "The to-do has no UID.");
   Zones zones(*cal, options);
   return read_todo(todos[0], zones);
 }

@@ -540,6 +540,11 @@ TEST(IcalRead, RefusalsAreValues) {
       {calendar(event("DTSTART:20270104T070000\nDTEND:20270104T060000")), ErrorKind::unsupported_data},
       {calendar(event("DTSTART:20270104T070000\nDTEND;VALUE=DATE:20270105")), ErrorKind::unsupported_data},
       {calendar(event("DTSTART;TZID=Nowhere/Else:20270104T070000")), ErrorKind::not_representable},  // zone given below
+      {calendar("BEGIN:VEVENT\nDTSTART:20270104T070000\nEND:VEVENT"), ErrorKind::unsupported_data},  // no UID
+      {calendar(event("DTSTART:20270104T070000\nRRULE:FREQ=WEEKLY") +
+                "\nBEGIN:VEVENT\nUID:x1\nRECURRENCE-ID;RANGE=THISANDFUTURE:20270111T070000\n"
+                "DTSTART:20270111T080000\nEND:VEVENT"),
+       ErrorKind::not_representable},
       {deep, ErrorKind::unsupported_data},
       {std::string("BEGIN:VCALENDAR\r\n\0\r\nEND:VCALENDAR\r\n", 32), ErrorKind::unsupported_data},
       {calendar(event("DTSTART:20270104T070000\nDESCRIPTION:" + std::string(5 * 1024 * 1024, 'a'))),
@@ -580,6 +585,38 @@ TEST(IcalRead, ToleratesLineEndingsFoldingAndUnknownProperties) {
   EXPECT_TRUE(cancelled->overrides.empty());
 }
 
+TEST(IcalRead, TodoStatus) {
+  struct Case {
+    std::string lines;
+    bool completed;
+    std::optional<Date> completed_on;
+    std::optional<Date> due;
+  } cases[] = {
+      {"STATUS:COMPLETED\nCOMPLETED:20270102T100000Z", true, D(2027, 1, 2), std::nullopt},
+      {"STATUS:COMPLETED", true, std::nullopt, std::nullopt},
+      {"STATUS:NEEDS-ACTION\nCOMPLETED:20270102T100000Z", false, std::nullopt, std::nullopt},
+      {"STATUS:IN-PROCESS\nPERCENT-COMPLETE:100", false, std::nullopt, std::nullopt},
+      {"COMPLETED:20270102T100000Z", true, D(2027, 1, 2), std::nullopt},
+      {"PERCENT-COMPLETE:100", true, std::nullopt, std::nullopt},
+      {"PERCENT-COMPLETE:40", false, std::nullopt, std::nullopt},
+      {"DUE;VALUE=DATE:20270110", false, std::nullopt, D(2027, 1, 10)},
+      {"DUE:20270110T233000Z", false, std::nullopt, D(2027, 1, 10)},  // no zone known: its own date
+  };
+  for (auto& c : cases) {
+    auto t = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nSUMMARY:x\n" + c.lines + "\nEND:VTODO"));
+    ASSERT_TRUE(t) << c.lines << ": " << t.error().message;
+    EXPECT_EQ(t->completed, c.completed) << c.lines;
+    EXPECT_EQ(t->completed_on, c.completed_on) << c.lines;
+    EXPECT_EQ(t->due, c.due) << c.lines;
+  }
+  // With the user's zone known, a late UTC time is the next local day.
+  auto rome = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nDUE:20270110T233000Z\nCOMPLETED:20270102T233000Z\nEND:VTODO"),
+                               ReadOptions{"Europe/Rome"});
+  ASSERT_TRUE(rome) << rome.error().message;
+  EXPECT_EQ(rome->due, D(2027, 1, 11));
+  EXPECT_EQ(rome->completed_on, D(2027, 1, 3));
+}
+
 TEST(IcalRead, TodoPriorities) {
   struct Case {
     std::string line;
@@ -608,6 +645,7 @@ TEST(IcalFile, KeepsRulesItCanHoldAndExpandsTheOthers) {
       "END:VEVENT\n"
       "BEGIN:VEVENT\nUID:broken\nSUMMARY:No start\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:once\nSUMMARY:Dentist\nDTSTART:20270120T153000\nDTEND:20270120T161500\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nSUMMARY:No UID\nDTSTART;VALUE=DATE:20270201\nEND:VEVENT\n"
       "BEGIN:VTODO\nUID:todo1\nSUMMARY:Call\nSTATUS:COMPLETED\nCOMPLETED:20270102T100000Z\nEND:VTODO\n"
       "BEGIN:VTODO\nUID:todo2\nSUMMARY:Repeat\nRRULE:FREQ=DAILY\nEND:VTODO";
   auto file = read_calendar_file(calendar(body), today);
@@ -619,11 +657,14 @@ TEST(IcalFile, KeepsRulesItCanHoldAndExpandsTheOthers) {
     else if (e.uid == "biweekly") bins.push_back(&e);
     else kept.push_back(&e);
   }
-  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(kept.size(), 3u);
   ASSERT_TRUE(kept[0]->rule);
   EXPECT_EQ(kept[0]->rule->days, 1);
   EXPECT_EQ(kept[1]->summary, "Dentist");
   EXPECT_EQ(kept[1]->duration_minutes, 45);
+  EXPECT_EQ(kept[2]->summary, "No UID");
+  EXPECT_EQ(kept[2]->uid, "");
+  EXPECT_EQ(kept[2]->date, D(2027, 2, 1));
 
   // Every day from today for a year, but the excluded 5 January; the 4th moved to 08:00 for 20 minutes.
   ASSERT_EQ(stretch.size(), 364u);
