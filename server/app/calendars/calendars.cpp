@@ -289,12 +289,11 @@ class Calendars final : public CalendarOperations {
       for (const auto& r : built->data.roles) known = known || r.id == *role;
       if (!known) return fail(Error::not_found("No such role."));
     }
-    std::vector<std::string> texts;
-    for (const auto& b : built->objects) {
-      if (role && !domain::belongsToRole(*b.task, *role)) continue;
-      texts.push_back(b.object.text);
+    std::vector<domain::Task> tasks;
+    for (const auto& t : built->data.tasks) {
+      if (!role || domain::belongsToRole(t, *role)) tasks.push_back(t);
     }
-    return calendar_text::one_calendar(texts, "Orbela");
+    return calendar_text::one_calendar(tasks, labels_of(built->data), "Orbela");
   }
 
  private:
@@ -386,6 +385,13 @@ class Calendars final : public CalendarOperations {
     return lift(repo.add_snapshot(user, collection_key(collection), built.data.data_version, entries, kKeptStates));
   }
 
+  static calendar_text::Labels labels_of(const store::CalendarData& data) {
+    calendar_text::Labels labels;
+    for (const auto& r : data.roles) labels.role_names[r.id] = r.name;
+    for (const auto& t : data.tags) labels.tag_names[t.id] = t.name;
+    return labels;
+  }
+
   Result<Collection> build(std::int64_t user, CalendarCollection collection) const {
     auto data = store_.calendars().calendar_data(user);
     if (!data) return fail(data.error());
@@ -396,12 +402,7 @@ class Calendars final : public CalendarOperations {
 
     Collection out;
     out.data = std::move(*data);
-    calendar_text::Labels labels;
-    for (const auto& r : out.data.roles) {
-      labels.role_names[r.id] = r.name;
-      labels.role_colors[r.id] = r.color;
-    }
-    for (const auto& t : out.data.tags) labels.tag_names[t.id] = t.name;
+    const auto labels = labels_of(out.data);
 
     auto add = [&](Built b, const std::function<std::string(const std::string& uid)>& text) {
       auto named = by_record.find(b.record);
@@ -425,23 +426,25 @@ class Calendars final : public CalendarOperations {
         add(std::move(b), [&](const std::string& uid) { return calendar_text::task_todo(task, labels, uid); });
         continue;
       }
-      for (const auto& binding : task.bindings) {
-        if (binding.hidden || binding.repeatId) continue;  // a rule's occurrences live in the rule's object
+      // One-off bindings and rules; a rule's occurrences live in the rule's object.
+      for (const auto& source : ical::event_sources(task)) {
         Built b;
-        b.record = record_name('b', binding.id);
-        b.ref = RecordRef{'b', parse_id(binding.id).value_or(0), task_id};
         b.task = &task;
-        b.binding = &binding;
-        add(std::move(b),
-            [&](const std::string& uid) { return calendar_text::binding_event(task, binding, labels, uid); });
-      }
-      for (const auto& rule : task.repeats) {
-        Built b;
-        b.record = record_name('r', rule.id);
-        b.ref = RecordRef{'r', parse_id(rule.id).value_or(0), task_id};
-        b.task = &task;
-        b.rule = &rule;
-        add(std::move(b), [&](const std::string& uid) { return calendar_text::rule_event(task, rule, labels, uid); });
+        if (source.kind == ical::ObjectKind::binding && source.binding) {
+          const auto& binding = *source.binding;
+          b.record = record_name('b', binding.id);
+          b.ref = RecordRef{'b', parse_id(binding.id).value_or(0), task_id};
+          b.binding = &binding;
+          add(std::move(b),
+              [&](const std::string& uid) { return calendar_text::binding_event(task, binding, labels, uid); });
+        } else if (source.kind == ical::ObjectKind::repeat && source.rule) {
+          const auto& rule = *source.rule;
+          b.record = record_name('r', rule.id);
+          b.ref = RecordRef{'r', parse_id(rule.id).value_or(0), task_id};
+          b.rule = &rule;
+          add(std::move(b),
+              [&](const std::string& uid) { return calendar_text::rule_event(task, rule, labels, uid); });
+        }
       }
     }
     std::sort(out.objects.begin(), out.objects.end(),
