@@ -122,6 +122,7 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   out.date = event->date;
   out.time = event->time;
   out.duration_minutes = event->duration_minutes;
+  out.reminder_minutes = event->reminder_minutes;
   out.completed = event->completed;
   if (event->rule) {
     domain::RepeatRequest r;
@@ -130,6 +131,7 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
     if (event->rule->day_of_month) r.dayOfMonth = *event->rule->day_of_month;
     if (event->time && event->rule->kind == domain::RepeatKind::Weekly) r.timeOfDay = domain::formatTimeKey(*event->time);
     r.durationMinutes = event->duration_minutes;
+    if (event->reminder_minutes) r.reminderMinutes = *event->reminder_minutes;
     if (event->rule->until) r.untilDate = event->rule->until->key();
     out.rule = r;
   }

@@ -46,8 +46,9 @@ struct Event {
   domain::Date date;
   std::optional<int> time;  // none: all day
   int duration_minutes = 0;
+  std::optional<int> reminder_minutes;  // before the start (VALARM)
   bool completed = false;
-  std::optional<domain::RepeatRequest> rule;
+  std::optional<domain::RepeatRequest> rule;  // its reminder is reminder_minutes
   std::vector<domain::Date> hidden;  // EXDATE
   std::vector<ChangedOccurrence> changed;
 };

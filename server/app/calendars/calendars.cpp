@@ -517,7 +517,7 @@ class Calendars final : public CalendarOperations {
     if (!checked) return false;
     return checked->kind == stored.kind && checked->days == stored.days && checked->dayOfMonth == stored.dayOfMonth &&
            checked->timeOfDay == stored.timeOfDay && checked->durationMinutes == stored.durationMinutes &&
-           checked->untilDate == stored.untilDate;
+           checked->untilDate == stored.untilDate && checked->reminderMinutes == stored.reminderMinutes;
   }
 
   static domain::BindingRequest placement(domain::Date date, std::optional<int> time, int duration) {
@@ -550,6 +550,7 @@ class Calendars final : public CalendarOperations {
       if (!existing) {
         auto request = placement(event.date, event.time, event.duration_minutes);
         request.completed = event.completed;
+        if (event.reminder_minutes) request.reminderMinutes = *event.reminder_minutes;
         auto added = tasks.add_binding(caller, task_id, request);
         if (!added) return fail(added.error());
         return record_name('b', added->id);
@@ -560,7 +561,8 @@ class Calendars final : public CalendarOperations {
       if (stored.time != event.time) patch.time = event.time ? std::optional(domain::formatTimeKey(*event.time)) : std::nullopt;
       if (stored.durationMinutes != event.duration_minutes) patch.durationMinutes = event.duration_minutes;
       if (stored.completed != event.completed) patch.completed = event.completed;
-      if (patch.date || patch.time || patch.durationMinutes || patch.completed) {
+      if (stored.reminderMinutes != event.reminder_minutes) patch.reminderMinutes = event.reminder_minutes.value_or(-1);
+      if (patch.date || patch.time || patch.durationMinutes || patch.completed || patch.reminderMinutes) {
         auto updated = tasks.update_binding(caller, task_id, existing->ref.id, patch);
         if (!updated) return fail(updated.error());
       }
@@ -577,7 +579,6 @@ class Calendars final : public CalendarOperations {
       rule_id = existing->ref.id;
       // What iCalendar does not say of a rule stays as the planner set it.
       domain::RepeatRequest request = *event.rule;
-      request.reminderMinutes = existing->rule->reminderMinutes;
       request.showMissed = existing->rule->showMissed;
       request.showInPlan = existing->rule->showInPlan;
       if (!same_rule(*existing->rule, request)) {

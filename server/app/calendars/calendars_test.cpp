@@ -246,7 +246,9 @@ TEST_F(CalendarsOnSqlite, ACalendarKeyAndItsAccountsAddressSignIn) {
 TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheClientsNameAndUid) {
   auto made = put(CalendarCollection::events, "client-1.ics",
                   vcalendar(vevent("abc-123", "SUMMARY:Dentist\r\nDESCRIPTION:Bring the card\r\n"
-                                              "DTSTART:20260306T090000\r\nDTEND:20260306T093000\r\n")),
+                                              "DTSTART:20260306T090000\r\nDTEND:20260306T093000\r\n"
+                                              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dentist\r\n"
+                                              "TRIGGER:-PT15M\r\nEND:VALARM\r\n")),
                   std::nullopt, true);
   ASSERT_EQ(made.refusal, CalendarRefusal::none) << made.message;
   EXPECT_TRUE(made.created);
@@ -263,6 +265,7 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(t.bindings[0].date, day("2026-03-06"));
   EXPECT_EQ(t.bindings[0].time, 9 * 60);
   EXPECT_EQ(t.bindings[0].durationMinutes, 30);
+  EXPECT_EQ(t.bindings[0].reminderMinutes, 15);
 
   // Moved and retitled by the client; a stale ETag or a second creation changes nothing.
   const std::string moved = vcalendar(vevent("abc-123", "SUMMARY:Dentist (moved)\r\n"
@@ -281,6 +284,7 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(after.bindings[0].date, day("2026-03-07"));
   EXPECT_EQ(after.bindings[0].time, 10 * 60);
   EXPECT_EQ(after.bindings[0].durationMinutes, 60);
+  EXPECT_EQ(after.bindings[0].reminderMinutes, std::nullopt) << "the moved object has no alarm";
   EXPECT_EQ(changed.object->etag, object(CalendarCollection::events, "client-1.ics").etag);
 
   // The UID belongs to that object: another name may not take it, nor the object take another; names of the
