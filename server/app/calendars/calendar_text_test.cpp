@@ -72,8 +72,14 @@ TEST(CalendarText, PlacementsAreFloatingTimesOrWholeDaysAndAToDoCarriesItsState)
   Labels labels;
   labels.role_names["1"] = "Health";
   labels.tag_names["9"] = "outdoors";
-  domain::CalendarBinding timed{"11", day("2026-03-05"), 18 * 60 + 15, 90};
-  domain::CalendarBinding whole{"12", day("2026-03-06"), std::nullopt, 0};
+  domain::CalendarBinding timed;
+  timed.id = "11";
+  timed.date = day("2026-03-05");
+  timed.time = 18 * 60 + 15;
+  timed.durationMinutes = 90;
+  domain::CalendarBinding whole;
+  whole.id = "12";
+  whole.date = day("2026-03-06");
   whole.completed = true;
 
   const auto a = binding_event(task, timed, labels, "b-11@orbela.app");

@@ -612,8 +612,8 @@ class Calendars final : public CalendarOperations {
     // An occurrence the object no longer hides or changes is back where the rule puts it.
     if (task && existing) {
       const auto& stored_rule = *existing->rule;
-      const std::optional<int> rule_time =
-          event.rule->timeOfDay ? domain::parseTimeKey(*event.rule->timeOfDay) : std::optional<int>();
+      std::optional<int> rule_time;
+      if (event.rule->timeOfDay) rule_time = domain::parseTimeKey(*event.rule->timeOfDay);
       for (const auto& b : task->bindings) {
         if (b.repeatId != stored_rule.id || !b.occurrenceDate) continue;
         const auto at = *b.occurrenceDate;
