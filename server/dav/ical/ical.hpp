@@ -66,6 +66,7 @@ struct WriteContext {
   const Names* names = nullptr;   // CATEGORIES: the task's role names, then its tag names (unknown ids left out)
   std::int64_t dtstamp = 0;       // Unix seconds, written as DTSTAMP (UTC)
   std::optional<std::int64_t> last_modified;  // Unix seconds, LAST-MODIFIED when given
+  std::optional<std::string> uid;  // the UID of a single object when it is not ours (a client named it)
 };
 
 // (a) A one-off binding (visible, stored, not standing for an occurrence of a rule of the task).
@@ -129,6 +130,13 @@ struct EventObject {
   std::vector<Override> overrides;
 };
 Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options = {});
+
+// What the task operations take for an event read: the binding of a one-off event (or of an override, with its
+// rule's id to be filled in), and the rule of a series (reminder, showMissed and showInPlan left to the caller
+// unless the event has a reminder).
+domain::BindingRequest binding_request(const EventObject& event);
+domain::BindingRequest binding_request(const Override& change);
+std::optional<domain::RepeatRequest> repeat_request(const EventObject& event);
 
 struct TodoObject {
   std::string uid;

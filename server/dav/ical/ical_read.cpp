@@ -638,6 +638,42 @@ Result<std::vector<EventObject>> expand(const EventParts& g, const Zones& zones,
 
 }  // namespace
 
+domain::BindingRequest binding_request(const EventObject& event) {
+  domain::BindingRequest req;
+  req.date = event.date.key();
+  if (event.time) req.time = domain::formatTimeKey(*event.time);
+  req.durationMinutes = event.time ? event.duration_minutes : 0;
+  if (event.reminder_minutes) req.reminderMinutes = *event.reminder_minutes;
+  req.completed = event.completed;
+  return req;
+}
+
+domain::BindingRequest binding_request(const Override& change) {
+  domain::BindingRequest req;
+  req.date = change.date.key();
+  if (change.time) req.time = domain::formatTimeKey(*change.time);
+  req.durationMinutes = change.time ? change.duration_minutes : 0;
+  req.occurrenceDate = change.occurrence.key();
+  req.completed = change.completed;
+  return req;
+}
+
+std::optional<domain::RepeatRequest> repeat_request(const EventObject& event) {
+  if (!event.rule) return std::nullopt;
+  domain::RepeatRequest req;
+  req.kind = static_cast<std::int64_t>(event.rule->kind);
+  if (event.rule->kind == domain::RepeatKind::Weekly) {
+    req.days = event.rule->days;
+    if (event.time) req.timeOfDay = domain::formatTimeKey(*event.time);
+  } else {
+    req.dayOfMonth = event.rule->day_of_month;
+  }
+  req.durationMinutes = event.time ? event.duration_minutes : 0;
+  if (event.reminder_minutes) req.reminderMinutes = *event.reminder_minutes;
+  if (event.rule->until) req.untilDate = event.rule->until->key();
+  return req;
+}
+
 Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options) {
   auto root = parse(text, kMaxObjectBytes);
   if (!root) return std::unexpected(root.error());

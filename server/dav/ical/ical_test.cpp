@@ -34,7 +34,7 @@ const Names& names() {
   static const Names n{{{"r1", "Work"}, {"r2", "Family"}}, {{"g1", "deep, focus"}}};
   return n;
 }
-WriteContext ctx() { return WriteContext{&names(), kStamp, std::nullopt}; }
+WriteContext ctx() { return WriteContext{&names(), kStamp, std::nullopt, std::nullopt}; }
 
 Task task_with(std::vector<CalendarBinding> bindings = {}, std::vector<BindingRepeat> repeats = {}) {
   Task t;
@@ -702,6 +702,72 @@ TEST(IcalFile, KeepsRulesItCanHoldAndExpandsTheOthers) {
   auto bad = read_calendar_file("not a calendar", today);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind, ErrorKind::unsupported_data);
+}
+
+TEST(IcalWrite, AClientsUidIsKeptOnItsObject) {
+  Task t = task_with({binding("1", D(2027, 1, 4), 600, 30)}, {weekly(1, 600, D(2027, 1, 4))});
+  auto moved = binding("m", D(2027, 1, 12), 600, 30);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 11);
+  t.bindings.push_back(moved);
+  WriteContext theirs = ctx();
+  theirs.uid = "A1B2-C3@client.example";
+  for (const auto& text : {write_binding_object(t, t.bindings[0], theirs), write_repeat_object(t, t.repeats[0], theirs),
+                           write_todo_object(t, theirs)}) {
+    EXPECT_EQ(text.find("@orbela"), std::string::npos) << text;
+    EXPECT_TRUE(has_line(text, "UID:A1B2-C3@client.example"));
+  }
+  std::string feed = write_feed(FeedInfo{"All", std::nullopt, true}, {t}, theirs);
+  EXPECT_EQ(feed.find("client.example"), std::string::npos);
+}
+
+// What the task operations take: the same checks the JSON side runs accept the requests made from a text.
+TEST(IcalRead, RequestsForTheTaskOperations) {
+  auto rule = weekly(1 | 4, 9 * 60 + 30, D(2027, 1, 4), D(2027, 3, 1));
+  rule.reminderMinutes = 10;
+  auto moved = binding("m", D(2027, 1, 12), std::nullopt, 0);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 11);
+  moved.completed = true;
+  Task t = task_with({binding("1", D(2027, 1, 4), 23 * 60, 120), moved}, {rule, monthly(31, D(2027, 1, 4))});
+
+  auto one = read_event_object(write_binding_object(t, t.bindings[0], ctx()));
+  ASSERT_TRUE(one);
+  auto b = domain::validateNewBinding(binding_request(*one));
+  ASSERT_TRUE(b) << b.error().message;
+  EXPECT_EQ(b->date, D(2027, 1, 4));
+  EXPECT_EQ(b->time, 23 * 60);
+  EXPECT_EQ(b->durationMinutes, 120);
+  EXPECT_FALSE(repeat_request(*one));
+
+  auto series = read_event_object(write_repeat_object(t, t.repeats[0], ctx()));
+  ASSERT_TRUE(series);
+  auto req = repeat_request(*series);
+  ASSERT_TRUE(req);
+  auto r = domain::validateRepeat(*req);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->kind, RepeatKind::Weekly);
+  EXPECT_EQ(r->days, 1 | 4);
+  EXPECT_EQ(r->timeOfDay, 9 * 60 + 30);
+  EXPECT_EQ(r->durationMinutes, 45);
+  EXPECT_EQ(r->reminderMinutes, 10);
+  EXPECT_EQ(r->untilDate, D(2027, 3, 1));
+  ASSERT_EQ(series->overrides.size(), 1u);
+  auto change = binding_request(series->overrides[0]);
+  change.repeatId = "42";
+  auto c = domain::validateNewBinding(change);
+  ASSERT_TRUE(c) << c.error().message;
+  EXPECT_EQ(c->occurrenceDate, D(2027, 1, 11));
+  EXPECT_EQ(c->date, D(2027, 1, 12));
+  EXPECT_FALSE(c->time);
+  EXPECT_TRUE(c->completed);
+
+  auto month = read_event_object(write_repeat_object(t, t.repeats[1], ctx()));
+  ASSERT_TRUE(month);
+  auto m = domain::validateRepeat(*repeat_request(*month));
+  ASSERT_TRUE(m) << m.error().message;
+  EXPECT_EQ(m->kind, RepeatKind::Monthly);
+  EXPECT_EQ(m->dayOfMonth, 31);
 }
 
 TEST(IcalUid, OwnUidsParseBack) {
