@@ -15,7 +15,8 @@
 // Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
 // preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the
 // client's zone is taken as the user's), unless ReadOptions::zone names another zone, then it is converted
-// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one.
+// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one. A
+// series converted into another zone keeps its first occurrence's time, its weekdays moving with the date.
 // Rules: FREQ=WEEKLY (INTERVAL 1, BYDAY without ordinals) and FREQ=MONTHLY on one day (BYMONTHDAY=D, or the
 // "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
 // anything else is not representable, the message says why. A changed occurrence with STATUS:CANCELLED counts

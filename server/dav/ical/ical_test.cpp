@@ -504,6 +504,41 @@ TEST(IcalRead, TimesAndZones) {
     EXPECT_EQ(ev->time, c.time) << c.body;
     EXPECT_EQ(ev->duration_minutes, c.duration) << c.body;
   }
+
+  // A weekly series moved into the user's zone across midnight keeps its days with the dates.
+  struct Series {
+    std::optional<std::string> zone;
+    int days;
+    std::optional<int> time;
+    std::optional<Date> until;
+  } series[] = {
+      {std::nullopt, 1 | 4 | 64, 21 * 60, D(2027, 2, 1)},
+      {"America/New_York", 1 | 4 | 64, 21 * 60, D(2027, 2, 1)},
+      {"Europe/Rome", 2 | 8 | 1, 3 * 60, D(2027, 2, 2)},
+  };
+  const std::string counted = "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,SU;COUNT=4";  // Mon 4, Wed 6, Sun 10, Mon 11 January
+  struct Counted {
+    std::optional<std::string> zone;
+    std::optional<Date> until;
+  } counts[] = {{std::nullopt, D(2027, 1, 11)}, {"Europe/Rome", D(2027, 1, 12)}};
+  for (auto& c : counts) {
+    auto ev = read_event_object(
+        calendar(ny_zone + event("DTSTART;TZID=America/New_York:20270104T210000\n" + counted)), ReadOptions{c.zone});
+    ASSERT_TRUE(ev) << ev.error().message;
+    ASSERT_TRUE(ev->rule);
+    EXPECT_EQ(ev->rule->until, c.until) << c.zone.value_or("-");
+  }
+  for (auto& c : series) {
+    auto ev = read_event_object(
+        calendar(ny_zone + event("DTSTART;TZID=America/New_York:20270104T210000\nDURATION:PT1H\n"
+                                 "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,SU;UNTIL=20270202T030000Z")),
+        ReadOptions{c.zone});
+    ASSERT_TRUE(ev) << ev.error().message;
+    ASSERT_TRUE(ev->rule);
+    EXPECT_EQ(ev->rule->days, c.days) << c.zone.value_or("-");
+    EXPECT_EQ(ev->time, c.time);
+    EXPECT_EQ(ev->rule->until, c.until) << c.zone.value_or("-");
+  }
 }
 
 TEST(IcalRead, RefusalsAreValues) {
