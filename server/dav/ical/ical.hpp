@@ -89,7 +89,7 @@ struct EventSource {
 std::vector<EventSource> event_sources(const domain::Task& task);
 
 // A feed: every event object of the tasks (and their VTODOs when include_todos) in one VCALENDAR, with
-// METHOD:PUBLISH, X-WR-CALNAME and, when given, the colour as X-APPLE-CALENDAR-COLOR.
+// X-WR-CALNAME and, when given, the colour as X-APPLE-CALENDAR-COLOR.
 struct FeedInfo {
   std::string name;
   std::optional<std::string> color;  // "#RRGGBB" (or "#RRGGBBAA")

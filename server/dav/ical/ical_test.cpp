@@ -415,6 +415,37 @@ TEST(IcalWrite, FeedHoldsEveryObjectOfTheTasks) {
   EXPECT_NE(with_todos.find("UID:t-8@orbela"), std::string::npos);
 }
 
+// Every text written passes libical's checks of which properties each component must and may have.
+TEST(IcalWrite, TextsPassLibicalsComponentRules) {
+  auto rule = weekly(1 | 16, 9 * 60, D(2027, 1, 6), D(2027, 3, 1));
+  rule.reminderMinutes = 0;
+  auto hidden = binding("h", D(2027, 1, 11), 9 * 60, 45);
+  hidden.repeatId = "42";
+  hidden.occurrenceDate = D(2027, 1, 11);
+  hidden.hidden = true;
+  auto moved = binding("m", D(2027, 1, 15), std::nullopt, 0);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 15);
+  moved.completed = true;
+  Task t = task_with({binding("1", D(2027, 1, 4), 600, 30), hidden, moved}, {rule, monthly(30, D(2027, 1, 1))});
+  t.closedAt = "2027-01-20T10:00:00";
+  t.deadlineAt = "2027-01-31";
+  t.priority = domain::kPriorityImportant;
+  t.flags = domain::kRegularTarget;
+  WriteContext c = ctx();
+  c.last_modified = kStamp + 3600;
+  for (const auto& text :
+       {write_binding_object(t, t.bindings[0], c), write_repeat_object(t, t.repeats[0], c),
+        write_repeat_object(t, t.repeats[1], c), write_todo_object(t, c),
+        write_feed(FeedInfo{"Work", "#3366CC", true}, {t}, c)}) {
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(icalrestriction_check(root), 1) << text;
+    EXPECT_EQ(icalcomponent_count_errors(root), 0) << text;
+    icalcomponent_free(root);
+  }
+}
+
 std::string calendar(const std::string& body, const std::string& eol = "\r\n") {
   std::string text = "BEGIN:VCALENDAR" + eol + "VERSION:2.0" + eol + "PRODID:-//Test//EN" + eol;
   std::size_t pos = 0;

@@ -364,7 +364,6 @@ std::string write_todo_object(const Task& task, const WriteContext& ctx) {
 std::string write_feed(const FeedInfo& info, const std::vector<Task>& tasks, const WriteContext& ctx) {
   Writer w;
   header(w);
-  w.prop("METHOD", "PUBLISH");
   if (!info.name.empty()) w.prop("X-WR-CALNAME", escape_text(info.name));
   if (info.color && !info.color->empty()) {
     // "#RRGGBB" for the Apple property; an alpha part is dropped.
