@@ -15,7 +15,8 @@
 // Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
 // preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the
 // client's zone is taken as the user's), unless ReadOptions::zone names another zone, then it is converted
-// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one.
+// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one. A
+// series converted into another zone keeps its first occurrence's time, its weekdays moving with the date.
 // Rules: FREQ=WEEKLY (INTERVAL 1, BYDAY without ordinals) and FREQ=MONTHLY on one day (BYMONTHDAY=D, or the
 // "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
 // anything else is not representable, the message says why. A changed occurrence with STATUS:CANCELLED counts
@@ -66,6 +67,7 @@ struct WriteContext {
   const Names* names = nullptr;   // CATEGORIES: the task's role names, then its tag names (unknown ids left out)
   std::int64_t dtstamp = 0;       // Unix seconds, written as DTSTAMP (UTC)
   std::optional<std::int64_t> last_modified;  // Unix seconds, LAST-MODIFIED when given
+  std::optional<std::string> uid;  // the UID of a single object when it is not ours (a client named it)
 };
 
 // (a) A one-off binding (visible, stored, not standing for an occurrence of a rule of the task).
@@ -87,7 +89,7 @@ struct EventSource {
 std::vector<EventSource> event_sources(const domain::Task& task);
 
 // A feed: every event object of the tasks (and their VTODOs when include_todos) in one VCALENDAR, with
-// METHOD:PUBLISH, X-WR-CALNAME and, when given, the colour as X-APPLE-CALENDAR-COLOR.
+// X-WR-CALNAME and, when given, the colour as X-APPLE-CALENDAR-COLOR.
 struct FeedInfo {
   std::string name;
   std::optional<std::string> color;  // "#RRGGBB" (or "#RRGGBBAA")
@@ -129,6 +131,13 @@ struct EventObject {
   std::vector<Override> overrides;
 };
 Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options = {});
+
+// What the task operations take for an event read: the binding of a one-off event (or of an override, with its
+// rule's id to be filled in), and the rule of a series (reminder, showMissed and showInPlan left to the caller
+// unless the event has a reminder).
+domain::BindingRequest binding_request(const EventObject& event);
+domain::BindingRequest binding_request(const Override& change);
+std::optional<domain::RepeatRequest> repeat_request(const EventObject& event);
 
 struct TodoObject {
   std::string uid;

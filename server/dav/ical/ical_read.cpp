@@ -310,7 +310,10 @@ struct icaltimetype floating(Date d, std::optional<int> minutes) {
 }
 
 // The rule mapped onto a weekly or monthly rule, or why it cannot be.
-Result<Rule> map_rule(struct icalrecurrencetype r, const Local& start, const Zones& zones) {
+// `written` is DTSTART in the zone it is written in (BYDAY and COUNT count there), `start` the same moment as the
+// user's local time (UNTIL is compared there); the days move with the date between the two.
+Result<Rule> map_rule(struct icalrecurrencetype r, const Local& written, const Local& start, const Zones& zones) {
+  const int shift = domain::daysBetween(written.date, start.date);
   auto refuse = [](std::string why) { return fail(ErrorKind::not_representable, std::move(why)); };
   if (r.freq != ICAL_WEEKLY_RECURRENCE && r.freq != ICAL_MONTHLY_RECURRENCE) {
     const char* f = icalrecur_freq_to_string(r.freq);
@@ -337,7 +340,13 @@ Result<Rule> map_rule(struct icalrecurrencetype r, const Local& start, const Zon
         return refuse("A weekly repeat rule with numbered weekdays has no Orbela form.");
       rule.days |= weekday_bit(icalrecurrencetype_day_day_of_week(static_cast<short>(d)));
     }
-    if (rule.days == 0) rule.days = domain::weekdayBit(start.date);
+    if (rule.days == 0) rule.days = domain::weekdayBit(written.date);
+    if (shift != 0) {
+      int days = 0;
+      for (int i = 0; i < 7; ++i)
+        if (rule.days & (1 << i)) days |= 1 << (((i + shift) % 7 + 7) % 7);
+      rule.days = days;
+    }
   } else {
     rule.kind = domain::RepeatKind::Monthly;
     if (start.minutes) return refuse("A monthly repeat rule at a time of day has no Orbela form (they are all day).");
@@ -370,7 +379,7 @@ Result<Rule> map_rule(struct icalrecurrencetype r, const Local& start, const Zon
     if (start.minutes && until->minutes && *until->minutes < *start.minutes) last = last.plusDays(-1);
     rule.until = last;
   } else if (r.count > 0 && r.count <= kMaxCount) {
-    icalrecur_iterator* it = icalrecur_iterator_new(r, floating(start.date, start.minutes));
+    icalrecur_iterator* it = icalrecur_iterator_new(r, floating(written.date, written.minutes));
     if (!it) return fail(ErrorKind::unsupported_data, "The repeat rule cannot be read.");
     std::optional<Date> last;
     for (int i = 0; i < r.count; ++i) {
@@ -379,7 +388,7 @@ Result<Rule> map_rule(struct icalrecurrencetype r, const Local& start, const Zon
       last = Date::fromCivil(t.year, t.month, t.day);
     }
     icalrecur_iterator_free(it);
-    rule.until = last.value_or(start.date);
+    rule.until = last.value_or(written.date).plusDays(shift);
   }
   return rule;
 }
@@ -433,7 +442,13 @@ Result<EventObject> read_series(const EventParts& parts, const Zones& zones, boo
     if (!properties(m, ICAL_EXRULE_PROPERTY).empty())
       return fail(ErrorKind::not_representable, "An event with EXRULE has no Orbela form.");
     if (!rrules.empty()) {
-      auto rule = map_rule(icalproperty_get_rrule(rrules[0]), *start, zones);
+      // BYDAY names days of the zone DTSTART is written in; converted into another zone, the series keeps its
+      // first occurrence's time and its days move with the date (Monday 21:00 New York is Tuesday in Rome).
+      struct icaltimetype written = icalproperty_get_dtstart(icalcomponent_get_first_property(m, ICAL_DTSTART_PROPERTY));
+      Local as_written = *start;
+      if (auto d = Date::fromCivil(written.year, written.month, written.day)) as_written.date = *d;
+      if (written.hour >= 0 && !written.is_date) as_written.minutes = written.hour * 60 + written.minute;
+      auto rule = map_rule(icalproperty_get_rrule(rrules[0]), as_written, *start, zones);
       if (!rule) return std::unexpected(rule.error());
       ev.rule = *rule;
     }
@@ -637,6 +652,42 @@ Result<std::vector<EventObject>> expand(const EventParts& g, const Zones& zones,
 }
 
 }  // namespace
+
+domain::BindingRequest binding_request(const EventObject& event) {
+  domain::BindingRequest req;
+  req.date = event.date.key();
+  if (event.time) req.time = domain::formatTimeKey(*event.time);
+  req.durationMinutes = event.time ? event.duration_minutes : 0;
+  if (event.reminder_minutes) req.reminderMinutes = *event.reminder_minutes;
+  req.completed = event.completed;
+  return req;
+}
+
+domain::BindingRequest binding_request(const Override& change) {
+  domain::BindingRequest req;
+  req.date = change.date.key();
+  if (change.time) req.time = domain::formatTimeKey(*change.time);
+  req.durationMinutes = change.time ? change.duration_minutes : 0;
+  req.occurrenceDate = change.occurrence.key();
+  req.completed = change.completed;
+  return req;
+}
+
+std::optional<domain::RepeatRequest> repeat_request(const EventObject& event) {
+  if (!event.rule) return std::nullopt;
+  domain::RepeatRequest req;
+  req.kind = static_cast<std::int64_t>(event.rule->kind);
+  if (event.rule->kind == domain::RepeatKind::Weekly) {
+    req.days = event.rule->days;
+    if (event.time) req.timeOfDay = domain::formatTimeKey(*event.time);
+  } else {
+    req.dayOfMonth = event.rule->day_of_month;
+  }
+  req.durationMinutes = event.time ? event.duration_minutes : 0;
+  if (event.reminder_minutes) req.reminderMinutes = *event.reminder_minutes;
+  if (event.rule->until) req.untilDate = event.rule->until->key();
+  return req;
+}
 
 Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options) {
   auto root = parse(text, kMaxObjectBytes);

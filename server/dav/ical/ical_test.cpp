@@ -34,7 +34,7 @@ const Names& names() {
   static const Names n{{{"r1", "Work"}, {"r2", "Family"}}, {{"g1", "deep, focus"}}};
   return n;
 }
-WriteContext ctx() { return WriteContext{&names(), kStamp, std::nullopt}; }
+WriteContext ctx() { return WriteContext{&names(), kStamp, std::nullopt, std::nullopt}; }
 
 Task task_with(std::vector<CalendarBinding> bindings = {}, std::vector<BindingRepeat> repeats = {}) {
   Task t;
@@ -415,6 +415,37 @@ TEST(IcalWrite, FeedHoldsEveryObjectOfTheTasks) {
   EXPECT_NE(with_todos.find("UID:t-8@orbela"), std::string::npos);
 }
 
+// Every text written passes libical's checks of which properties each component must and may have.
+TEST(IcalWrite, TextsPassLibicalsComponentRules) {
+  auto rule = weekly(1 | 16, 9 * 60, D(2027, 1, 6), D(2027, 3, 1));
+  rule.reminderMinutes = 0;
+  auto hidden = binding("h", D(2027, 1, 11), 9 * 60, 45);
+  hidden.repeatId = "42";
+  hidden.occurrenceDate = D(2027, 1, 11);
+  hidden.hidden = true;
+  auto moved = binding("m", D(2027, 1, 15), std::nullopt, 0);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 15);
+  moved.completed = true;
+  Task t = task_with({binding("1", D(2027, 1, 4), 600, 30), hidden, moved}, {rule, monthly(30, D(2027, 1, 1))});
+  t.closedAt = "2027-01-20T10:00:00";
+  t.deadlineAt = "2027-01-31";
+  t.priority = domain::kPriorityImportant;
+  t.flags = domain::kRegularTarget;
+  WriteContext c = ctx();
+  c.last_modified = kStamp + 3600;
+  for (const auto& text :
+       {write_binding_object(t, t.bindings[0], c), write_repeat_object(t, t.repeats[0], c),
+        write_repeat_object(t, t.repeats[1], c), write_todo_object(t, c),
+        write_feed(FeedInfo{"Work", "#3366CC", true}, {t}, c)}) {
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(icalrestriction_check(root), 1) << text;
+    EXPECT_EQ(icalcomponent_count_errors(root), 0) << text;
+    icalcomponent_free(root);
+  }
+}
+
 std::string calendar(const std::string& body, const std::string& eol = "\r\n") {
   std::string text = "BEGIN:VCALENDAR" + eol + "VERSION:2.0" + eol + "PRODID:-//Test//EN" + eol;
   std::size_t pos = 0;
@@ -503,6 +534,41 @@ TEST(IcalRead, TimesAndZones) {
     EXPECT_EQ(ev->date, c.date) << c.body;
     EXPECT_EQ(ev->time, c.time) << c.body;
     EXPECT_EQ(ev->duration_minutes, c.duration) << c.body;
+  }
+
+  // A weekly series moved into the user's zone across midnight keeps its days with the dates.
+  struct Series {
+    std::optional<std::string> zone;
+    int days;
+    std::optional<int> time;
+    std::optional<Date> until;
+  } series[] = {
+      {std::nullopt, 1 | 4 | 64, 21 * 60, D(2027, 2, 1)},
+      {"America/New_York", 1 | 4 | 64, 21 * 60, D(2027, 2, 1)},
+      {"Europe/Rome", 2 | 8 | 1, 3 * 60, D(2027, 2, 2)},
+  };
+  const std::string counted = "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,SU;COUNT=4";  // Mon 4, Wed 6, Sun 10, Mon 11 January
+  struct Counted {
+    std::optional<std::string> zone;
+    std::optional<Date> until;
+  } counts[] = {{std::nullopt, D(2027, 1, 11)}, {"Europe/Rome", D(2027, 1, 12)}};
+  for (auto& c : counts) {
+    auto ev = read_event_object(
+        calendar(ny_zone + event("DTSTART;TZID=America/New_York:20270104T210000\n" + counted)), ReadOptions{c.zone});
+    ASSERT_TRUE(ev) << ev.error().message;
+    ASSERT_TRUE(ev->rule);
+    EXPECT_EQ(ev->rule->until, c.until) << c.zone.value_or("-");
+  }
+  for (auto& c : series) {
+    auto ev = read_event_object(
+        calendar(ny_zone + event("DTSTART;TZID=America/New_York:20270104T210000\nDURATION:PT1H\n"
+                                 "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,SU;UNTIL=20270202T030000Z")),
+        ReadOptions{c.zone});
+    ASSERT_TRUE(ev) << ev.error().message;
+    ASSERT_TRUE(ev->rule);
+    EXPECT_EQ(ev->rule->days, c.days) << c.zone.value_or("-");
+    EXPECT_EQ(ev->time, c.time);
+    EXPECT_EQ(ev->rule->until, c.until) << c.zone.value_or("-");
   }
 }
 
@@ -702,6 +768,72 @@ TEST(IcalFile, KeepsRulesItCanHoldAndExpandsTheOthers) {
   auto bad = read_calendar_file("not a calendar", today);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind, ErrorKind::unsupported_data);
+}
+
+TEST(IcalWrite, AClientsUidIsKeptOnItsObject) {
+  Task t = task_with({binding("1", D(2027, 1, 4), 600, 30)}, {weekly(1, 600, D(2027, 1, 4))});
+  auto moved = binding("m", D(2027, 1, 12), 600, 30);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 11);
+  t.bindings.push_back(moved);
+  WriteContext theirs = ctx();
+  theirs.uid = "A1B2-C3@client.example";
+  for (const auto& text : {write_binding_object(t, t.bindings[0], theirs), write_repeat_object(t, t.repeats[0], theirs),
+                           write_todo_object(t, theirs)}) {
+    EXPECT_EQ(text.find("@orbela"), std::string::npos) << text;
+    EXPECT_TRUE(has_line(text, "UID:A1B2-C3@client.example"));
+  }
+  std::string feed = write_feed(FeedInfo{"All", std::nullopt, true}, {t}, theirs);
+  EXPECT_EQ(feed.find("client.example"), std::string::npos);
+}
+
+// What the task operations take: the same checks the JSON side runs accept the requests made from a text.
+TEST(IcalRead, RequestsForTheTaskOperations) {
+  auto rule = weekly(1 | 4, 9 * 60 + 30, D(2027, 1, 4), D(2027, 3, 1));
+  rule.reminderMinutes = 10;
+  auto moved = binding("m", D(2027, 1, 12), std::nullopt, 0);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 11);
+  moved.completed = true;
+  Task t = task_with({binding("1", D(2027, 1, 4), 23 * 60, 120), moved}, {rule, monthly(31, D(2027, 1, 4))});
+
+  auto one = read_event_object(write_binding_object(t, t.bindings[0], ctx()));
+  ASSERT_TRUE(one);
+  auto b = domain::validateNewBinding(binding_request(*one));
+  ASSERT_TRUE(b) << b.error().message;
+  EXPECT_EQ(b->date, D(2027, 1, 4));
+  EXPECT_EQ(b->time, 23 * 60);
+  EXPECT_EQ(b->durationMinutes, 120);
+  EXPECT_FALSE(repeat_request(*one));
+
+  auto series = read_event_object(write_repeat_object(t, t.repeats[0], ctx()));
+  ASSERT_TRUE(series);
+  auto req = repeat_request(*series);
+  ASSERT_TRUE(req);
+  auto r = domain::validateRepeat(*req);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->kind, RepeatKind::Weekly);
+  EXPECT_EQ(r->days, 1 | 4);
+  EXPECT_EQ(r->timeOfDay, 9 * 60 + 30);
+  EXPECT_EQ(r->durationMinutes, 45);
+  EXPECT_EQ(r->reminderMinutes, 10);
+  EXPECT_EQ(r->untilDate, D(2027, 3, 1));
+  ASSERT_EQ(series->overrides.size(), 1u);
+  auto change = binding_request(series->overrides[0]);
+  change.repeatId = "42";
+  auto c = domain::validateNewBinding(change);
+  ASSERT_TRUE(c) << c.error().message;
+  EXPECT_EQ(c->occurrenceDate, D(2027, 1, 11));
+  EXPECT_EQ(c->date, D(2027, 1, 12));
+  EXPECT_FALSE(c->time);
+  EXPECT_TRUE(c->completed);
+
+  auto month = read_event_object(write_repeat_object(t, t.repeats[1], ctx()));
+  ASSERT_TRUE(month);
+  auto m = domain::validateRepeat(*repeat_request(*month));
+  ASSERT_TRUE(m) << m.error().message;
+  EXPECT_EQ(m->kind, RepeatKind::Monthly);
+  EXPECT_EQ(m->dayOfMonth, 31);
 }
 
 TEST(IcalUid, OwnUidsParseBack) {

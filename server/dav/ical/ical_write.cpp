@@ -179,7 +179,7 @@ void alarm(Writer& w, const Task& task, std::optional<int> reminder_minutes) {
 
 void binding_event(Writer& w, const Task& task, const CalendarBinding& b, const WriteContext& ctx) {
   w.prop("BEGIN", "VEVENT");
-  common(w, uid_of(ObjectKind::binding, b.id), task, ctx);
+  common(w, ctx.uid.value_or(uid_of(ObjectKind::binding, b.id)), task, ctx);
   when(w, "DTSTART", b.date, b.time);
   length(w, b.time, b.durationMinutes);
   if (b.completed) w.prop("X-ORBELA-COMPLETED", "TRUE");
@@ -238,7 +238,7 @@ std::vector<const CalendarBinding*> occurrence_bindings(const Task& task, const 
 }
 
 void repeat_events(Writer& w, const Task& task, const BindingRepeat& rule, const WriteContext& ctx) {
-  const std::string uid = uid_of(ObjectKind::repeat, rule.id);
+  const std::string uid = ctx.uid.value_or(uid_of(ObjectKind::repeat, rule.id));
   const std::optional<int> time = rule_time(rule);
   // The first occurrence on or after the rule's start; a rule that never fires starts on its first day and
   // has that day excluded.
@@ -307,7 +307,7 @@ std::optional<std::string> completed_value(std::string_view closed) {
 
 void todo(Writer& w, const Task& task, const WriteContext& ctx) {
   w.prop("BEGIN", "VTODO");
-  common(w, uid_of(ObjectKind::task, task.id), task, ctx);
+  common(w, ctx.uid.value_or(uid_of(ObjectKind::task, task.id)), task, ctx);
   if (task.deadlineAt) {
     if (auto d = domain::parseDateOrTimestamp(*task.deadlineAt)) w.prop("DUE;VALUE=DATE", date_value(*d));
   }
@@ -364,7 +364,6 @@ std::string write_todo_object(const Task& task, const WriteContext& ctx) {
 std::string write_feed(const FeedInfo& info, const std::vector<Task>& tasks, const WriteContext& ctx) {
   Writer w;
   header(w);
-  w.prop("METHOD", "PUBLISH");
   if (!info.name.empty()) w.prop("X-WR-CALNAME", escape_text(info.name));
   if (info.color && !info.color->empty()) {
     // "#RRGGBB" for the Apple property; an alpha part is dropped.
@@ -372,12 +371,14 @@ std::string write_feed(const FeedInfo& info, const std::vector<Task>& tasks, con
     if (c.size() == 9 && c[0] == '#') c.resize(7);
     w.prop("X-APPLE-CALENDAR-COLOR", c);
   }
+  WriteContext own = ctx;
+  own.uid.reset();
   for (const auto& task : tasks) {
     for (const auto& src : event_sources(task)) {
-      if (src.kind == ObjectKind::binding) binding_event(w, task, *src.binding, ctx);
-      else repeat_events(w, task, *src.rule, ctx);
+      if (src.kind == ObjectKind::binding) binding_event(w, task, *src.binding, own);
+      else repeat_events(w, task, *src.rule, own);
     }
-    if (info.include_todos) todo(w, task, ctx);
+    if (info.include_todos) todo(w, task, own);
   }
   w.prop("END", "VCALENDAR");
   return w.take();
