@@ -7,7 +7,8 @@ import { usePageHeader } from "@/core/page-header";
 import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
-import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { keysOfScope, tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { CalendarsSection } from "./calendars-section";
 import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
@@ -46,7 +47,7 @@ export function SettingsPage() {
   const close = (open: boolean) => {
     if (!open) setDialog(null);
   };
-  const keyList = keys.data ?? [];
+  const keyList = keysOfScope(keys.data ?? [], "assistant");
 
   return (
     <main className="h-full overflow-y-auto p-4 md:p-0">
@@ -121,6 +122,8 @@ export function SettingsPage() {
             </>
           )}
         </Section>
+
+        <Section title={t("calendars.title")}>{() => <CalendarsSection />}</Section>
 
         <Section title={t("devices.title")}>{() => <DevicesSection />}</Section>
       </div>
