@@ -21,6 +21,7 @@ interface Binding {
 interface Task {
   id: string;
   text: string;
+  roleIds: string[];
   closedAt: string | null;
   calendarBindings: Binding[];
 }
@@ -200,11 +201,16 @@ for (const store of STORES) {
       expect(tag).toBeTruthy();
       const text = await whole.text();
       expect(text).toMatch(/^BEGIN:VCALENDAR/);
-      expect(new Set(summaries(text))).toEqual(new Set(["Stand-up", "Dentist", "Planning day, moved to the office", "Car service"]));
+      // Every event of the account lies in the fortnight: the feed holds what the planner shows there.
+      const shown = (await Promise.all(WEEKS.map(planned))).flat().filter((task) => task.calendarBindings.length > 0);
+      const texts = (roleId?: string) => new Set(shown.filter((task) => !roleId || task.roleIds.includes(roleId)).map((task) => task.text));
+      expect(texts(roles.home).size).toBeGreaterThan(0);
+      expect(texts(roles.home).size).toBeLessThan(texts().size);
+      expect(new Set(summaries(text))).toEqual(texts());
       expect((await fetch(feed, { headers: { "If-None-Match": tag! } })).status).toBe(304);
 
       const home = await fetch(`${feed}?role=${encodeURIComponent(roles.home)}`);
-      expect(new Set(summaries(await home.text()))).toEqual(new Set(["Dentist", "Car service"]));
+      expect(new Set(summaries(await home.text()))).toEqual(texts(roles.home));
       for (const other of ["orb_not-a-key", assistantKey]) {
         expect((await fetch(`${service.api}/feeds/${encodeURIComponent(other)}.ics`)).status).toBe(404);
       }

@@ -38,7 +38,8 @@ export async function startServiceOn(kind: StoreKind): Promise<RunningService> {
   const args = ["--data", join(scratch, "data"), "--web", webDir];
   let pgDir: string | null = null;
   if (kind === "postgresql") {
-    pgDir = join(scratch, "pg");
+    // Beside the scratch folder, not in it: the cluster runs as another user, who cannot enter that folder.
+    pgDir = join(tmpdir(), `orbela-caldav-pg-${process.pid}-${Math.random().toString(36).slice(2)}`);
     const url = execFileSync(POSTGRES_SCRIPT, ["start", pgDir], { encoding: "utf8" }).trim();
     args.push("--database", url);
     // Nodes on one PostgreSQL database share a signing secret; a test value, made for this run.
