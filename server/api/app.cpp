@@ -58,7 +58,11 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
          const std::optional<std::filesystem::path>& web_root)
     : services_(services), workers_(workers), cors_(allowed_origins) {
   if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
-  if (services_.calendars) dav_ = std::make_unique<dav::Handler>(*services_.calendars, [] { return store::now_seconds(); });
+  if (!services_.calendars) {
+    own_calendars_ = app::make_calendar_operations(services_.store);
+    services_.calendars = own_calendars_.get();
+  }
+  dav_ = std::make_unique<dav::Handler>(*services_.calendars, [] { return store::now_seconds(); });
   services_.cors = &cors_;
   register_routes(router_, services_);
 }
@@ -86,7 +90,6 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
   auto req = std::make_shared<http::Request>(std::move(request));
   std::string_view path = http::target_path(req->target());
   if (dav::handles(path)) {
-    if (!dav_) return respond(http::error_response(Status::not_found, "Not found."));
     return boost::asio::post(workers_, [this, req, respond = std::move(respond)] {
       Response res;
       try {

@@ -33,7 +33,7 @@ struct Services {
   // then run on the workers, never on an I/O thread. With a store in this process they run where the request was
   // read, so a repeat read answered 304 never changes threads.
   bool remote_store = false;
-  // The calendars CalDAV reads and writes under /dav/; without them /dav/ answers 404.
+  // The calendars CalDAV reads and writes under /dav/; without them App makes its own over the store.
   app::CalendarOperations* calendars = nullptr;
 };
 
@@ -60,6 +60,7 @@ class App {
   http::Router router_;
   http::Cors cors_;
   std::unique_ptr<http::StaticFiles> static_;
+  std::unique_ptr<app::CalendarOperations> own_calendars_;
   std::unique_ptr<dav::Handler> dav_;
 };
 

@@ -37,9 +37,9 @@ struct Element {
 };
 
 struct XmlLimits {
-  std::size_t max_bytes = 256 * 1024;
+  std::size_t max_bytes = 1024 * 1024;  // the service's body limit
   int max_depth = 32;
-  std::size_t max_elements = 20000;
+  std::size_t max_elements = 100000;
 };
 
 // The document element of a body, or why it is refused (malformed, a document type declaration, too large or too

@@ -25,6 +25,9 @@ TEST(DavXml, RefusesWhatIsNotAPlainBoundedDocument) {
   std::string deep;
   for (int i = 0; i < 40; ++i) deep += "<a>";
   for (int i = 0; i < 40; ++i) deep += "</a>";
+  std::string wide = "<a>";
+  for (int i = 0; i < 100001; ++i) wide += "<b/>";
+  wide += "</a>";
   const std::string laughs = R"(<?xml version="1.0"?>
 <!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">
 <!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;">
@@ -49,7 +52,8 @@ TEST(DavXml, RefusesWhatIsNotAPlainBoundedDocument) {
       {"external document type", external_dtd},
       {"undeclared entity", undeclared},
       {"too deep", deep},
-      {"too large", "<a>" + std::string(300 * 1024, 'x') + "</a>"},
+      {"too many elements", wide},
+      {"too large", "<a>" + std::string(1100 * 1024, 'x') + "</a>"},
   };
   for (const auto& c : cases) {
     auto doc = parse(c.body);
