@@ -9,6 +9,7 @@
 #include "app/tasks/tasks.hpp"
 #include "auth/email.hpp"
 #include "auth/encoding.hpp"
+#include "dav/ical/ical.hpp"
 #include "domain/repeat.hpp"
 #include "store/calendars.hpp"
 #include "store/clock.hpp"
@@ -33,8 +34,12 @@ struct RecordRef {
 };
 
 std::string record_name(char kind, std::string_view id) { return std::string(1, kind) + "-" + std::string(id) + ".ics"; }
+// The UID of an object the service named itself, as the iCalendar mapping writes it ("b-12@orbela").
 std::string default_uid(std::string_view record) {
-  return std::string(record.substr(0, record.size() - 4)) + "@orbela.app";
+  const auto kind = record[0] == 'b'   ? ical::ObjectKind::binding
+                    : record[0] == 'r' ? ical::ObjectKind::repeat
+                                       : ical::ObjectKind::task;
+  return ical::uid_of(kind, record.substr(2, record.size() - 6));
 }
 
 std::optional<std::int64_t> parse_id(std::string_view text) {
@@ -209,8 +214,16 @@ class Calendars final : public CalendarOperations {
         return Write{CalendarRefusal::uid_conflict, "Another object of the calendar has this UID.", false, {}};
       }
     }
+    if (existing && existing->uid != uid) {
+      return Write{CalendarRefusal::uid_conflict, "An object keeps its UID.", false, {}};
+    }
     if (!valid_name(name)) {
       return Write{CalendarRefusal::not_representable, "Object names end with .ics and hold no slash.", false, {}};
+    }
+    if (!existing && own_form(name)) {
+      // Names of this form belong to the service's records: a new record might be given it later.
+      return Write{CalendarRefusal::not_representable, "Names like b-1.ics, r-1.ics and t-1.ics are taken.", false,
+                   {}};
     }
 
     const Caller caller{user, today, clock_()};
@@ -289,6 +302,11 @@ class Calendars final : public CalendarOperations {
   static bool valid_name(std::string_view name) {
     return name.size() > 4 && name.size() <= 200 && name.ends_with(".ics") &&
            name.find('/') == std::string_view::npos;
+  }
+
+  static bool own_form(std::string_view name) {
+    if (name.size() < 7 || name[1] != '-' || (name[0] != 'b' && name[0] != 'r' && name[0] != 't')) return false;
+    return parse_id(name.substr(2, name.size() - 6)).has_value();
   }
 
   static std::optional<Write> precondition(const Built* existing, const std::optional<std::string>& if_match,
@@ -553,6 +571,28 @@ class Calendars final : public CalendarOperations {
       request.occurrenceDate = changed.occurrence.key();
       request.completed = changed.completed;
       if (auto added = tasks.add_binding(caller, task_id, request); !added) return fail(added.error());
+    }
+    // An occurrence the object no longer hides or changes is back where the rule puts it.
+    if (task && existing) {
+      const auto& stored_rule = *existing->rule;
+      const std::optional<int> rule_time =
+          event.rule->timeOfDay ? domain::parseTimeKey(*event.rule->timeOfDay) : std::optional<int>();
+      for (const auto& b : task->bindings) {
+        if (b.repeatId != stored_rule.id || !b.occurrenceDate) continue;
+        const auto at = *b.occurrenceDate;
+        const auto named = [&](const auto& list, auto get) {
+          return std::any_of(list.begin(), list.end(), [&](const auto& x) { return get(x) == at; });
+        };
+        if (named(event.hidden, [](domain::Date d) { return d; }) ||
+            named(event.changed, [](const calendar_text::ChangedOccurrence& c) { return c.occurrence; }))
+          continue;
+        const int duration = rule_time ? event.rule->durationMinutes : 0;
+        if (!b.hidden && b.date == at && b.time == rule_time && b.durationMinutes == duration && !b.completed) continue;
+        auto request = placement(at, rule_time, duration);
+        request.repeatId = rule_text;
+        request.occurrenceDate = at.key();
+        if (auto added = tasks.add_binding(caller, task_id, request); !added) return fail(added.error());
+      }
     }
     return record_name('r', rule_text);
   }

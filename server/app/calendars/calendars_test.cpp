@@ -6,6 +6,7 @@
 #include <libical/ical.h>
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -281,9 +282,18 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(after.bindings[0].durationMinutes, 60);
   EXPECT_EQ(changed.object->etag, object(CalendarCollection::events, "client-1.ics").etag);
 
-  // The UID belongs to that object: another name may not take it.
+  // The UID belongs to that object: another name may not take it, nor the object take another; names of the
+  // service's own form are not for new objects.
   EXPECT_EQ(put(CalendarCollection::events, "client-2.ics", moved, std::nullopt, true).refusal,
             CalendarRefusal::uid_conflict);
+  EXPECT_EQ(put(CalendarCollection::events, "client-1.ics",
+                vcalendar(vevent("other-uid", "SUMMARY:x\r\nDTSTART:20260306T090000\r\n")))
+                .refusal,
+            CalendarRefusal::uid_conflict);
+  EXPECT_EQ(put(CalendarCollection::events, "b-999.ics",
+                vcalendar(vevent("fresh-uid", "SUMMARY:x\r\nDTSTART:20260306T090000\r\n")))
+                .refusal,
+            CalendarRefusal::not_representable);
 
   // Deleting the object removes the placement.
   auto removed = calendars_->remove(user_, CalendarCollection::events, "client-1.ics", std::nullopt, kToday).value();
@@ -369,8 +379,21 @@ TEST_F(CalendarsOnSqlite, ARuleObjectsHiddenAndChangedOccurrencesAreWrittenAsThe
   EXPECT_EQ(object(CalendarCollection::events, name).etag, after.etag);
   EXPECT_EQ(store_->data_version(user_).value(), version);
 
+  // Without its EXDATE and its changed occurrence, the object puts both occurrences back where the rule has them.
+  const auto restored = vcalendar(vevent(uid, "SUMMARY:Gym\r\nDTSTART:20260304T070000\r\nDURATION:PT1H\r\n"
+                                              "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20260331T235959\r\n"));
+  ASSERT_EQ(put(CalendarCollection::events, name, restored, after.etag).refusal, CalendarRefusal::none);
+  const auto back = tasks().week_list(caller(), day("2026-03-09"), store::WeekList::calendar).value();
+  std::vector<std::string> placed;
+  for (const auto& listed : back.listed) {
+    for (const auto& b : listed.bindings) placed.push_back(b.date.key() + " " + domain::formatTimeKey(b.time.value_or(0)));
+  }
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (std::vector<std::string>{"2026-03-09 07:00", "2026-03-11 07:00"}));
+  const auto now_text = object(CalendarCollection::events, name);
+
   // Deleting the object ends the rule; the moved occurrence stays as a plain placement.
-  ASSERT_EQ(calendars_->remove(user_, CalendarCollection::events, name, after.etag, kToday).value().refusal,
+  ASSERT_EQ(calendars_->remove(user_, CalendarCollection::events, name, now_text.etag, kToday).value().refusal,
             CalendarRefusal::none);
   EXPECT_TRUE(task(gym).repeats.empty());
 }
@@ -425,7 +448,8 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
     pqxx::connection admin(admin_url_);
     pqxx::nontransaction(admin).exec0("CREATE DATABASE " + name_);  // a name made here, never outside text
     const auto slash = admin_url_.find('/', admin_url_.find("://") + 3);
-    auto opened = store::open_postgres_store(admin_url_.substr(0, slash) + "/" + name_, 4);
+    url_ = admin_url_.substr(0, slash) + "/" + name_;
+    auto opened = store::open_postgres_store(url_, 4);
     ASSERT_TRUE(opened) << opened.error();
     open(std::move(*opened));
   }
@@ -440,6 +464,7 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
     }
   }
   std::string admin_url_;
+  std::string url_;
   std::string name_;
 };
 
@@ -463,6 +488,19 @@ TEST_F(PostgresCalendars, ASyncTokenAdvancesAfterAPlannerWriteAndAClientsWrite) 
   ASSERT_EQ(next.changed.size(), 1u);
   EXPECT_EQ(next.changed[0].name, "new.ics");
   EXPECT_FALSE(calendars_->changes_since(user_, CalendarCollection::events, "https://orbela.app/sync/0"));
+
+  // A second node on the same database: a token one node gave is known to the other, and a write through either
+  // advances it.
+  auto second_store = store::open_postgres_store(url_, 2);
+  ASSERT_TRUE(second_store) << second_store.error();
+  auto other_node = make_calendar_operations(**second_store, [] { return kNow; });
+  const auto here = calendars_->state(user_, CalendarCollection::events).value();
+  EXPECT_EQ(other_node->state(user_, CalendarCollection::events).value().sync_token, here.sync_token);
+  ASSERT_TRUE(TaskOperations{**second_store}.remove_binding(caller(), lunch, std::stoll(binding)));
+  auto seen = calendars_->changes_since(user_, CalendarCollection::events, here.sync_token).value();
+  EXPECT_EQ(seen.removed, std::vector<std::string>{"b-" + binding + ".ics"});
+  EXPECT_NE(seen.sync_token, here.sync_token);
+  EXPECT_TRUE(other_node->changes_since(user_, CalendarCollection::events, seen.sync_token).value().removed.empty());
 }
 
 }  // namespace
