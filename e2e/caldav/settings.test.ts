@@ -5,9 +5,10 @@ import { describe, expect, it } from "vitest";
 import { apiJson } from "../browser/support/api";
 import { axeSummary } from "../browser/support/browser";
 import { useBrowserSession } from "../browser/support/browser-session";
+import { createAccount } from "../browser/support/service";
 import { caldavClient } from "./support/python";
 
-const { page, service, openAsNewAccount } = useBrowserSession();
+const { page, service, openAsNewAccount, openSignedIn, reopen } = useBrowserSession();
 
 const calendars = () => page().getByRole("main").getByRole("region", { name: "Calendars" });
 
@@ -67,11 +68,15 @@ describe("calendars settings", () => {
   });
 
   it("with the service worker in control, page loads of the CalDAV addresses still reach the service", async () => {
-    await openAsNewAccount("/settings", { prefix: "calendars-worker" });
+    const account = await createAccount(service().api, "calendars-worker");
+    // The browser answers the service's sign-in challenge with credentials it refuses: the page shows the
+    // service's refusal instead of stopping at a sign-in prompt.
+    await reopen({ httpCredentials: { username: account.email, password: "orb_not-a-key" } });
+    await openSignedIn(account, "/settings");
     await controlledByWorker(page());
     for (const path of ["/dav/", "/dav/calendars/events/", "/.well-known/caldav"]) {
       const answer = await page().goto(`${service().origin}${path}`);
-      expect(answer?.fromServiceWorker(), path).toBe(false);
+      expect([answer?.status(), answer?.fromServiceWorker()], path).toEqual([401, false]);
       expect(await page().title(), path).not.toBe("Orbela");
     }
   });
