@@ -17,7 +17,7 @@ export type DavLogin = {
 export async function caldavClient<T>(command: string, args: DavLogin & Record<string, unknown>): Promise<T> {
   const script = resolve(import.meta.dirname, "caldav_client.py");
   try {
-    const { stdout } = await run(SYSTEM_PYTHON, [script, command, JSON.stringify(args)], { timeout: 60_000 });
+    const { stdout } = await run(SYSTEM_PYTHON, ["-B", script, command, JSON.stringify(args)], { timeout: 60_000 });
     return JSON.parse(stdout) as T;
   } catch (failure) {
     const { stderr, stdout } = failure as { stderr?: string; stdout?: string };
