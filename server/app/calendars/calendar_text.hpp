@@ -1,5 +1,5 @@
-// The calendars' side of the iCalendar mapping: the texts of the objects of a plan and what a client's object
-// says, in the terms of the task operations. The iCalendar itself is read and written by dav/ical.
+// The calendars' side of the iCalendar mapping (dav/ical): the texts of the objects of a plan, with the UID the
+// object has in its collection, and what a client's object says, in the terms of the task operations.
 #pragma once
 
 #include <optional>
@@ -14,10 +14,9 @@
 
 namespace orbela::app::calendar_text {
 
-// The names and colours the objects show for a task's roles and tags.
+// The names the objects show for a task's roles and tags (as CATEGORIES).
 struct Labels {
   std::unordered_map<std::string, std::string> role_names;
-  std::unordered_map<std::string, std::string> role_colors;
   std::unordered_map<std::string, std::string> tag_names;
 };
 
@@ -28,8 +27,8 @@ std::string binding_event(const domain::Task& task, const domain::CalendarBindin
 std::string rule_event(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
                        const std::string& uid);
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid);
-// The events of several objects' texts as one calendar (a feed).
-std::string one_calendar(const std::vector<std::string>& texts, const std::string& name);
+// The event objects of these tasks as one calendar (a feed).
+std::string one_calendar(const std::vector<domain::Task>& tasks, const Labels& labels, const std::string& name);
 
 // One occurrence of a rule that the client moved, resized or completed.
 struct ChangedOccurrence {
@@ -47,8 +46,9 @@ struct Event {
   domain::Date date;
   std::optional<int> time;  // none: all day
   int duration_minutes = 0;
+  std::optional<int> reminder_minutes;  // before the start (VALARM)
   bool completed = false;
-  std::optional<domain::RepeatRequest> rule;
+  std::optional<domain::RepeatRequest> rule;  // its reminder is reminder_minutes
   std::vector<domain::Date> hidden;  // EXDATE
   std::vector<ChangedOccurrence> changed;
 };

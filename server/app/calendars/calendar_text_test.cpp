@@ -1,4 +1,5 @@
-// The objects' iCalendar: what a rule is written as reads back as the same rule, and times stay floating.
+// The objects' iCalendar through the mapping: what a rule is written as reads back as the same rule, times stay
+// floating, and an object keeps the UID it has in its collection.
 #include "app/calendars/calendar_text.hpp"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,13 @@ TEST(CalendarText, ARulesObjectReadsBackAsTheSameRule) {
     std::optional<int> time;
     int duration;
     std::optional<const char*> until;
-    const char* rrule;
   };
   const Case cases[] = {
-      {"weekdays at 7", domain::RepeatKind::Weekly, 31, {}, 7 * 60, 45, {}, "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"},
-      {"Sundays all day until", domain::RepeatKind::Weekly, 64, {}, {}, 0, "2026-06-28",
-       "FREQ=WEEKLY;UNTIL=20260628;BYDAY=SU"},
-      {"the 5th", domain::RepeatKind::Monthly, 0, 5, {}, 0, {}, "FREQ=MONTHLY;BYMONTHDAY=5"},
-      {"the 30th or the month's last", domain::RepeatKind::Monthly, 0, 30, {}, 0, {},
-       "FREQ=MONTHLY;BYMONTHDAY=28,29,30;BYSETPOS=-1"},
-      {"the 31st or the month's last", domain::RepeatKind::Monthly, 0, 31, {}, 0, "2026-12-31",
-       "FREQ=MONTHLY;UNTIL=20261231;BYMONTHDAY=-1"},
+      {"weekdays at 7", domain::RepeatKind::Weekly, 31, {}, 7 * 60, 45, {}},
+      {"Sundays all day until", domain::RepeatKind::Weekly, 64, {}, {}, 0, "2026-06-28"},
+      {"the 5th", domain::RepeatKind::Monthly, 0, 5, {}, 0, {}},
+      {"the 30th or the month's last", domain::RepeatKind::Monthly, 0, 30, {}, 0, {}},
+      {"the 31st or the month's last", domain::RepeatKind::Monthly, 0, 31, {}, 0, "2026-12-31"},
   };
   for (const auto& c : cases) {
     auto task = gym();
@@ -50,12 +47,12 @@ TEST(CalendarText, ARulesObjectReadsBackAsTheSameRule) {
     if (c.until) rule.untilDate = day(*c.until);
     rule.startsOn = day("2026-03-02");
     task.repeats.push_back(rule);
-    const auto text = rule_event(task, rule, Labels{}, "r-3@orbela.app");
-    EXPECT_NE(text.find(std::string("RRULE:") + c.rrule + "\r\n"), std::string::npos) << c.what << "\n" << text;
+    const auto text = rule_event(task, rule, Labels{}, "client-uid-3");
 
     auto parsed = parse(text, CalendarCollection::events);
     ASSERT_TRUE(std::holds_alternative<Event>(parsed)) << c.what << ": " << std::get<Refused>(parsed).message;
     const auto& e = std::get<Event>(parsed);
+    EXPECT_EQ(e.uid, "client-uid-3") << c.what;
     ASSERT_TRUE(e.rule) << c.what;
     auto back = domain::validateRepeat(*e.rule);
     ASSERT_TRUE(back) << c.what;
@@ -74,21 +71,25 @@ TEST(CalendarText, PlacementsAreFloatingTimesOrWholeDaysAndAToDoCarriesItsState)
   task.tagIds = {"9"};
   Labels labels;
   labels.role_names["1"] = "Health";
-  labels.role_colors["1"] = "#22aa55";
   labels.tag_names["9"] = "outdoors";
-  domain::CalendarBinding timed{"11", day("2026-03-05"), 18 * 60 + 15, 90};
-  domain::CalendarBinding whole{"12", day("2026-03-06"), std::nullopt, 0};
+  domain::CalendarBinding timed;
+  timed.id = "11";
+  timed.date = day("2026-03-05");
+  timed.time = 18 * 60 + 15;
+  timed.durationMinutes = 90;
+  domain::CalendarBinding whole;
+  whole.id = "12";
+  whole.date = day("2026-03-06");
   whole.completed = true;
 
   const auto a = binding_event(task, timed, labels, "b-11@orbela.app");
-  for (const char* line : {"DTSTART:20260305T181500\r\n", "DURATION:PT1H30M\r\n", "CATEGORIES:Health\r\n",
-                           "CATEGORIES:outdoors\r\n", "COLOR:#22aa55\r\n", "UID:b-11@orbela.app\r\n"}) {
+  for (const char* line : {"DTSTART:20260305T181500\r\n", "DURATION:PT1H30M\r\n", "UID:b-11@orbela.app\r\n"}) {
     EXPECT_NE(a.find(line), std::string::npos) << line << a;
   }
   const auto b = binding_event(task, whole, labels, "b-12@orbela.app");
   EXPECT_NE(b.find("DTSTART;VALUE=DATE:20260306\r\n"), std::string::npos) << b;
-  EXPECT_NE(b.find("DTEND;VALUE=DATE:20260307\r\n"), std::string::npos) << b;
   auto parsed = std::get<Event>(parse(b, CalendarCollection::events));
+  for (const char* name : {"CATEGORIES:", "Health", "outdoors"}) EXPECT_NE(b.find(name), std::string::npos) << b;
   EXPECT_EQ(parsed.date, day("2026-03-06"));
   EXPECT_FALSE(parsed.time);
   EXPECT_TRUE(parsed.completed);

@@ -11,6 +11,7 @@
 #include "auth/encoding.hpp"
 #include "dav/ical/ical.hpp"
 #include "domain/repeat.hpp"
+#include "domain/text.hpp"
 #include "store/calendars.hpp"
 #include "store/clock.hpp"
 #include "store/tasks.hpp"
@@ -227,6 +228,8 @@ class Calendars final : public CalendarOperations {
     }
 
     const Caller caller{user, today, clock_()};
+    // Everything the object asks for is checked before the first write, so that a refusal changes nothing.
+    if (auto why = precheck(parsed, caller)) return Write{CalendarRefusal::not_representable, *why, false, {}};
     TaskOperations tasks{store_};
     Result<std::string> record = std::string();
     if (auto* todo = std::get_if<calendar_text::Todo>(&parsed)) {
@@ -286,12 +289,11 @@ class Calendars final : public CalendarOperations {
       for (const auto& r : built->data.roles) known = known || r.id == *role;
       if (!known) return fail(Error::not_found("No such role."));
     }
-    std::vector<std::string> texts;
-    for (const auto& b : built->objects) {
-      if (role && !domain::belongsToRole(*b.task, *role)) continue;
-      texts.push_back(b.object.text);
+    std::vector<domain::Task> tasks;
+    for (const auto& t : built->data.tasks) {
+      if (!role || domain::belongsToRole(t, *role)) tasks.push_back(t);
     }
-    return calendar_text::one_calendar(texts, "Orbela");
+    return calendar_text::one_calendar(tasks, labels_of(built->data), "Orbela");
   }
 
  private:
@@ -302,6 +304,36 @@ class Calendars final : public CalendarOperations {
   static bool valid_name(std::string_view name) {
     return name.size() > 4 && name.size() <= 200 && name.ends_with(".ics") &&
            name.find('/') == std::string_view::npos;
+  }
+
+  // Why the planning rules would refuse what a parsed object asks for, if they would.
+  static std::optional<std::string> precheck(const calendar_text::Parsed& parsed, const Caller& caller) {
+    const auto refusal = [](const domain::DomainError& e) { return std::optional(domain::sentence(e)); };
+    const auto& summary = std::holds_alternative<calendar_text::Event>(parsed)
+                              ? std::get<calendar_text::Event>(parsed).summary
+                              : std::get<calendar_text::Todo>(parsed).summary;
+    domain::NewTaskRequest request;
+    request.text = summary;
+    if (auto plan = domain::planNewTask(request, domain::mondayOf(caller.today), caller.today, 0); !plan)
+      return refusal(plan.error());
+    const auto& description = std::holds_alternative<calendar_text::Event>(parsed)
+                                  ? std::get<calendar_text::Event>(parsed).description
+                                  : std::get<calendar_text::Todo>(parsed).description;
+    if (auto d = domain::optionalMarkdown(description, "description"); !d) return refusal(d.error());
+    const auto* event = std::get_if<calendar_text::Event>(&parsed);
+    if (!event) return std::nullopt;
+    if (!event->rule) {
+      if (auto b = domain::validateNewBinding(placement(event->date, event->time, event->duration_minutes)); !b)
+        return refusal(b.error());
+      return std::nullopt;
+    }
+    if (auto r = domain::validateRepeat(*event->rule); !r) return refusal(r.error());
+    for (const auto& c : event->changed) {
+      auto request = placement(c.date, c.time, c.duration_minutes);
+      request.repeatId = "1";
+      if (auto b = domain::validateNewBinding(request); !b) return refusal(b.error());
+    }
+    return std::nullopt;
   }
 
   static bool own_form(std::string_view name) {
@@ -353,6 +385,13 @@ class Calendars final : public CalendarOperations {
     return lift(repo.add_snapshot(user, collection_key(collection), built.data.data_version, entries, kKeptStates));
   }
 
+  static calendar_text::Labels labels_of(const store::CalendarData& data) {
+    calendar_text::Labels labels;
+    for (const auto& r : data.roles) labels.role_names[r.id] = r.name;
+    for (const auto& t : data.tags) labels.tag_names[t.id] = t.name;
+    return labels;
+  }
+
   Result<Collection> build(std::int64_t user, CalendarCollection collection) const {
     auto data = store_.calendars().calendar_data(user);
     if (!data) return fail(data.error());
@@ -363,12 +402,7 @@ class Calendars final : public CalendarOperations {
 
     Collection out;
     out.data = std::move(*data);
-    calendar_text::Labels labels;
-    for (const auto& r : out.data.roles) {
-      labels.role_names[r.id] = r.name;
-      labels.role_colors[r.id] = r.color;
-    }
-    for (const auto& t : out.data.tags) labels.tag_names[t.id] = t.name;
+    const auto labels = labels_of(out.data);
 
     auto add = [&](Built b, const std::function<std::string(const std::string& uid)>& text) {
       auto named = by_record.find(b.record);
@@ -392,23 +426,25 @@ class Calendars final : public CalendarOperations {
         add(std::move(b), [&](const std::string& uid) { return calendar_text::task_todo(task, labels, uid); });
         continue;
       }
-      for (const auto& binding : task.bindings) {
-        if (binding.hidden || binding.repeatId) continue;  // a rule's occurrences live in the rule's object
+      // One-off bindings and rules; a rule's occurrences live in the rule's object.
+      for (const auto& source : ical::event_sources(task)) {
         Built b;
-        b.record = record_name('b', binding.id);
-        b.ref = RecordRef{'b', parse_id(binding.id).value_or(0), task_id};
         b.task = &task;
-        b.binding = &binding;
-        add(std::move(b),
-            [&](const std::string& uid) { return calendar_text::binding_event(task, binding, labels, uid); });
-      }
-      for (const auto& rule : task.repeats) {
-        Built b;
-        b.record = record_name('r', rule.id);
-        b.ref = RecordRef{'r', parse_id(rule.id).value_or(0), task_id};
-        b.task = &task;
-        b.rule = &rule;
-        add(std::move(b), [&](const std::string& uid) { return calendar_text::rule_event(task, rule, labels, uid); });
+        if (source.kind == ical::ObjectKind::binding && source.binding) {
+          const auto& binding = *source.binding;
+          b.record = record_name('b', binding.id);
+          b.ref = RecordRef{'b', parse_id(binding.id).value_or(0), task_id};
+          b.binding = &binding;
+          add(std::move(b),
+              [&](const std::string& uid) { return calendar_text::binding_event(task, binding, labels, uid); });
+        } else if (source.kind == ical::ObjectKind::repeat && source.rule) {
+          const auto& rule = *source.rule;
+          b.record = record_name('r', rule.id);
+          b.ref = RecordRef{'r', parse_id(rule.id).value_or(0), task_id};
+          b.rule = &rule;
+          add(std::move(b),
+              [&](const std::string& uid) { return calendar_text::rule_event(task, rule, labels, uid); });
+        }
       }
     }
     std::sort(out.objects.begin(), out.objects.end(),
@@ -481,7 +517,7 @@ class Calendars final : public CalendarOperations {
     if (!checked) return false;
     return checked->kind == stored.kind && checked->days == stored.days && checked->dayOfMonth == stored.dayOfMonth &&
            checked->timeOfDay == stored.timeOfDay && checked->durationMinutes == stored.durationMinutes &&
-           checked->untilDate == stored.untilDate;
+           checked->untilDate == stored.untilDate && checked->reminderMinutes == stored.reminderMinutes;
   }
 
   static domain::BindingRequest placement(domain::Date date, std::optional<int> time, int duration) {
@@ -514,6 +550,7 @@ class Calendars final : public CalendarOperations {
       if (!existing) {
         auto request = placement(event.date, event.time, event.duration_minutes);
         request.completed = event.completed;
+        if (event.reminder_minutes) request.reminderMinutes = *event.reminder_minutes;
         auto added = tasks.add_binding(caller, task_id, request);
         if (!added) return fail(added.error());
         return record_name('b', added->id);
@@ -524,7 +561,8 @@ class Calendars final : public CalendarOperations {
       if (stored.time != event.time) patch.time = event.time ? std::optional(domain::formatTimeKey(*event.time)) : std::nullopt;
       if (stored.durationMinutes != event.duration_minutes) patch.durationMinutes = event.duration_minutes;
       if (stored.completed != event.completed) patch.completed = event.completed;
-      if (patch.date || patch.time || patch.durationMinutes || patch.completed) {
+      if (stored.reminderMinutes != event.reminder_minutes) patch.reminderMinutes = event.reminder_minutes.value_or(-1);
+      if (patch.date || patch.time || patch.durationMinutes || patch.completed || patch.reminderMinutes) {
         auto updated = tasks.update_binding(caller, task_id, existing->ref.id, patch);
         if (!updated) return fail(updated.error());
       }
@@ -541,7 +579,6 @@ class Calendars final : public CalendarOperations {
       rule_id = existing->ref.id;
       // What iCalendar does not say of a rule stays as the planner set it.
       domain::RepeatRequest request = *event.rule;
-      request.reminderMinutes = existing->rule->reminderMinutes;
       request.showMissed = existing->rule->showMissed;
       request.showInPlan = existing->rule->showInPlan;
       if (!same_rule(*existing->rule, request)) {
@@ -575,8 +612,8 @@ class Calendars final : public CalendarOperations {
     // An occurrence the object no longer hides or changes is back where the rule puts it.
     if (task && existing) {
       const auto& stored_rule = *existing->rule;
-      const std::optional<int> rule_time =
-          event.rule->timeOfDay ? domain::parseTimeKey(*event.rule->timeOfDay) : std::optional<int>();
+      std::optional<int> rule_time;
+      if (event.rule->timeOfDay) rule_time = domain::parseTimeKey(*event.rule->timeOfDay);
       for (const auto& b : task->bindings) {
         if (b.repeatId != stored_rule.id || !b.occurrenceDate) continue;
         const auto at = *b.occurrenceDate;

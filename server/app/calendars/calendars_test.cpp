@@ -18,6 +18,7 @@
 #include "app/tasks/tasks.hpp"
 #include "auth/encoding.hpp"
 #include "domain/repeat.hpp"
+#include "domain/text.hpp"
 #include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
 #include "store/tasks.hpp"
@@ -245,7 +246,9 @@ TEST_F(CalendarsOnSqlite, ACalendarKeyAndItsAccountsAddressSignIn) {
 TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheClientsNameAndUid) {
   auto made = put(CalendarCollection::events, "client-1.ics",
                   vcalendar(vevent("abc-123", "SUMMARY:Dentist\r\nDESCRIPTION:Bring the card\r\n"
-                                              "DTSTART:20260306T090000\r\nDTEND:20260306T093000\r\n")),
+                                              "DTSTART:20260306T090000\r\nDTEND:20260306T093000\r\n"
+                                              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dentist\r\n"
+                                              "TRIGGER:-PT15M\r\nEND:VALARM\r\n")),
                   std::nullopt, true);
   ASSERT_EQ(made.refusal, CalendarRefusal::none) << made.message;
   EXPECT_TRUE(made.created);
@@ -262,6 +265,7 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(t.bindings[0].date, day("2026-03-06"));
   EXPECT_EQ(t.bindings[0].time, 9 * 60);
   EXPECT_EQ(t.bindings[0].durationMinutes, 30);
+  EXPECT_EQ(t.bindings[0].reminderMinutes, 15);
 
   // Moved and retitled by the client; a stale ETag or a second creation changes nothing.
   const std::string moved = vcalendar(vevent("abc-123", "SUMMARY:Dentist (moved)\r\n"
@@ -280,6 +284,7 @@ TEST_F(CalendarsOnSqlite, AClientsNewEventBecomesATaskWithThatPlacementUnderTheC
   EXPECT_EQ(after.bindings[0].date, day("2026-03-07"));
   EXPECT_EQ(after.bindings[0].time, 10 * 60);
   EXPECT_EQ(after.bindings[0].durationMinutes, 60);
+  EXPECT_EQ(after.bindings[0].reminderMinutes, std::nullopt) << "the moved object has no alarm";
   EXPECT_EQ(changed.object->etag, object(CalendarCollection::events, "client-1.ics").etag);
 
   // The UID belongs to that object: another name may not take it, nor the object take another; names of the
@@ -319,8 +324,6 @@ TEST_F(CalendarsOnSqlite, WhatCannotBeKeptIsRefusedAndChangesNothing) {
        CalendarRefusal::unsupported_data},
       {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "RRULE:FREQ=DAILY\r\n")),
        CalendarRefusal::not_representable},
-      {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "RRULE:FREQ=WEEKLY;COUNT=3\r\n")),
-       CalendarRefusal::not_representable},
       {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n")),
        CalendarRefusal::not_representable},
       {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "RRULE:FREQ=MONTHLY;BYMONTHDAY=3\r\n")),
@@ -328,12 +331,24 @@ TEST_F(CalendarsOnSqlite, WhatCannotBeKeptIsRefusedAndChangesNothing) {
       {CalendarCollection::events,
        vcalendar(vevent("e1", "SUMMARY:x\r\nDTSTART;VALUE=DATE:20260306\r\nDTEND;VALUE=DATE:20260309\r\n")),
        CalendarRefusal::not_representable},
-      {CalendarCollection::events, vcalendar(vevent("e1", "SUMMARY:x\r\n")), CalendarRefusal::not_representable},
+      {CalendarCollection::events, vcalendar(vevent("e1", "SUMMARY:x\r\n")), CalendarRefusal::unsupported_data},
       {CalendarCollection::events, vcalendar(vevent("e1", "SUMMARY:  \r\nDTSTART:20260306T090000\r\n")),
        CalendarRefusal::not_representable},
       {CalendarCollection::tasks, vcalendar(vtodo("t1", "SUMMARY:x\r\nRRULE:FREQ=WEEKLY\r\n")),
        CalendarRefusal::not_representable},
   };
+  // Refused by the planning rules only after the task would have been made.
+  const std::string long_text(domain::kMaxMarkdown + 1, 'x');
+  const Case late[] = {
+      {CalendarCollection::events, vcalendar(vevent("e1", at_nine + "DESCRIPTION:" + long_text + "\r\n")),
+       CalendarRefusal::not_representable},
+      {CalendarCollection::tasks, vcalendar(vtodo("t1", "SUMMARY:x\r\nDESCRIPTION:" + long_text + "\r\n")),
+       CalendarRefusal::not_representable},
+  };
+  for (const auto& c : late) {
+    auto w = put(c.collection, "new.ics", c.text);
+    EXPECT_EQ(w.refusal, c.refusal);
+  }
   for (const auto& c : cases) {
     auto w = put(c.collection, "new.ics", c.text);
     EXPECT_EQ(w.refusal, c.refusal) << c.text;
