@@ -844,6 +844,28 @@ TEST(IcalRead, RequestsForTheTaskOperations) {
   EXPECT_EQ(m->dayOfMonth, 31);
 }
 
+TEST(IcalFile, ReadsEveryCalendarOfTheFile) {
+  const std::string a = event("DTSTART:20270104T070000");
+  const std::string b = "BEGIN:VEVENT\nUID:x2\nSUMMARY:Swim\nDTSTART;VALUE=DATE:20270105\nEND:VEVENT";
+  struct Case {
+    std::string text;
+    std::vector<std::string> summaries;
+  } cases[] = {
+      {calendar(a) + calendar(b), {"Run", "Swim"}},
+      {calendar(a + "\n" + b, "\n"), {"Run", "Swim"}},
+      {"\xEF\xBB\xBF" + calendar(b), {"Swim"}},
+      {calendar(""), {}},
+  };
+  for (auto& c : cases) {
+    auto file = read_calendar_file(c.text, D(2027, 1, 3));
+    ASSERT_TRUE(file) << file.error().message;
+    std::vector<std::string> got;
+    for (const auto& e : file->events) got.push_back(e.summary);
+    EXPECT_EQ(got, c.summaries) << c.text;
+    EXPECT_TRUE(file->warnings.empty()) << ::testing::PrintToString(file->warnings);
+  }
+}
+
 TEST(IcalUid, OwnUidsParseBack) {
   for (auto kind : {ObjectKind::binding, ObjectKind::repeat, ObjectKind::task}) {
     auto ref = parse_uid(uid_of(kind, "12"));
