@@ -25,6 +25,7 @@ void register_anniversary_routes(http::Router& router, Services& services);
 void register_trash_routes(http::Router& router, Services& services);
 void register_onboarding_routes(http::Router& router, Services& services);
 void register_api_key_routes(http::Router& router, Services& services);
+void register_feed_routes(http::Router& router, Services& services);
 void register_feedback_routes(http::Router& router, Services& services);
 
 // Calls all of the above.

@@ -87,6 +87,7 @@ class OnboardingRepository;   // store/onboarding.hpp
 class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
 class SessionRepository;      // store/sessions.hpp
+class CalendarRepository;     // store/calendars.hpp
 
 class Store {
  public:
@@ -101,6 +102,7 @@ class Store {
   virtual ApiKeyRepository& api_keys() = 0;
   virtual FeedbackRepository& feedback() = 0;
   virtual SessionRepository& sessions() = 0;
+  virtual CalendarRepository& calendars() = 0;
 
   // Accounts.
   // Conflict when the username key is taken.
