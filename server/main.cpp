@@ -170,9 +170,12 @@ int main(int argc, char** argv) {
 
   // One event loop per I/O thread, each run by its thread alone: a connection lives on one of them, so answering
   // it never wakes or waits on another thread (one loop shared by every thread did, for every completion).
-  asio::io_context io(1);
+  // The other loops are made first so that they outlive the first one: a connection being accepted when the
+  // service stops is owned by the first loop (the acceptor's) and is let go when that loop goes, while its socket
+  // already belongs to one of the others.
   std::vector<std::unique_ptr<asio::io_context>> more_loops;
   for (unsigned i = 1; i < settings.io_threads; ++i) more_loops.push_back(std::make_unique<asio::io_context>(1));
+  asio::io_context io(1);
   asio::thread_pool workers(settings.worker_threads);
   http::BoundedPool password_work(settings.hash_threads, settings.hash_queue);
 
