@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -73,7 +74,12 @@ class Session : public std::enable_shared_from_this<Session> {
     // A body framed by any coding but a lone chunked cannot be delimited or would be read undecoded, and two Host
     // headers name no one host.
     if (auto refusal = framing_refusal(req)) return fail(Status::bad_request, *refusal);
-    if (auto len = parser_->content_length(); len && *len > limits_.body_limit) {
+    std::size_t body_limit = limits_.body_limit;
+    const auto path = target_path(req.target());
+    for (const auto& [p, limit] : limits_.body_limit_by_path)
+      if (path == p) body_limit = limit;
+    if (body_limit != limits_.body_limit) parser_->body_limit(body_limit);
+    if (auto len = parser_->content_length(); len && *len > body_limit) {
       return fail(Status::payload_too_large, "The request body is too large.");
     }
     if (bhttp::token_list(req[bhttp::field::expect]).exists("100-continue")) {
@@ -109,7 +115,9 @@ class Session : public std::enable_shared_from_this<Session> {
     path_ = std::string(target_path(req.target()));
     client_.address = policy_.trusted_proxies.client_address(peer_.address, joined(req, "X-Forwarded-For"));
     https_ = policy_.trusted_proxies.forwarded_https(peer_.address, joined(req, "X-Forwarded-Proto"));
-    if (under_prefix(path_, policy_.answers.api_prefix)) {
+    const bool own_media_type = std::find(policy_.any_media_type_paths.begin(), policy_.any_media_type_paths.end(),
+                                          path_) != policy_.any_media_type_paths.end();
+    if (under_prefix(path_, policy_.answers.api_prefix) && !own_media_type) {
       if (auto refused = media_type_refusal(req)) {
         if (policy_.decorate) policy_.decorate(req, *refused);
         return write(std::move(*refused));
