@@ -324,8 +324,11 @@ void register_exchange_routes(http::Router& router, Services& services) {
                         "file (text/csv).");
     const bool dry_run = flag(ctx, "dryRun");
     auto report = exchange.import_document(caller(ctx), kind, ctx.request.body(), dry_run, flag(ctx, "copy"));
+    // Refusals name the part of the document at fault beside the sentence.
     if (!report && report.error().kind == app::Error::Kind::conflict && report.error().field == "copy")
       return answer(Status::conflict, json::object{{"error", report.error().message}, {"field", "copy"}});
+    if (!report && report.error().kind == app::Error::Kind::invalid)
+      return answer(Status::bad_request, json::object{{"error", report.error().message}, {"field", report.error().field}});
     return answer(dry_run ? Status::ok : Status::created, report_json(unwrap(std::move(report))));
   });
 }

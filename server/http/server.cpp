@@ -55,7 +55,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void read_header() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits_.header_limit));
-    parser_->body_limit(limits_.body_limit);
+    // The largest limit of any path until the path is known (the parser checks a Content-Length with the header).
+    std::size_t largest = limits_.body_limit;
+    for (const auto& entry : limits_.body_limit_by_path) largest = std::max(largest, entry.second);
+    parser_->body_limit(largest);
     stream_.expires_after(limits_.header_timeout);
     bhttp::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->on_header(ec);
@@ -78,7 +81,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto path = target_path(req.target());
     for (const auto& [p, limit] : limits_.body_limit_by_path)
       if (path == p) body_limit = limit;
-    if (body_limit != limits_.body_limit) parser_->body_limit(body_limit);
+    parser_->body_limit(body_limit);
     if (auto len = parser_->content_length(); len && *len > body_limit) {
       return fail(Status::payload_too_large, "The request body is too large.");
     }
