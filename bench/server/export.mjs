@@ -61,12 +61,24 @@ async function waitFor(url) {
   throw new Error(`${url} did not answer`);
 }
 
-for (const count of sizes) {
-  const dir = mkdtempSync(join(tmpdir(), "orbela-export-bench-"));
+async function startService(dir) {
   const port = await freePort();
   const proc = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data", dir, "--access-token-ttl", "86400"], {
     stdio: ["ignore", "ignore", "inherit"],
   });
+  return { proc, port };
+}
+
+async function stopService(proc) {
+  if (proc.exitCode !== null || proc.signalCode !== null) return;
+  const exited = new Promise((r) => proc.once("exit", r));
+  proc.kill("SIGTERM");
+  await exited;
+}
+
+for (const count of sizes) {
+  const dir = mkdtempSync(join(tmpdir(), "orbela-export-bench-"));
+  let { proc, port } = await startService(dir);
   try {
     const api = `http://127.0.0.1:${port}/api`;
     await waitFor(`${api}/ping`);
@@ -86,8 +98,14 @@ for (const count of sizes) {
     const importMs = performance.now() - t;
     const afterImport = peakMiB(proc.pid);
 
+    // The export on a fresh start of the same data, so that its peak is its own.
+    await stopService(proc);
+    ({ proc, port } = await startService(dir));
+    const again = `http://127.0.0.1:${port}/api`;
+    await waitFor(`${again}/ping`);
+    const restarted = peakMiB(proc.pid);
     t = performance.now();
-    const exported = await fetch(`${api}/export`, { headers: auth });
+    const exported = await fetch(`${again}/export`, { headers: auth });
     const text = await exported.text();
     const exportMs = performance.now() - t;
     if (exported.status !== 200) throw new Error(`export: ${exported.status}`);
@@ -96,11 +114,10 @@ for (const count of sizes) {
     console.log(
       `${String(count).padStart(6)} tasks: document ${(body.length / 2 ** 20).toFixed(1)} MiB in, ` +
         `${(text.length / 2 ** 20).toFixed(1)} MiB out | import ${importMs.toFixed(0)} ms, export ${exportMs.toFixed(0)} ms | ` +
-        `peak RSS ${idle} MiB idle, ${afterImport} MiB after import, ${afterExport} MiB after export`,
+        `peak RSS ${idle} MiB idle, ${afterImport} MiB after import; restarted ${restarted} MiB, ${afterExport} MiB after export`,
     );
   } finally {
-    proc.kill("SIGTERM");
-    await new Promise((r) => proc.once("exit", r));
+    await stopService(proc);
     rmSync(dir, { recursive: true, force: true });
   }
 }

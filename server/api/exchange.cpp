@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include <map>
+#include <utility>
 
 #include "api/app.hpp"
 #include "api/handlers.hpp"
@@ -26,7 +27,9 @@ namespace out = json_out;
 // values.
 class JsonExport final : public app::ExportSink {
  public:
-  JsonExport(std::string& text, std::string exported_at) : text_(text), exported_at_(std::move(exported_at)) {}
+  explicit JsonExport(std::string exported_at) : exported_at_(std::move(exported_at)) {}
+  // The text written since the last call.
+  std::string take() { return std::exchange(text_, std::string()); }
 
   void account(const store::Account& a) override {
     text_ += R"({"format":"orbela-export","version":1,"exportedAt":)";
@@ -103,10 +106,37 @@ class JsonExport final : public app::ExportSink {
     close();
   }
 
-  std::string& text_;
+  std::string text_;
   std::string exported_at_;
   std::optional<std::string> onboarded_at_;
   bool first_ = true;
+};
+
+// The export sent a part at a time: each part is read when the client has taken the one before.
+class ExportStream final : public http::BodyStream {
+ public:
+  ExportStream(app::ExportCursor cursor, JsonExport sink) : cursor_(std::move(cursor)), sink_(std::move(sink)) {}
+  // Reads the first part: a failure there is still answered as an error.
+  app::Result<void> start() {
+    auto more = cursor_.next(sink_);
+    if (!more) return std::unexpected(more.error());
+    done_ = !*more;
+    return {};
+  }
+  std::optional<std::string> next() override {
+    auto piece = sink_.take();
+    if (!piece.empty()) return piece;
+    if (done_) return std::nullopt;
+    auto more = cursor_.next(sink_);
+    if (!more) throw std::runtime_error("export: " + more.error().message);
+    done_ = !*more;
+    return sink_.take();
+  }
+
+ private:
+  app::ExportCursor cursor_;
+  JsonExport sink_;
+  bool done_ = false;
 };
 
 // ---- A zip archive of stored (uncompressed) files. ----
@@ -290,14 +320,14 @@ void register_exchange_routes(http::Router& router, Services& services) {
   app::ExchangeOperations exchange{services.store};
 
   router.get("/api/export", [exchange](http::RequestContext& ctx) {
-    std::string text;
-    JsonExport sink(text, domain::utcTimestamp(ctx.now));
-    unwrap(exchange.export_account(caller(ctx), sink));
+    auto body = std::make_shared<ExportStream>(exchange.export_cursor(caller(ctx)),
+                                               JsonExport(domain::utcTimestamp(ctx.now)));
+    unwrap(body->start());
     http::Response res{Status::ok, 11};
     res.set(http::bhttp::field::content_type, "application/json");
     res.set(http::bhttp::field::content_disposition,
             "attachment; filename=\"orbela-" + ctx.today.key() + ".json\"");
-    res.body() = std::move(text);
+    http::stream_body(res, std::move(body));
     return res;
   });
 

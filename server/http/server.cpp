@@ -146,6 +146,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write(Response res) {
+    auto streamed = take_stream(res);
     if (state_ == State::closed) return;
     state_ = State::writing;
     bool keep = keep_alive_ && !stopping_;
@@ -153,6 +154,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res.keep_alive(keep);
     res.set(bhttp::field::server, "orbela");
     add_answer_headers(res, path_, https_, policy_.answers);
+    if (streamed && !head_) return write_streamed(std::move(res), std::move(streamed), keep);
     if (head_) {
       // A HEAD answer states the length of what a GET would carry, and carries nothing.
       if (!res.has_content_length()) res.content_length(res.body().size());
@@ -167,6 +169,54 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec || !keep || self->stopping_) return self->close();
       self->wait_for_request();
     });
+  }
+
+  // An answer whose body comes piece by piece: its headers, then each piece as a chunk as the last one is taken.
+  struct Streaming {
+    explicit Streaming(Response&& res, std::shared_ptr<BodyStream> b)
+        : head(std::move(static_cast<bhttp::response_header<>&>(res))), body(std::move(b)) {}
+    bhttp::response<bhttp::empty_body> head;
+    bhttp::response_serializer<bhttp::empty_body> serializer{head};
+    std::shared_ptr<BodyStream> body;
+    std::string piece;
+  };
+
+  void write_streamed(Response res, std::shared_ptr<BodyStream> body, bool keep) {
+    auto s = std::make_shared<Streaming>(std::move(res), std::move(body));
+    s->head.chunked(true);
+    stream_.expires_after(limits_.write_timeout);
+    bhttp::async_write_header(stream_, s->serializer,
+                              [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                                if (ec) return self->close();
+                                self->write_piece(s, keep);
+                              });
+  }
+
+  void write_piece(const std::shared_ptr<Streaming>& s, bool keep) {
+    std::optional<std::string> piece;
+    do {
+      try {
+        piece = s->body->next();
+      } catch (const std::exception& e) {
+        // The client sees a body cut short: never a complete-looking answer.
+        std::fprintf(stderr, "orbela-server: a streamed answer failed: %s\n", e.what());
+        return close();
+      }
+    } while (piece && piece->empty());
+    stream_.expires_after(limits_.write_timeout);
+    if (!piece) {
+      return asio::async_write(stream_, bhttp::make_chunk_last(),
+                               [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                                 if (ec || !keep || self->stopping_) return self->close();
+                                 self->wait_for_request();
+                               });
+    }
+    s->piece = std::move(*piece);
+    asio::async_write(stream_, bhttp::make_chunk(asio::buffer(s->piece)),
+                      [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                        if (ec) return self->close();
+                        self->write_piece(s, keep);
+                      });
   }
 
   void close() {

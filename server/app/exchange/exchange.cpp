@@ -36,52 +36,70 @@ std::string digest_of(std::string_view body) {
 
 }  // namespace
 
-Result<void> ExchangeOperations::export_account(const Caller& caller, ExportSink& sink) const {
-  const auto user = caller.user_id;
-  auto account = store_.find_account(user);
-  if (!account) return fail(account.error());
-  sink.account(*account);
-
-  auto roles = store_.areas().list_roles(user, std::nullopt);
-  if (!roles) return fail(roles.error());
-  sink.roles(*roles);
-
-  std::int64_t after = 0;
-  for (;;) {
-    auto page = store_.exchange().tasks_after(user, after, kExportPage);
-    if (!page) return fail(page.error());
-    if (page->empty()) break;
-    std::vector<bool> done;
-    done.reserve(page->size());
-    for (const auto& t : *page) done.push_back(domain::isDone(t, caller.today));
-    sink.tasks(*page, done);
-    after = std::stoll(page->back().id);
-    if (page->size() < kExportPage) break;
+Result<bool> ExportCursor::next(ExportSink& sink) {
+  const auto user = caller_.user_id;
+  switch (stage_) {
+    case Stage::start: {
+      auto account = store_.find_account(user);
+      if (!account) return fail(account.error());
+      sink.account(*account);
+      auto roles = store_.areas().list_roles(user, std::nullopt);
+      if (!roles) return fail(roles.error());
+      sink.roles(*roles);
+      stage_ = Stage::tasks;
+      return true;
+    }
+    case Stage::tasks: {
+      auto page = store_.exchange().tasks_after(user, after_, kExportPage);
+      if (!page) return fail(page.error());
+      if (page->size() < kExportPage) stage_ = Stage::rest;
+      if (page->empty()) return true;
+      std::vector<bool> done;
+      done.reserve(page->size());
+      for (const auto& t : *page) done.push_back(domain::isDone(t, caller_.today));
+      sink.tasks(*page, done);
+      after_ = std::stoll(page->back().id);
+      return true;
+    }
+    case Stage::rest: {
+      auto projects = store_.areas().list_projects(user);
+      if (!projects) return fail(projects.error());
+      sink.projects(*projects);
+      auto tags = store_.areas().list_tags(user);
+      if (!tags) return fail(tags.error());
+      sink.tags(*tags);
+      auto ambitions = store_.areas().list_ambitions(user);
+      if (!ambitions) return fail(ambitions.error());
+      sink.ambitions(*ambitions);
+      auto notes = store_.notes().list_notes(user);
+      if (!notes) return fail(notes.error());
+      sink.notes(*notes);
+      auto reviews = store_.areas().list_reviews(user);
+      if (!reviews) return fail(reviews.error());
+      sink.reviews(*reviews);
+      auto dates = store_.notes().list_anniversaries(user);
+      if (!dates) return fail(dates.error());
+      sink.dates(*dates);
+      auto trash = store_.trash().list_trash(user);
+      if (!trash) return fail(trash.error());
+      sink.trash(*trash);
+      sink.end();
+      stage_ = Stage::done;
+      return false;
+    }
+    case Stage::done:
+      break;
   }
+  return false;
+}
 
-  auto projects = store_.areas().list_projects(user);
-  if (!projects) return fail(projects.error());
-  sink.projects(*projects);
-  auto tags = store_.areas().list_tags(user);
-  if (!tags) return fail(tags.error());
-  sink.tags(*tags);
-  auto ambitions = store_.areas().list_ambitions(user);
-  if (!ambitions) return fail(ambitions.error());
-  sink.ambitions(*ambitions);
-  auto notes = store_.notes().list_notes(user);
-  if (!notes) return fail(notes.error());
-  sink.notes(*notes);
-  auto reviews = store_.areas().list_reviews(user);
-  if (!reviews) return fail(reviews.error());
-  sink.reviews(*reviews);
-  auto dates = store_.notes().list_anniversaries(user);
-  if (!dates) return fail(dates.error());
-  sink.dates(*dates);
-  auto trash = store_.trash().list_trash(user);
-  if (!trash) return fail(trash.error());
-  sink.trash(*trash);
-  sink.end();
-  return {};
+Result<void> ExchangeOperations::export_account(const Caller& caller, ExportSink& sink) const {
+  ExportCursor cursor(store_, caller);
+  for (;;) {
+    auto more = cursor.next(sink);
+    if (!more) return fail(more.error());
+    if (!*more) return {};
+  }
 }
 
 Result<ImportReport> ExchangeOperations::import_document(const Caller& caller, ImportKind kind, std::string_view body,

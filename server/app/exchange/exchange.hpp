@@ -78,11 +78,28 @@ Result<ImportDocument> readTodoistCsv(std::string_view text, domain::Date today,
 // Reads an iCalendar file: events become tasks with bindings or repeat rules, to-dos become tasks.
 Result<ImportDocument> readCalendar(std::string_view text, domain::Date today, std::string_view now);
 
+// An export read a part at a time: the account and its roles, then each page of tasks, then the rest.
+class ExportCursor {
+ public:
+  ExportCursor(store::Store& store, Caller caller) : store_(store), caller_(caller) {}
+  // Reads the next part into the sink; false once the export is complete (the sink's end() was called).
+  Result<bool> next(ExportSink& sink);
+
+ private:
+  enum class Stage { start, tasks, rest, done };
+  store::Store& store_;
+  Caller caller_;
+  Stage stage_ = Stage::start;
+  std::int64_t after_ = 0;
+};
+
 class ExchangeOperations {
  public:
   explicit ExchangeOperations(store::Store& store) : store_(store) {}
 
+  // The whole export at once (the cursor gives it a part at a time).
   Result<void> export_account(const Caller& caller, ExportSink& sink) const;
+  ExportCursor export_cursor(const Caller& caller) const { return ExportCursor(store_, caller); }
 
   // A dry run checks and counts without writing. `copy` imports a document already imported before.
   Result<ImportReport> import_document(const Caller& caller, ImportKind kind, std::string_view body, bool dry_run,

@@ -65,6 +65,10 @@ json::value normal(const json::value& v, std::string_view list = "top") { return
 std::string export_text(const User& u) {
   auto res = u.get("/api/export");
   if (res.status != 200) throw std::runtime_error("export: " + res.body);
+  // Sent as it is read, never held whole.
+  EXPECT_EQ(res.header("transfer-encoding"), "chunked");
+  EXPECT_FALSE(res.has_header("content-length"));
+  EXPECT_EQ(res.header("content-disposition"), "attachment; filename=\"orbela-2026-03-04.json\"");
   return res.body;
 }
 
