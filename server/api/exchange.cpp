@@ -27,7 +27,7 @@ namespace out = json_out;
 // values.
 class JsonExport final : public app::ExportSink {
  public:
-  explicit JsonExport(std::string exported_at) : exported_at_(std::move(exported_at)) {}
+  JsonExport(std::string exported_at, domain::Date today) : exported_at_(std::move(exported_at)), today_(today) {}
   // The text written since the last call.
   std::string take() { return std::exchange(text_, std::string()); }
 
@@ -49,17 +49,7 @@ class JsonExport final : public app::ExportSink {
     open("tasks");
   }
   void tasks(const std::vector<domain::Task>& page, const std::vector<bool>& done) override {
-    for (std::size_t i = 0; i < page.size(); ++i) {
-      const auto& t = page[i];
-      auto o = out::task(t, done[i], t.bindings);
-      // Hidden occurrences and each rule's start go with the task, so that an import rebuilds it whole.
-      auto& bindings = o["calendarBindings"].as_array();
-      for (std::size_t j = 0; j < t.bindings.size(); ++j)
-        if (t.bindings[j].hidden) bindings[j].as_object()["hidden"] = true;
-      auto& rules = o["bindingRepeats"].as_array();
-      for (std::size_t j = 0; j < t.repeats.size(); ++j) rules[j].as_object()["startsOn"] = t.repeats[j].startsOn.key();
-      item(o);
-    }
+    for (std::size_t i = 0; i < page.size(); ++i) item(task(page[i], done[i]));
   }
   void projects(const std::vector<store::Project>& projects) override {
     close();
@@ -79,10 +69,39 @@ class JsonExport final : public app::ExportSink {
   void notes(const std::vector<store::Note>& notes) override { section("notes", notes, out::note); }
   void reviews(const std::vector<store::Review>& reviews) override { section("reviews", reviews, out::review); }
   void dates(const std::vector<domain::Anniversary>& dates) override { section("dates", dates, out::anniversary); }
-  void trash(const std::vector<store::TrashItem>& items) override {
+  // Each item with the records its delete moved, so that an import can bring it back whole.
+  void trash(const store::Trashed& trash) override {
     text_ += R"(,"onboarding":)";
     text_ += onboarded_at_ ? json::serialize(json::object{{"onboardedAt", *onboarded_at_}}) : "null";
-    section("trash", items, out::trash_item);
+    std::map<std::int64_t, json::object> records;
+    auto put = [&](std::int64_t trash_id, const char* list, json::object record) {
+      auto& lists = records[trash_id];
+      if (!lists.contains(list)) lists[list] = json::array();
+      lists[list].as_array().push_back(std::move(record));
+    };
+    for (const auto& r : trash.roles) {
+      auto o = out::role(r.record);
+      o["createdOn"] = r.record.created_on;
+      put(r.trash_id, "roles", std::move(o));
+    }
+    for (const auto& p : trash.projects) put(p.trash_id, "projects", out::project(p.record));
+    for (const auto& t : trash.tags) {
+      auto o = out::tag(t.record);
+      o.erase("taskCount");
+      o.erase("noteCount");
+      put(t.trash_id, "tags", std::move(o));
+    }
+    for (const auto& t : trash.tasks) put(t.trash_id, "tasks", task(t.record, domain::isDone(t.record, today_)));
+    for (const auto& a : trash.ambitions) put(a.trash_id, "ambitions", out::ambition(a.record));
+    for (const auto& n : trash.notes) put(n.trash_id, "notes", out::note(n.record));
+    for (const auto& d : trash.dates) put(d.trash_id, "dates", out::anniversary(d.record));
+    open("trash");
+    for (const auto& i : trash.items) {
+      auto o = out::trash_item(store::TrashItem{i.kind, i.record_id, i.title, i.deleted_at});
+      if (auto it = records.find(i.id); it != records.end()) o["records"] = std::move(it->second);
+      item(o);
+    }
+    close();
   }
   void end() override { text_ += "}"; }
 
@@ -106,8 +125,21 @@ class JsonExport final : public app::ExportSink {
     close();
   }
 
+  // A task with every stored binding: hidden occurrences and each rule's start go with it, so that an import
+  // rebuilds it whole.
+  static json::object task(const domain::Task& t, bool done) {
+    auto o = out::task(t, done, t.bindings);
+    auto& bindings = o["calendarBindings"].as_array();
+    for (std::size_t j = 0; j < t.bindings.size(); ++j)
+      if (t.bindings[j].hidden) bindings[j].as_object()["hidden"] = true;
+    auto& rules = o["bindingRepeats"].as_array();
+    for (std::size_t j = 0; j < t.repeats.size(); ++j) rules[j].as_object()["startsOn"] = t.repeats[j].startsOn.key();
+    return o;
+  }
+
   std::string text_;
   std::string exported_at_;
+  domain::Date today_;
   std::optional<std::string> onboarded_at_;
   bool first_ = true;
 };
@@ -268,7 +300,7 @@ class NotesZip final : public app::ExportSink {
   }
   void reviews(const std::vector<store::Review>&) override {}
   void dates(const std::vector<domain::Anniversary>&) override {}
-  void trash(const std::vector<store::TrashItem>&) override {}
+  void trash(const store::Trashed&) override {}
   void end() override {}
   std::string finish() { return zip_.finish(); }
 
@@ -321,7 +353,7 @@ void register_exchange_routes(http::Router& router, Services& services) {
 
   router.get("/api/export", [exchange](http::RequestContext& ctx) {
     auto body = std::make_shared<ExportStream>(exchange.export_cursor(caller(ctx)),
-                                               JsonExport(domain::utcTimestamp(ctx.now)));
+                                               JsonExport(domain::utcTimestamp(ctx.now), ctx.today));
     unwrap(body->start());
     http::Response res{Status::ok, 11};
     res.set(http::bhttp::field::content_type, "application/json");

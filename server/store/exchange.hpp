@@ -13,16 +13,49 @@
 
 #include "domain/reminders.hpp"
 #include "domain/task.hpp"
+#include "store/areas.hpp"
+#include "store/notes.hpp"
 #include "store/store.hpp"
 
 namespace orbela::store {
 
 using Ref = std::size_t;
 
+// What the account's trash holds: its items, newest first, and every record in it with the id of its item. Links
+// are as stored (to live records and to records in the trash alike).
+struct TrashRow {
+  std::int64_t id = 0;
+  std::string kind, record_id, title, deleted_at;
+};
+template <typename T>
+struct InTrash {
+  std::int64_t trash_id = 0;
+  T record;
+};
+struct Trashed {
+  std::vector<TrashRow> items;
+  std::vector<InTrash<Role>> roles;  // without their projects
+  std::vector<InTrash<Project>> projects;
+  std::vector<InTrash<Tag>> tags;  // without counts
+  std::vector<InTrash<domain::Task>> tasks;
+  std::vector<InTrash<Ambition>> ambitions;
+  std::vector<InTrash<Note>> notes;
+  std::vector<InTrash<domain::Anniversary>> dates;
+};
+
+// An item of the trash to write: the record its delete named (its kind and its place in that kind's list) and the
+// records that went with it (those whose `trash` is this item's place in ImportPlan::trash).
+struct ImportTrash {
+  std::string kind;  // "task", "note", "project", "role", "tag", "ambition", "anniversary"
+  Ref record = 0;
+  std::string title, deleted_at;
+};
+
 struct ImportRole {
   std::string name, name_key, icon_name, color;
   std::optional<std::string> description;
   std::string created_on;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportProject {
@@ -33,11 +66,13 @@ struct ImportProject {
   std::optional<std::string> completed_at;
   double sort_order = 0;
   std::vector<Ref> roles;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportTag {
   std::string name, name_key;
   int kind = 0;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportBinding {
@@ -53,6 +88,7 @@ struct ImportTask {
   std::vector<Ref> tags;
   std::vector<domain::BindingRepeat> repeats;
   std::vector<ImportBinding> bindings;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportAmbition {
@@ -63,6 +99,7 @@ struct ImportAmbition {
   std::optional<Ref> life_role;
   std::string created_at;
   std::optional<std::string> completed_at;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportNote {
@@ -73,6 +110,7 @@ struct ImportNote {
   double sort_order = 0;
   std::string created_at, updated_at;
   std::vector<Ref> tags;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 // A role's new id by its ref, for texts that name roles.
@@ -88,6 +126,7 @@ struct ImportReview {
 struct ImportAnniversary {
   domain::Anniversary date;  // ids and lifeRoleId are not read
   std::optional<Ref> life_role;
+  std::optional<Ref> trash;  // the trash item it is in
 };
 
 struct ImportPlan {
@@ -99,13 +138,15 @@ struct ImportPlan {
   std::vector<ImportNote> notes;
   std::vector<ImportReview> reviews;
   std::vector<ImportAnniversary> anniversaries;
+  std::vector<ImportTrash> trash;  // newest first
   std::optional<std::string> onboarded_at;  // set when the account has none
   std::optional<std::string> digest;        // what identifies the imported document (refused when seen before)
 };
 
-// What an import added. Roles, projects and tags whose name a live record of the account already holds are not
+// What an import added. Live roles, projects and tags whose name a live record of the account already holds are not
 // added: their links go to that record.
 struct ImportAdded {
+  std::size_t trash = 0;  // items; the records in them are not counted with the live ones
   std::size_t roles = 0, projects = 0, tags = 0, tasks = 0, ambitions = 0, notes = 0, reviews = 0, anniversaries = 0;
 };
 
@@ -116,6 +157,9 @@ class ExchangeRepository {
   // Up to `limit` live tasks with an id above `after` (0: from the first), by id, each with its live links, all
   // its stored bindings (hidden markers included) and rules.
   virtual Result<std::vector<domain::Task>> tasks_after(std::int64_t user_id, std::int64_t after, std::size_t limit) = 0;
+
+  // Everything in the account's trash.
+  virtual Result<Trashed> trashed(std::int64_t user_id) = 0;
 
   // Whether a document with this digest was imported into the account before.
   virtual Result<bool> imported_before(std::int64_t user_id, const std::string& digest) = 0;

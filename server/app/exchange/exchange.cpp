@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "domain/date.hpp"
 #include "store/exchange.hpp"
 
@@ -80,7 +82,7 @@ Result<bool> ExportCursor::next(ExportSink& sink) {
       auto dates = store_.notes().list_anniversaries(user);
       if (!dates) return fail(dates.error());
       sink.dates(*dates);
-      auto trash = store_.trash().list_trash(user);
+      auto trash = store_.exchange().trashed(user);
       if (!trash) return fail(trash.error());
       sink.trash(*trash);
       sink.end();
@@ -134,8 +136,11 @@ Result<ImportReport> ExchangeOperations::import_document(const Caller& caller, I
   report.warnings = std::move(doc->warnings);
   const auto& plan = doc->plan;
   if (dry_run) {
-    report.counts = {plan.roles.size(), plan.tasks.size(), plan.projects.size(), plan.tags.size(), doc->goals,
-                     doc->dreams, plan.notes.size(), plan.reviews.size(), plan.anniversaries.size(), 0};
+    auto live = [](const auto& list) {
+      return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& r) { return !r.trash; }));
+    };
+    report.counts = {live(plan.roles), live(plan.tasks), live(plan.projects), live(plan.tags), doc->goals,
+                     doc->dreams, live(plan.notes), plan.reviews.size(), live(plan.anniversaries), plan.trash.size()};
     return report;
   }
   auto added = store_.exchange().import_plan(caller.user_id, plan, now);
@@ -145,7 +150,7 @@ Result<ImportReport> ExchangeOperations::import_document(const Caller& caller, I
     return fail(added.error());
   }
   report.counts = {added->roles, added->tasks, added->projects, added->tags, doc->goals, doc->dreams, added->notes,
-                   added->reviews, added->anniversaries, 0};
+                   added->reviews, added->anniversaries, added->trash};
   return report;
 }
 

@@ -36,7 +36,7 @@ class ExportSink {
   virtual void notes(const std::vector<store::Note>& notes) = 0;
   virtual void reviews(const std::vector<store::Review>& reviews) = 0;
   virtual void dates(const std::vector<domain::Anniversary>& dates) = 0;
-  virtual void trash(const std::vector<store::TrashItem>& items) = 0;
+  virtual void trash(const store::Trashed& trash) = 0;
   virtual void end() = 0;
 };
 
@@ -65,7 +65,7 @@ struct ImportReport {
 struct ImportDocument {
   store::ImportPlan plan;
   std::vector<ImportWarning> warnings;
-  std::size_t goals = 0, dreams = 0, trash_skipped = 0;
+  std::size_t goals = 0, dreams = 0;
 };
 
 // Tasks an export reads at a time.

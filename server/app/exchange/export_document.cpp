@@ -113,18 +113,74 @@ std::string title(const Fields& f, std::string_view key, domain::Blank blank = d
               f.path(key));
 }
 
-const json::array& section(const Fields& doc, std::string_view key) { return doc.array(key); }
-
 struct Reader {
   domain::Date today;
   std::string now;
   ImportDocument out;
   RefMap roles{"role"}, projects{"project"}, tags{"tag"};
+  // Records in the trash that a trash item may name.
+  RefMap tasks{"task"}, ambitions{"goal"}, notes{"note"}, dates{"date"};
 
-  void read_roles(const Fields& doc) {
-    const auto& items = section(doc, "roles");
+  // The records of each trash item, in the order their links need.
+  void read_trash(const Fields& doc, bool first) {
+    const auto& items = doc.array("trash");
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("roles", i));
+      Fields item(items[i], at("trash", i));
+      if (!item.has("records")) continue;
+      Fields records(*item.find("records"), item.path("records"));
+      auto part = [&](const char* key) -> const json::array& { return records.array(key); };
+      if (first) {
+        read_roles(part("roles"), records.path("roles"), i);
+      } else {
+        read_tasks(part("tasks"), records.path("tasks"), i);
+        read_ambitions(part("ambitions"), records.path("ambitions"), false, i);
+        read_notes(part("notes"), records.path("notes"), i);
+        read_dates(part("dates"), records.path("dates"), i);
+      }
+    }
+  }
+  void read_trashed_projects_and_tags(const Fields& doc) {
+    const auto& items = doc.array("trash");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Fields item(items[i], at("trash", i));
+      if (!item.has("records")) continue;
+      Fields records(*item.find("records"), item.path("records"));
+      read_projects(records.array("projects"), records.path("projects"), i);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Fields item(items[i], at("trash", i));
+      if (!item.has("records")) continue;
+      Fields records(*item.find("records"), item.path("records"));
+      read_tags(records.array("tags"), records.path("tags"), i);
+    }
+  }
+  // The items themselves, each naming the record its delete was about.
+  void read_trash_items(const Fields& doc) {
+    const auto& items = doc.array("trash");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Fields f(items[i], at("trash", i));
+      store::ImportTrash t;
+      t.kind = f.string("kind");
+      const auto id = f.string("id");
+      const RefMap* map = t.kind == "task"          ? &tasks
+                          : t.kind == "note"        ? &notes
+                          : t.kind == "project"     ? &projects
+                          : t.kind == "role"        ? &roles
+                          : t.kind == "tag"         ? &tags
+                          : t.kind == "ambition"    ? &ambitions
+                          : t.kind == "anniversary" ? &dates
+                                                    : nullptr;
+      if (!map) refuse(f.path("kind"), f.path("kind") + ": no such kind of record.");
+      t.record = map->ref(id, f.path("id"));
+      t.title = f.has("title") ? f.string("title") : std::string();
+      t.deleted_at = moment(f, "deletedAt");
+      out.plan.trash.push_back(std::move(t));
+    }
+  }
+
+  void read_roles(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Fields f(items[i], at(list, i));
       store::ImportRole r;
       auto name = must(domain::requireName(f.string("name"), f.path("name")), f.path("name"));
       r.name = name.text;
@@ -133,15 +189,15 @@ struct Reader {
       r.color = f.has("color") ? title(f, "color") : "#cbd5e1";
       r.description = markdown(f, "description");
       r.created_on = f.has("createdOn") ? date_key(f, "createdOn") : today.key();
+      r.trash = trash;
       roles.add(f.string("id"), out.plan.roles.size(), f.path("id"));
       out.plan.roles.push_back(std::move(r));
     }
   }
 
-  void read_projects(const Fields& doc) {
-    const auto& items = section(doc, "projects");
+  void read_projects(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("projects", i));
+      Fields f(items[i], at(list, i));
       store::ImportProject p;
       auto name = must(domain::requireName(f.string("name"), f.path("name")), f.path("name"));
       p.name = name.text;
@@ -152,30 +208,30 @@ struct Reader {
       p.completed_at = optional_date_key(f, "completedAt");
       p.sort_order = f.number("sortOrder", static_cast<double>(i));
       p.roles = roles.list(f, "roleIds");
+      p.trash = trash;
       projects.add(f.string("id"), out.plan.projects.size(), f.path("id"));
       out.plan.projects.push_back(std::move(p));
     }
   }
 
-  void read_tags(const Fields& doc) {
-    const auto& items = section(doc, "tags");
+  void read_tags(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("tags", i));
+      Fields f(items[i], at(list, i));
       store::ImportTag t;
       auto name = must(domain::requireName(f.string("name"), f.path("name")), f.path("name"));
       t.name = name.text;
       t.name_key = name.key;
       t.kind = ranged(f, "kind", 0, 0, 2);
+      t.trash = trash;
       tags.add(f.string("id"), out.plan.tags.size(), f.path("id"));
       out.plan.tags.push_back(std::move(t));
     }
   }
 
-  void read_tasks(const Fields& doc) {
-    const auto& items = section(doc, "tasks");
+  void read_tasks(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
     out.plan.tasks.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("tasks", i));
+      Fields f(items[i], at(list, i));
       store::ImportTask it;
       auto& t = it.task;
       t.text = title(f, "text");
@@ -238,14 +294,16 @@ struct Reader {
           refuse(b.path("hidden"), b.path("hidden") + ": a hidden occurrence needs its repeatId and occurrenceDate.");
         it.bindings.push_back(std::move(ib));
       }
+      it.trash = trash;
+      if (trash && f.has("id")) tasks.add(f.string("id"), out.plan.tasks.size(), f.path("id"));
       out.plan.tasks.push_back(std::move(it));
     }
   }
 
-  void read_ambitions(const Fields& doc, std::string_view key, bool dreams) {
-    const auto& items = section(doc, key);
+  void read_ambitions(const json::array& items, const std::string& list, bool dreams,
+                      std::optional<store::Ref> trash = std::nullopt) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at(key, i));
+      Fields f(items[i], at(list, i));
       store::ImportAmbition a;
       a.title = title(f, "title", domain::Blank::Allow);
       a.description = markdown(f, "description");
@@ -257,15 +315,16 @@ struct Reader {
       a.life_role = roles.optional(f, "lifeRoleId");
       a.created_at = f.has("createdAt") ? moment(f, "createdAt") : now;
       a.completed_at = optional_moment(f, "completedAt");
-      (a.stage == 0 ? out.dreams : out.goals)++;
+      a.trash = trash;
+      if (!trash) (a.stage == 0 ? out.dreams : out.goals)++;
+      if (trash && f.has("id")) ambitions.add(f.string("id"), out.plan.ambitions.size(), f.path("id"));
       out.plan.ambitions.push_back(std::move(a));
     }
   }
 
-  void read_notes(const Fields& doc) {
-    const auto& items = section(doc, "notes");
+  void read_notes(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("notes", i));
+      Fields f(items[i], at(list, i));
       store::ImportNote n;
       n.id = new_uuid();
       n.text = markdown(f, "text").value_or("");
@@ -275,12 +334,14 @@ struct Reader {
       n.created_at = f.has("createdAt") ? moment(f, "createdAt") : now;
       n.updated_at = f.has("updatedAt") ? moment(f, "updatedAt") : n.created_at;
       n.tags = tags.list(f, "tagIds");
+      n.trash = trash;
+      if (trash && f.has("id")) notes.add(f.string("id"), out.plan.notes.size(), f.path("id"));
       out.plan.notes.push_back(std::move(n));
     }
   }
 
   void read_reviews(const Fields& doc) {
-    const auto& items = section(doc, "reviews");
+    const auto& items = doc.array("reviews");
     for (std::size_t i = 0; i < items.size(); ++i) {
       Fields f(items[i], at("reviews", i));
       store::ImportReview r;
@@ -319,10 +380,9 @@ struct Reader {
     }
   }
 
-  void read_dates(const Fields& doc) {
-    const auto& items = section(doc, "dates");
+  void read_dates(const json::array& items, const std::string& list, std::optional<store::Ref> trash = std::nullopt) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Fields f(items[i], at("dates", i));
+      Fields f(items[i], at(list, i));
       store::ImportAnniversary ia;
       auto& a = ia.date;
       a.title = title(f, "title");
@@ -349,6 +409,8 @@ struct Reader {
         if (!years[j].is_int64()) refuse(p, p + " must be a year.");
         a.hiddenYears.push_back(static_cast<int>(years[j].as_int64()));
       }
+      ia.trash = trash;
+      if (trash && f.has("id")) dates.add(f.string("id"), out.plan.anniversaries.size(), f.path("id"));
       out.plan.anniversaries.push_back(std::move(ia));
     }
   }
@@ -371,23 +433,22 @@ Result<ImportDocument> readExportDocument(std::string_view text, domain::Date to
   try {
     Fields doc(root, "");
     // Records are read in the order their links need: what is linked to comes first.
-    reader.read_roles(doc);
-    reader.read_projects(doc);
-    reader.read_tags(doc);
-    reader.read_tasks(doc);
-    reader.read_ambitions(doc, "goals", false);
-    reader.read_ambitions(doc, "dreams", true);
-    reader.read_notes(doc);
+    reader.read_roles(doc.array("roles"), "roles");
+    reader.read_trash(doc, true);
+    reader.read_projects(doc.array("projects"), "projects");
+    reader.read_tags(doc.array("tags"), "tags");
+    reader.read_trashed_projects_and_tags(doc);
+    reader.read_tasks(doc.array("tasks"), "tasks");
+    reader.read_ambitions(doc.array("goals"), "goals", false);
+    reader.read_ambitions(doc.array("dreams"), "dreams", true);
+    reader.read_notes(doc.array("notes"), "notes");
     reader.read_reviews(doc);
-    reader.read_dates(doc);
+    reader.read_dates(doc.array("dates"), "dates");
+    reader.read_trash(doc, false);
+    reader.read_trash_items(doc);
     if (doc.has("onboarding")) {
       Fields onboarding(*doc.find("onboarding"), "onboarding");
       if (onboarding.has("onboardedAt")) reader.out.plan.onboarded_at = moment(onboarding, "onboardedAt");
-    }
-    const auto& trash = doc.array("trash");
-    if (!trash.empty()) {
-      reader.out.trash_skipped = trash.size();
-      reader.out.warnings.push_back({"trash", "Items in the trash are not imported."});
     }
   } catch (const Refusal& r) {
     return fail(Error::invalid(r.path, r.message));

@@ -117,11 +117,15 @@ void fill(const User& u) {
                                          {"lifeRoleId", home}, {"tasks", json::array{json::object{{"leadDays", 3}, {"text", "gift"}}}}}),
            201);
   ASSERT_EQ(u.del("/api/tags/" + gone).status, 204);
+  // A role deleted with the task whose only role it is: one trash item holding both, linked.
+  auto old_role = str(u.expect(u.post("/api/roles", {{"name", "Прошлое"}}), 201), "id");
+  u.expect(u.post("/api/weeks/" + kWeek + "/goals", {{"text", "old task"}, {"roleIds", json::array{old_role}}, {"tagIds", json::array{tag}}}), 201);
+  ASSERT_EQ(u.del("/api/roles/" + old_role).status, 204);
 }
 
 const char* const kLists[] = {"/api/roles",     "/api/projects", "/api/tags",          "/api/ambitions",
                               "/api/notes",     "/api/reviews",  "/api/anniversaries", "/api/weeks/2026-03-09/calendar",
-                              "/api/roles/goals"};
+                              "/api/roles/goals", "/api/trash"};
 
 TEST(Exchange, AnAccountComesBackWholeInAFreshAccount) {
   ServerProcess server;
@@ -141,14 +145,13 @@ TEST(Exchange, AnAccountComesBackWholeInAFreshAccount) {
   EXPECT_EQ(dry.at("dryRun"), true);
   EXPECT_EQ(dry.at("kind"), "orbela-export");
   EXPECT_EQ(dry.at("counts"), (json::value{{"roles", 2}, {"tasks", 2}, {"projects", 1}, {"tags", 1}, {"goals", 1},
-                                           {"dreams", 1}, {"notes", 1}, {"reviews", 1}, {"dates", 1}}));
+                                           {"dreams", 1}, {"notes", 1}, {"reviews", 1}, {"dates", 1}, {"trash", 2}}));
   EXPECT_EQ(bob.expect(bob.get("/api/roles"), 200), json::array());
 
   auto done = bob.expect(import(bob, first), 201);
   EXPECT_EQ(done.at("dryRun"), false);
   EXPECT_EQ(done.at("counts"), dry.at("counts"));
-  ASSERT_EQ(done.at("warnings").as_array().size(), 1u);  // the trash item stays behind
-  EXPECT_EQ(done.at("warnings").at(0).at("path"), "trash");
+  EXPECT_EQ(done.at("warnings"), json::array());
 
   for (const char* list : kLists) {
     auto a = ann.expect(ann.get(list), 200), b = bob.expect(bob.get(list), 200);
@@ -156,17 +159,32 @@ TEST(Exchange, AnAccountComesBackWholeInAFreshAccount) {
     EXPECT_NE(json::serialize(b), json::serialize(a)) << list << " holds new ids";
   }
   auto second = json::parse(export_text(bob));
-  auto expected = normal(doc);
-  expected.as_object()["trash"] = json::array();
-  EXPECT_EQ(normal(second), expected);
+  EXPECT_EQ(normal(second), normal(doc));
+
+  // What the trash held comes back whole on a restore: the role with its task, still linked.
+  std::string role_in_trash;
+  const auto trash = bob.expect(bob.get("/api/trash"), 200);
+  for (const auto& item : trash.as_array())
+    if (item.at("kind") == "role") role_in_trash = str(item, "id");
+  ASSERT_FALSE(role_in_trash.empty());
+  ASSERT_EQ(bob.post("/api/trash/role/" + role_in_trash + "/restore").status, 204);
+  const auto b_list = bob.expect(bob.get("/api/roles/goals"), 200);
+  bool found = false;
+  for (const auto& t : b_list.at("goals").as_array())
+    if (t.at("text") == "old task") {
+      found = true;
+      EXPECT_EQ(t.at("roleIds"), (json::value{role_in_trash}));
+    }
+  EXPECT_TRUE(found);
 
   // The same document again is refused unless asked for as a copy, which merges names and adds the rest.
   auto again = import(bob, first);
   EXPECT_EQ(again.status, 409) << again.body;
   EXPECT_EQ(again.json().at("field"), "copy");
   auto copy = bob.expect(import(bob, first, "?copy=1"), 201);
-  EXPECT_EQ(copy.at("counts"), (json::value{{"tasks", 2}, {"goals", 1}, {"dreams", 1}, {"notes", 1}, {"dates", 1}}));
-  EXPECT_EQ(bob.expect(bob.get("/api/roles"), 200).as_array().size(), 2u);
+  EXPECT_EQ(copy.at("counts"),
+            (json::value{{"tasks", 2}, {"goals", 1}, {"dreams", 1}, {"notes", 1}, {"dates", 1}, {"trash", 2}}));
+  EXPECT_EQ(bob.expect(bob.get("/api/roles"), 200).as_array().size(), 3u);  // two merged by name, one restored
   EXPECT_EQ(bob.expect(bob.get("/api/notes"), 200).as_array().size(), 2u);
 }
 
