@@ -1,0 +1,151 @@
+// iCalendar (RFC 5545) both ways for the plan: pure, no store, no clock ("today" and DTSTAMP come in).
+//
+// Writing: one VCALENDAR per object — a one-off binding (VEVENT, UID "b-<bindingId>@orbela"), a repeat rule
+// (VEVENT with RRULE, EXDATE for hidden occurrences and one RECURRENCE-ID VEVENT per stored binding standing for
+// an occurrence, UID "r-<repeatId>@orbela") or a task (VTODO, UID "t-<taskId>@orbela") — and a feed of many
+// objects in one VCALENDAR. Local times are written as floating times (no TZID, no Z), all-day bindings as
+// VALUE=DATE with DURATION:P1D. Output is CRLF, folded at 75 octets (never inside a UTF-8 character), with a
+// fixed property order: the same records and DTSTAMP give the same bytes, so a digest of the text is an ETag.
+// A completed occurrence (or one-off binding) carries X-ORBELA-COMPLETED:TRUE (VEVENT has no status for it).
+// A tracker's weekly target is X-ORBELA-TARGET:<n>; a reminder is a VALARM with a relative TRIGGER (-PT<n>M).
+//
+// Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
+// preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the
+// client's zone is taken as the user's), unless ReadOptions::zone names another zone, then it is converted
+// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one.
+// Rules: FREQ=WEEKLY (INTERVAL 1, BYDAY without ordinals) and FREQ=MONTHLY on one day (BYMONTHDAY=D, or the
+// "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
+// anything else is not representable, the message says why.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/date.hpp"
+#include "domain/task.hpp"
+
+namespace orbela::ical {
+
+enum class ErrorKind {
+  unsupported_data,    // not iCalendar, or not exactly one VCALENDAR with one object in it
+  wrong_component,     // a VTODO where an event was asked for, or the other way round
+  not_representable,   // valid iCalendar Orbela has no form for (a daily rule, a UTC time without a zone…)
+};
+struct Error {
+  ErrorKind kind;
+  std::string message;  // an English sentence
+};
+template <class T>
+using Result = std::expected<T, Error>;
+
+// ---- UIDs and object names ----
+enum class ObjectKind { binding, repeat, task };
+std::string uid_of(ObjectKind kind, std::string_view id);  // "b-12@orbela"
+struct ObjectRef {
+  ObjectKind kind;
+  std::string id;
+};
+std::optional<ObjectRef> parse_uid(std::string_view uid);  // our own UIDs only
+
+// ---- Writing ----
+struct Names {
+  std::map<std::string, std::string> roles;  // role id → name
+  std::map<std::string, std::string> tags;   // tag id → name
+};
+struct WriteContext {
+  const Names* names = nullptr;   // CATEGORIES: the task's role names, then its tag names (unknown ids left out)
+  std::int64_t dtstamp = 0;       // Unix seconds, written as DTSTAMP (UTC)
+  std::optional<std::int64_t> last_modified;  // Unix seconds, LAST-MODIFIED when given
+};
+
+// (a) A one-off binding (visible, stored, not standing for an occurrence of a rule of the task).
+std::string write_binding_object(const domain::Task& task, const domain::CalendarBinding& binding,
+                                 const WriteContext& ctx);
+// (b) A rule with its hidden occurrences (EXDATE) and changed occurrences (RECURRENCE-ID): the task's stored
+// bindings with this rule's id and an occurrence date. DTSTART is the first occurrence on or after startsOn.
+std::string write_repeat_object(const domain::Task& task, const domain::BindingRepeat& rule, const WriteContext& ctx);
+// (c) The task as a VTODO.
+std::string write_todo_object(const domain::Task& task, const WriteContext& ctx);
+
+// The event objects of a task: its one-off bindings and its rules (the names callers give them are
+// "b-<id>.ics" and "r-<id>.ics"). Bindings of a rule the task no longer has count as one-off.
+struct EventSource {
+  ObjectKind kind;  // binding or repeat
+  const domain::CalendarBinding* binding = nullptr;
+  const domain::BindingRepeat* rule = nullptr;
+};
+std::vector<EventSource> event_sources(const domain::Task& task);
+
+// A feed: every event object of the tasks (and their VTODOs when include_todos) in one VCALENDAR, with
+// X-WR-CALNAME and, when given, the colour as COLOR / X-APPLE-CALENDAR-COLOR.
+struct FeedInfo {
+  std::string name;
+  std::optional<std::string> color;  // "#RRGGBB" (or "#RRGGBBAA")
+  bool include_todos = false;
+};
+std::string write_feed(const FeedInfo& info, const std::vector<domain::Task>& tasks, const WriteContext& ctx);
+
+// ---- Reading ----
+struct ReadOptions {
+  std::optional<std::string> zone;  // IANA name of the user's zone ("Europe/Rome"), when known
+};
+
+struct Rule {
+  domain::RepeatKind kind = domain::RepeatKind::Weekly;
+  int days = 0;                         // WeekdaySet, weekly
+  std::optional<int> day_of_month;      // 1..31, monthly
+  std::optional<domain::Date> until;    // inclusive, from UNTIL or COUNT
+};
+struct Override {
+  domain::Date occurrence;            // RECURRENCE-ID
+  domain::Date date;                  // where it is now
+  std::optional<int> time;            // minutes after midnight; none = all day
+  int duration_minutes = 0;
+  bool completed = false;
+  std::optional<std::string> summary;  // when it differs from the series'
+};
+struct EventObject {
+  std::string uid;
+  std::string summary;
+  std::optional<std::string> description;
+  std::vector<std::string> categories;
+  domain::Date date;                  // DTSTART (a rule's first occurrence)
+  std::optional<int> time;            // none = all day
+  int duration_minutes = 0;           // 0 for all day
+  std::optional<int> reminder_minutes;
+  bool completed = false;             // X-ORBELA-COMPLETED on a one-off event
+  std::optional<Rule> rule;
+  std::vector<domain::Date> exdates;  // hidden occurrences
+  std::vector<Override> overrides;
+};
+Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options = {});
+
+struct TodoObject {
+  std::string uid;
+  std::string summary;
+  std::optional<std::string> description;
+  bool completed = false;               // STATUS:COMPLETED or a COMPLETED date
+  std::optional<domain::Date> completed_on;
+  std::optional<domain::Date> due;
+  int priority = domain::kPriorityNormal;
+  std::vector<std::string> categories;
+  std::optional<int> target;            // X-ORBELA-TARGET
+};
+Result<TodoObject> read_todo_object(std::string_view text, const ReadOptions& options = {});
+
+// A whole file for an import: every VEVENT and VTODO. Events whose rule maps onto a weekly or monthly rule keep
+// it; other rules are expanded into one-off events from today for a year, with a warning per event; what
+// cannot be read is a warning. Fails only when the text is not iCalendar at all.
+struct CalendarFile {
+  std::vector<EventObject> events;
+  std::vector<TodoObject> todos;
+  std::vector<std::string> warnings;
+};
+Result<CalendarFile> read_calendar_file(std::string_view text, domain::Date today, const ReadOptions& options = {});
+
+}  // namespace orbela::ical
