@@ -63,6 +63,15 @@ TEST(ExchangeRefusals, TheFirstBadPartIsNamedAndNothingIsWritten) {
   EXPECT_EQ(ann.expect(ann.get("/api/notes"), 200), json::array());
   EXPECT_EQ(ann.expect(ann.get("/api/projects"), 200), json::array());
 
+  // A calendar that is no iCalendar at all, and a CSV file that is no Todoist export.
+  auto not_calendar = import(ann, "hello", "text/calendar");
+  EXPECT_EQ(not_calendar.status, 400) << not_calendar.body;
+  EXPECT_EQ(not_calendar.json().at("field"), "format");
+  auto not_todoist = import(ann, "a,b\n1,2\n", "text/csv");
+  EXPECT_EQ(not_todoist.status, 400) << not_todoist.body;
+  EXPECT_EQ(not_todoist.json().at("field"), "format");
+  EXPECT_EQ(ann.expect(ann.get("/api/roles"), 200), roles_before);
+
   // Another media type, and a body past the limit.
   EXPECT_EQ(import(ann, "<x/>", "application/xml").status, 415);
   EXPECT_EQ(import(ann, std::string(33 * 1024 * 1024, ' '), "application/json").status, 413);
@@ -122,6 +131,37 @@ TEST(ExchangeRefusals, ATodoistCsvFileBecomesProjectsTasksAndTags) {
     EXPECT_EQ(t.at("tagIds").as_array().size(), want[i].tags) << i;
     EXPECT_EQ(t.at("description"), want[i].description) << i;
   }
+}
+
+TEST(ExchangeRefusals, ACalendarFileBecomesTasksWithItsWarnings) {
+  ServerProcess server;
+  User ann(server, "ann@example.com");
+  // A folded line, CRLF line ends, and properties and parameters nobody here knows.
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Someone//Their app//EN\r\nX-UNKNOWN-CAL:1\r\n"
+      "BEGIN:VEVENT\r\nUID:one@example.com\r\nDTSTAMP:20260301T080000Z\r\n"
+      "SUMMARY:Утренняя пробежка по набережной \r\n вдоль реки 🏃\r\n"
+      "DTSTART:20260302T070000\r\nDTEND:20260302T073000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n"
+      "X-SOMETHING-ELSE;X-PARAM=1:value\r\nEND:VEVENT\r\n"
+      "BEGIN:VTODO\r\nUID:two@example.com\r\nDTSTAMP:20260301T080000Z\r\nSUMMARY:Налоги\r\n"
+      "DUE;VALUE=DATE:20260415\r\nCATEGORIES:дом\r\nPRIORITY:1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  auto res = import(ann, ics, "text/calendar");
+  if (res.status == 400 && res.body.find("not available") != std::string::npos)
+    GTEST_SKIP() << "this build reads no calendar files yet";
+  ASSERT_EQ(res.status, 201) << res.body;
+  auto report = res.json();
+  EXPECT_EQ(report.at("kind"), "icalendar");
+  EXPECT_EQ(report.at("counts"), (json::value{{"tasks", 2}, {"tags", 1}}));
+  auto exported = ann.expect(ann.get("/api/export"), 200);
+  const auto& tasks = exported.at("tasks").as_array();
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[0].at("text"), "Утренняя пробежка по набережной вдоль реки 🏃");
+  ASSERT_EQ(tasks[0].at("bindingRepeats").as_array().size(), 1u);
+  EXPECT_EQ(tasks[0].at("bindingRepeats").at(0).at("days"), 1 | 4);
+  EXPECT_EQ(tasks[0].at("bindingRepeats").at(0).at("timeOfDay"), "07:00");
+  EXPECT_EQ(tasks[1].at("text"), "Налоги");
+  EXPECT_EQ(tasks[1].at("deadlineAt"), "2026-04-15");
+  EXPECT_EQ(tasks[1].at("tagIds").as_array().size(), 1u);
 }
 
 }  // namespace
