@@ -1,7 +1,6 @@
 // /export, /export/notes.zip and /import: the whole account out as one document, its notes as Markdown files,
 // and a document (an export, a calendar file, a Todoist CSV file) in.
 #include <boost/json/serialize.hpp>
-#include <zlib.h>
 
 #include <cctype>
 
@@ -12,6 +11,7 @@
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/exchange/exchange.hpp"
+#include "app/exchange/zip.hpp"
 #include "domain/date.hpp"
 #include "http/request_rules.hpp"
 
@@ -171,74 +171,6 @@ class ExportStream final : public http::BodyStream {
   bool done_ = false;
 };
 
-// ---- A zip archive of stored (uncompressed) files. ----
-void le16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xff);
-  s += static_cast<char>((v >> 8) & 0xff);
-}
-void le32(std::string& s, unsigned long v) {
-  le16(s, static_cast<unsigned>(v & 0xffff));
-  le16(s, static_cast<unsigned>((v >> 16) & 0xffff));
-}
-
-class ZipWriter {
- public:
-  void add(const std::string& name, const std::string& data) {
-    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
-    const auto offset = body_.size();
-    le32(body_, 0x04034b50);
-    le16(body_, 20);
-    le16(body_, 0x0800);  // names are UTF-8
-    le16(body_, 0);       // stored
-    le16(body_, 0);
-    le16(body_, 0x21);  // 1980-01-01
-    le32(body_, crc);
-    le32(body_, data.size());
-    le32(body_, data.size());
-    le16(body_, static_cast<unsigned>(name.size()));
-    le16(body_, 0);
-    body_ += name;
-    body_ += data;
-    le32(central_, 0x02014b50);
-    le16(central_, 20);
-    le16(central_, 20);
-    le16(central_, 0x0800);
-    le16(central_, 0);
-    le16(central_, 0);
-    le16(central_, 0x21);
-    le32(central_, crc);
-    le32(central_, data.size());
-    le32(central_, data.size());
-    le16(central_, static_cast<unsigned>(name.size()));
-    le16(central_, 0);
-    le16(central_, 0);
-    le16(central_, 0);
-    le16(central_, 0);
-    le32(central_, 0);
-    le32(central_, offset);
-    central_ += name;
-    ++count_;
-  }
-  std::string finish() {
-    std::string all = std::move(body_);
-    const auto at = all.size();
-    all += central_;
-    le32(all, 0x06054b50);
-    le16(all, 0);
-    le16(all, 0);
-    le16(all, count_);
-    le16(all, count_);
-    le32(all, central_.size());
-    le32(all, at);
-    le16(all, 0);
-    return all;
-  }
-
- private:
-  std::string body_, central_;
-  unsigned count_ = 0;
-};
-
 // A YAML scalar in double quotes.
 std::string yaml(const std::string& s) { return json::serialize(json::value(s)); }
 
@@ -306,7 +238,7 @@ class NotesZip final : public app::ExportSink {
 
  private:
   std::map<std::string, std::string> role_names_, project_names_, tag_names_;
-  ZipWriter zip_;
+  app::exchange_zip::ZipWriter zip_;
 };
 
 bool is_type(std::string_view content_type, std::string_view type) {
