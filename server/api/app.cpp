@@ -59,6 +59,7 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
     : services_(services), workers_(workers), cors_(allowed_origins) {
   if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
   services_.cors = &cors_;
+  services_.workers = &workers_;
   register_routes(router_, services_);
 }
 

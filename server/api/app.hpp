@@ -31,6 +31,8 @@ struct Services {
   // then run on the workers, never on an I/O thread. With a store in this process they run where the request was
   // read, so a repeat read answered 304 never changes threads.
   bool remote_store = false;
+  // The workers, set by App: long work a handler leaves behind (the pieces of a streamed answer) runs there.
+  boost::asio::thread_pool* workers = nullptr;
 };
 
 // The token of an "Authorization: Bearer <token>" header.

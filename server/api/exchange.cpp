@@ -1,6 +1,10 @@
 // /export, /export/notes.zip and /import: the whole account out as one document, its notes as Markdown files,
 // and a document (an export, a calendar file, a Todoist CSV file) in.
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/json/serialize.hpp>
+
+#include <cstdio>
 
 #include <cctype>
 
@@ -145,9 +149,11 @@ class JsonExport final : public app::ExportSink {
 };
 
 // The export sent a part at a time: each part is read when the client has taken the one before.
-class ExportStream final : public http::BodyStream {
+class ExportStream final : public http::BodyStream, public std::enable_shared_from_this<ExportStream> {
  public:
-  ExportStream(app::ExportCursor cursor, JsonExport sink) : cursor_(std::move(cursor)), sink_(std::move(sink)) {}
+  // With `workers`, each part is read there (a database across the network is never waited for on an I/O thread).
+  ExportStream(app::ExportCursor cursor, JsonExport sink, boost::asio::thread_pool* workers)
+      : cursor_(std::move(cursor)), sink_(std::move(sink)), workers_(workers) {}
   // Reads the first part: a failure there is still answered as an error.
   app::Result<void> start() {
     auto more = cursor_.next(sink_);
@@ -155,19 +161,30 @@ class ExportStream final : public http::BodyStream {
     done_ = !*more;
     return {};
   }
-  std::optional<std::string> next() override {
+  void next(Done done) override {
     auto piece = sink_.take();
-    if (!piece.empty()) return piece;
-    if (done_) return std::nullopt;
-    auto more = cursor_.next(sink_);
-    if (!more) throw std::runtime_error("export: " + more.error().message);
-    done_ = !*more;
-    return sink_.take();
+    if (!piece.empty()) return done(std::move(piece), false);
+    if (done_) return done(std::nullopt, false);
+    if (!workers_) return read(std::move(done));
+    boost::asio::post(*workers_, [self = shared_from_this(), done = std::move(done)]() mutable {
+      self->read(std::move(done));
+    });
   }
 
  private:
+  void read(Done done) {
+    auto more = cursor_.next(sink_);
+    if (!more) {
+      std::fprintf(stderr, "orbela-server: export failed: %s\n", more.error().message.c_str());
+      return done(std::nullopt, true);
+    }
+    done_ = !*more;
+    done(sink_.take(), false);
+  }
+
   app::ExportCursor cursor_;
   JsonExport sink_;
+  boost::asio::thread_pool* workers_;
   bool done_ = false;
 };
 
@@ -283,9 +300,10 @@ json::object report_json(const app::ImportReport& r) {
 void register_exchange_routes(http::Router& router, Services& services) {
   app::ExchangeOperations exchange{services.store};
 
-  router.get("/api/export", [exchange](http::RequestContext& ctx) {
+  boost::asio::thread_pool* workers = services.remote_store ? services.workers : nullptr;
+  router.get("/api/export", [exchange, workers](http::RequestContext& ctx) {
     auto body = std::make_shared<ExportStream>(exchange.export_cursor(caller(ctx)),
-                                               JsonExport(domain::utcTimestamp(ctx.now), ctx.today));
+                                               JsonExport(domain::utcTimestamp(ctx.now), ctx.today), workers);
     unwrap(body->start());
     http::Response res{Status::ok, 11};
     res.set(http::bhttp::field::content_type, "application/json");

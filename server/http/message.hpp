@@ -5,6 +5,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/json/value.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,12 +39,14 @@ class Error : public std::runtime_error {
 };
 
 // A body sent as it is produced, in chunks (Transfer-Encoding: chunked), so that a large answer is never held
-// whole. next() gives the following piece, or nothing at the end; it runs on the connection's thread, one piece at
-// a time, as the client takes them. A throw cuts the answer short (the connection closes).
+// whole. next(done) is asked for one piece at a time, as the client takes them, and calls done once, from any
+// thread: with the piece, with nothing at the end, or failed (the answer is then cut short and the connection
+// closes, so the client never takes it for complete).
 class BodyStream {
  public:
+  using Done = std::function<void(std::optional<std::string> piece, bool failed)>;
   virtual ~BodyStream() = default;
-  virtual std::optional<std::string> next() = 0;
+  virtual void next(Done done) = 0;
 };
 // Marks `res` (its body left empty) as sent by `body` once its headers are written.
 void stream_body(Response& res, std::shared_ptr<BodyStream> body);

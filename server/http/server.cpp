@@ -193,16 +193,18 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write_piece(const std::shared_ptr<Streaming>& s, bool keep) {
-    std::optional<std::string> piece;
-    do {
-      try {
-        piece = s->body->next();
-      } catch (const std::exception& e) {
-        // The client sees a body cut short: never a complete-looking answer.
-        std::fprintf(stderr, "orbela-server: a streamed answer failed: %s\n", e.what());
-        return close();
-      }
-    } while (piece && piece->empty());
+    // The piece may come from another thread: it is written from the connection's own.
+    s->body->next([self = shared_from_this(), s, keep](std::optional<std::string> piece, bool failed) mutable {
+      asio::dispatch(self->stream_.get_executor(), [self, s, keep, piece = std::move(piece), failed]() mutable {
+        self->on_piece(s, keep, std::move(piece), failed);
+      });
+    });
+  }
+
+  void on_piece(const std::shared_ptr<Streaming>& s, bool keep, std::optional<std::string> piece, bool failed) {
+    // A failed body is cut short: the client never takes it for a complete answer.
+    if (failed) return close();
+    if (piece && piece->empty()) return write_piece(s, keep);
     stream_.expires_after(limits_.write_timeout);
     if (!piece) {
       return asio::async_write(stream_, bhttp::make_chunk_last(),
