@@ -3,7 +3,9 @@
 // it prints the time of each step and the service's peak resident memory (VmHWM) after it. Figures only.
 //
 //   node bench/server/export.mjs          (ORBELA_SERVER_BIN, EXPORT_SIZES=1000,100000)
+//   EXPORT_DATABASE=postgresql://… node bench/server/export.mjs      (the same on PostgreSQL)
 import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -11,6 +13,8 @@ import { join } from "node:path";
 
 const serverBin = process.env.ORBELA_SERVER_BIN ?? "build/server/orbela-server";
 const sizes = (process.env.EXPORT_SIZES ?? "1000,100000").split(",").map(Number);
+const tokenSecret = randomBytes(32).toString("hex");
+const database = process.env.EXPORT_DATABASE ? ["--database", process.env.EXPORT_DATABASE] : [];
 
 const freePort = () =>
   new Promise((resolve) => {
@@ -63,8 +67,11 @@ async function waitFor(url) {
 
 async function startService(dir) {
   const port = await freePort();
-  const proc = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data", dir, "--access-token-ttl", "86400"], {
+  // PostgreSQL nodes share a token secret; this one is made for the run.
+  const env = { ...process.env, ...(database.length ? { ORBELA_TOKEN_SECRET: tokenSecret } : {}) };
+  const proc = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data", dir, "--access-token-ttl", "86400", ...database], {
     stdio: ["ignore", "ignore", "inherit"],
+    env,
   });
   return { proc, port };
 }
@@ -85,7 +92,7 @@ for (const count of sizes) {
     const reg = await fetch(`${api}/auth/register`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ username: `bench${count}@example.com`, password: "long enough password" }),
+      body: JSON.stringify({ username: `bench${count}-${Date.now()}@example.com`, password: "long enough password" }),
     });
     const { token } = await reg.json();
     const auth = { Authorization: `Bearer ${token}`, "X-Client-Date": "2026-03-04" };
@@ -112,7 +119,7 @@ for (const count of sizes) {
     const afterExport = peakMiB(proc.pid);
 
     console.log(
-      `${String(count).padStart(6)} tasks: document ${(body.length / 2 ** 20).toFixed(1)} MiB in, ` +
+      `${database.length ? "postgres" : "sqlite  "} ${String(count).padStart(6)} tasks: document ${(body.length / 2 ** 20).toFixed(1)} MiB in, ` +
         `${(text.length / 2 ** 20).toFixed(1)} MiB out | import ${importMs.toFixed(0)} ms, export ${exportMs.toFixed(0)} ms | ` +
         `peak RSS ${idle} MiB idle, ${afterImport} MiB after import; restarted ${restarted} MiB, ${afterExport} MiB after export`,
     );
