@@ -4,6 +4,7 @@
 // insert hold together until it commits, and any failure rolls all of it back.
 #include "store/exchange.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "domain/date.hpp"
@@ -42,6 +43,81 @@ std::optional<std::int64_t> live_named(Tx& tx, const char* sql, std::int64_t use
   auto row = tx.row(sql, user_id, key);
   if (!row) return std::nullopt;
   return row->int64(0);
+}
+
+// Values of a row written a batch at a time.
+Value value(const std::string& v) { return v; }
+Value value(const char* v) { return std::string(v); }
+Value value(std::int64_t v) { return v; }
+Value value(int v) { return std::int64_t{v}; }
+Value value(bool v) { return std::int64_t{v ? 1 : 0}; }
+Value value(double v) { return v; }
+template <typename T>
+Value value(const std::optional<T>& v) {
+  if (!v) return {};
+  return value(*v);
+}
+
+// Rows inserted many to a statement: "INSERT INTO t (a, b) VALUES ($1, $2), ($3, $4) …", flushed as the batch fills
+// (and at the end), so a large import makes a few thousand statements instead of one per row.
+class Batch {
+ public:
+  Batch(Tx& tx, std::string head, std::size_t columns, std::string tail = {})
+      : tx_(tx), head_(std::move(head)), tail_(std::move(tail)), columns_(columns),
+        per_statement_(std::max<std::size_t>(1, kValuesPerStatement / columns)) {}
+  ~Batch() = default;
+
+  template <typename... Ts>
+  void add(const Ts&... values) {
+    static_assert(sizeof...(Ts) > 0);
+    (values_.push_back(value(values)), ...);
+    if (++rows_ == per_statement_) flush();
+  }
+  void flush() {
+    if (rows_ == 0) return;
+    std::string sql = head_ + " VALUES ";
+    std::size_t n = 0;
+    for (std::size_t r = 0; r < rows_; ++r) {
+      sql += r ? ", (" : "(";
+      for (std::size_t c = 0; c < columns_; ++c) {
+        if (c) sql += ", ";
+        sql += "$" + std::to_string(++n);
+      }
+      sql += ")";
+    }
+    sql += tail_;
+    tx_.exec_values(sql, values_);
+    values_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  // Well under SQLite's and PostgreSQL's limits on the parameters of one statement.
+  static constexpr std::size_t kValuesPerStatement = 4000;
+  Tx& tx_;
+  std::string head_, tail_;
+  std::size_t columns_, per_statement_;
+  std::vector<Value> values_;
+  std::size_t rows_ = 0;
+};
+
+// `n` fresh ids of a table, in increasing order, taken before its rows are written (so that rows written many to
+// a statement still know their ids). The import holds the account's write; SQLite's one writer keeps the largest
+// id where it is until the commit, PostgreSQL's sequence hands out each value once.
+std::vector<std::int64_t> fresh_ids(Tx& tx, const char* table, std::size_t n) {
+  std::vector<std::int64_t> ids;
+  if (n == 0) return ids;
+  ids.reserve(n);
+  if (tx.dialect() == Dialect::sqlite) {
+    const auto base = tx.exec(std::string("SELECT COALESCE(MAX(id), 0) FROM ") + table)[0].int64(0);
+    for (std::size_t i = 1; i <= n; ++i) ids.push_back(base + static_cast<std::int64_t>(i));
+    return ids;
+  }
+  for (const auto& r : tx.exec("SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM generate_series(1, $2::bigint)",
+                               std::string(table), static_cast<std::int64_t>(n)))
+    ids.push_back(r.int64(0));
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 class DbExchangeRepository final : public ExchangeRepository {
@@ -296,51 +372,75 @@ class DbExchangeRepository final : public ExchangeRepository {
         tags.ids.push_back(*there);
       }
 
+      // Tasks, then their links and rules, then their bindings: each batch is written before the rows that
+      // point at it.
       Ids tasks;
-      for (const auto& it : plan.tasks) {
-        const auto& t = it.task;
-        const std::int64_t id =
-            tx.exec("INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, "
-                    "flags, priority, target_count, life_role_id, project_id, updated_at, trash_id) "
-                    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
-                    user_id, t.text, t.description, t.createdAt, t.startAt, t.closedAt, t.deadlineAt, t.flags,
-                    static_cast<std::int64_t>(t.priority), static_cast<std::int64_t>(t.targetCount),
-                    roles.of(it.life_role), projects.of(it.project), now, trash_of(it.trash))[0]
-                .int64(0);
-        tasks.ids.push_back(id);
-        for (std::size_t i = 0; i < it.roles.size(); ++i)
-          tx.exec("INSERT INTO task_roles (user_id, task_id, role_id, position) VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (task_id, role_id) DO NOTHING",
-                  user_id, id, roles.at(it.roles[i]), static_cast<std::int64_t>(i));
-        for (std::size_t i = 0; i < it.tags.size(); ++i)
-          tx.exec("INSERT INTO task_tags (user_id, task_id, tag_id, position) VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (task_id, tag_id) DO NOTHING",
-                  user_id, id, tags.at(it.tags[i]), static_cast<std::int64_t>(i));
-        std::vector<std::int64_t> repeat_ids;
-        for (const auto& r : it.repeats) {
-          repeat_ids.push_back(
-              tx.exec("INSERT INTO repeats (user_id, task_id, kind, days, day_of_month, time_of_day, "
-                      "duration_minutes, reminder_minutes, until_date, show_missed, show_in_plan, starts_on, "
-                      "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) "
-                      "RETURNING id",
-                      user_id, id, static_cast<std::int64_t>(r.kind), static_cast<std::int64_t>(r.days),
-                      as_int(r.dayOfMonth), time_text(r.timeOfDay), static_cast<std::int64_t>(r.durationMinutes),
-                      as_int(r.reminderMinutes), date_text(r.untilDate), r.showMissed, r.showInPlan, r.startsOn.key(),
-                      now, now)[0]
-                  .int64(0));
+      tasks.ids = fresh_ids(tx, "tasks", plan.tasks.size());
+      {
+        Batch rows(tx,
+                   "INSERT INTO tasks (id, user_id, text, description, created_at, start_at, closed_at, deadline_at, "
+                   "flags, priority, target_count, life_role_id, project_id, updated_at, trash_id)",
+                   15);
+        for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
+          const auto& it = plan.tasks[i];
+          const auto& t = it.task;
+          rows.add(tasks.at(i), user_id, t.text, t.description, t.createdAt, t.startAt, t.closedAt, t.deadlineAt,
+                   t.flags, t.priority, t.targetCount, roles.of(it.life_role), projects.of(it.project), now,
+                   trash_of(it.trash));
+          if (!it.trash) ++added.tasks;
         }
-        for (const auto& ib : it.bindings) {
-          const auto& b = ib.binding;
-          std::optional<std::int64_t> repeat;
-          if (ib.repeat) repeat = repeat_ids.at(*ib.repeat);
-          tx.exec("INSERT INTO bindings (user_id, task_id, date, time, duration_minutes, reminder_minutes, completed, "
-                  "repeat_id, occurrence_date, hidden, created_at, updated_at) "
-                  "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
-                  user_id, id, b.date.key(), time_text(b.time), static_cast<std::int64_t>(b.durationMinutes),
-                  as_int(b.reminderMinutes), b.completed, repeat, repeat ? date_text(b.occurrenceDate) : std::nullopt,
-                  repeat ? b.hidden : false, now, now);
+        rows.flush();
+      }
+      std::size_t rule_count = 0;
+      for (const auto& it : plan.tasks) rule_count += it.repeats.size();
+      const auto rule_ids = fresh_ids(tx, "repeats", rule_count);
+      std::vector<std::size_t> first_rule(plan.tasks.size());
+      {
+        Batch task_roles(tx, "INSERT INTO task_roles (user_id, task_id, role_id, position)", 4,
+                         " ON CONFLICT (task_id, role_id) DO NOTHING");
+        Batch task_tags(tx, "INSERT INTO task_tags (user_id, task_id, tag_id, position)", 4,
+                        " ON CONFLICT (task_id, tag_id) DO NOTHING");
+        Batch rules(tx,
+                    "INSERT INTO repeats (id, user_id, task_id, kind, days, day_of_month, time_of_day, "
+                    "duration_minutes, reminder_minutes, until_date, show_missed, show_in_plan, starts_on, "
+                    "created_at, updated_at)",
+                    15);
+        std::size_t next_rule = 0;
+        for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
+          const auto& it = plan.tasks[i];
+          const auto id = tasks.at(i);
+          for (std::size_t j = 0; j < it.roles.size(); ++j)
+            task_roles.add(user_id, id, roles.at(it.roles[j]), static_cast<std::int64_t>(j));
+          for (std::size_t j = 0; j < it.tags.size(); ++j)
+            task_tags.add(user_id, id, tags.at(it.tags[j]), static_cast<std::int64_t>(j));
+          first_rule[i] = next_rule;
+          for (const auto& r : it.repeats) {
+            rules.add(rule_ids.at(next_rule++), user_id, id, static_cast<std::int64_t>(r.kind),
+                      static_cast<std::int64_t>(r.days), as_int(r.dayOfMonth), time_text(r.timeOfDay),
+                      static_cast<std::int64_t>(r.durationMinutes), as_int(r.reminderMinutes), date_text(r.untilDate),
+                      r.showMissed, r.showInPlan, r.startsOn.key(), now, now);
+          }
         }
-        if (!it.trash) ++added.tasks;
+        task_roles.flush();
+        task_tags.flush();
+        rules.flush();
+      }
+      {
+        Batch bindings(tx,
+                       "INSERT INTO bindings (user_id, task_id, date, time, duration_minutes, reminder_minutes, "
+                       "completed, repeat_id, occurrence_date, hidden, created_at, updated_at)",
+                       12);
+        for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
+          for (const auto& ib : plan.tasks[i].bindings) {
+            const auto& b = ib.binding;
+            std::optional<std::int64_t> repeat;
+            if (ib.repeat) repeat = rule_ids.at(first_rule[i] + *ib.repeat);
+            bindings.add(user_id, tasks.at(i), b.date.key(), time_text(b.time),
+                         static_cast<std::int64_t>(b.durationMinutes), as_int(b.reminderMinutes), b.completed, repeat,
+                         repeat ? date_text(b.occurrenceDate) : std::nullopt, repeat ? b.hidden : false, now, now);
+          }
+        }
+        bindings.flush();
       }
 
       Ids ambitions;
