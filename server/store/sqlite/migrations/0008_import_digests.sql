@@ -5,3 +5,6 @@ CREATE TABLE import_digests (
   created_at  TEXT NOT NULL,
   PRIMARY KEY (user_id, digest)
 ) WITHOUT ROWID;
+
+-- An export walks an account's live tasks in id order, a page at a time.
+CREATE INDEX tasks_user_live_id ON tasks(user_id, id) WHERE trash_id IS NULL;
