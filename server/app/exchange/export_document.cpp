@@ -347,7 +347,8 @@ struct Reader {
       store::ImportReview r;
       r.week_key = must(domain::parseWeekKey(f.string("weekKey"), f.path("weekKey")), f.path("weekKey")).key();
       r.text = markdown(f, "text").value_or("");
-      json::array ratings = f.array("roleRatings");
+      // A copy of its own: the document's arena is gone by the time the ratings are written.
+      json::array ratings(f.array("roleRatings"), json::storage_ptr());
       // Ratings name roles by id: each such id is written again through the role's new id.
       std::vector<std::pair<std::size_t, store::Ref>> named;
       for (std::size_t j = 0; j < ratings.size(); ++j) {
@@ -419,8 +420,10 @@ struct Reader {
 }  // namespace
 
 Result<ImportDocument> readExportDocument(std::string_view text, domain::Date today, std::string_view now) {
+  // The document's values live in one arena, given back whole once the plan is made.
+  json::monotonic_resource arena;
   boost::system::error_code ec;
-  json::value root = json::parse(text, ec);
+  json::value root = json::parse(text, ec, &arena);
   if (ec) return fail(Error::invalid("format", "The document is not complete JSON."));
   if (!root.is_object()) return fail(Error::invalid("format", "The document is not an export of this service."));
   const auto* format = root.as_object().if_contains("format");
