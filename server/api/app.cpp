@@ -58,6 +58,11 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
          const std::optional<std::filesystem::path>& web_root)
     : services_(services), workers_(workers), cors_(allowed_origins) {
   if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
+  if (!services_.calendars) {
+    own_calendars_ = app::make_calendar_operations(services_.store);
+    services_.calendars = own_calendars_.get();
+  }
+  dav_ = std::make_unique<dav::Handler>(*services_.calendars, [] { return store::now_seconds(); });
   services_.cors = &cors_;
   services_.workers = &workers_;
   register_routes(router_, services_);
@@ -84,8 +89,24 @@ std::optional<std::int64_t> App::account_version(std::int64_t user_id) const {
 
 void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respond respond) {
   auto req = std::make_shared<http::Request>(std::move(request));
-  if (http::Cors::is_preflight(*req)) return respond(cors_.preflight(*req));
   std::string_view path = http::target_path(req->target());
+  if (dav::handles(path)) {
+    return boost::asio::post(workers_, [this, req, respond = std::move(respond)] {
+      Response res;
+      try {
+        res = dav_->handle(*req);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "orbela-server: %s failed: %s\n", std::string(req->target()).c_str(), e.what());
+        res = http::error_response(Status::internal_server_error, "Internal error.");
+      }
+      if (!res.count(bhttp::field::cache_control)) res.set(bhttp::field::cache_control, "no-store");
+      http::compress_answer(*req, res);
+      respond(std::move(res));
+    });
+  }
+  // Nothing under /.well-known/ is a page of the app.
+  if (path.starts_with("/.well-known/")) return respond(finish(*req, http::error_response(Status::not_found, "Not found."), false));
+  if (http::Cors::is_preflight(*req)) return respond(cors_.preflight(*req));
   if (path == "/api" || path.starts_with("/api/")) {
     auto api = [this](std::shared_ptr<http::Request> r, const http::Peer& from, http::Respond answer, bool on_worker) {
       try {

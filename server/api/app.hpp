@@ -1,5 +1,5 @@
 // The request pipeline: CORS preflights, the /api routes (bearer check, the caller's date, handlers on the worker
-// pool, JSON errors), and the web build for everything else.
+// pool, JSON errors), CalDAV under /dav/ (on the workers), and the web build for everything else but /.well-known/.
 #pragma once
 
 #include <boost/asio/thread_pool.hpp>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/calendars/calendars.hpp"
 #include "auth/service.hpp"
+#include "dav/handler.hpp"
 #include "http/bounded_pool.hpp"
 #include "http/cors.hpp"
 #include "http/router.hpp"
@@ -31,6 +33,8 @@ struct Services {
   // then run on the workers, never on an I/O thread. With a store in this process they run where the request was
   // read, so a repeat read answered 304 never changes threads.
   bool remote_store = false;
+  // The calendars CalDAV reads and writes under /dav/; without them App makes its own over the store.
+  app::CalendarOperations* calendars = nullptr;
   // The workers, set by App: long work a handler leaves behind (the pieces of a streamed answer) runs there.
   boost::asio::thread_pool* workers = nullptr;
 };
@@ -58,6 +62,8 @@ class App {
   http::Router router_;
   http::Cors cors_;
   std::unique_ptr<http::StaticFiles> static_;
+  std::unique_ptr<app::CalendarOperations> own_calendars_;
+  std::unique_ptr<dav::Handler> dav_;
 };
 
 }  // namespace orbela::api

@@ -37,6 +37,7 @@ class CountingStore final : public store::Store {
   store::ApiKeyRepository& api_keys() override { return inner_.api_keys(); }
   store::FeedbackRepository& feedback() override { return inner_.feedback(); }
   store::SessionRepository& sessions() override { return inner_.sessions(); }
+  store::CalendarRepository& calendars() override { return inner_.calendars(); }
   store::Result<store::Account> create_account(const store::NewAccount& a) override { return inner_.create_account(a); }
   store::Result<store::Account> find_account(std::int64_t u) override { return inner_.find_account(u); }
   store::Result<store::Account> find_account_by_key(const std::string& k) override {

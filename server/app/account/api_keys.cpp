@@ -73,9 +73,14 @@ Result<std::vector<store::ApiKey>> ApiKeyOperations::list(const Caller& caller) 
 }
 
 Result<CreatedApiKey> ApiKeyOperations::create(const Caller& caller, const std::string& name,
-                                               const std::optional<std::string>& expires_at) const {
+                                               const std::optional<std::string>& expires_at,
+                                               const std::optional<std::string>& scope) const {
   auto checked = domain::validateApiKeyName(name);
   if (!checked) return fail(checked.error());
+  const std::string kind = scope.value_or(store::kAssistantScope);
+  if (kind != store::kAssistantScope && kind != store::kCalendarScope) {
+    return fail(Error::invalid("scope", "scope must be \"assistant\" or \"calendar\"."));
+  }
   std::optional<std::string> expiry;
   if (expires_at) {
     auto moment = parse_moment(*expires_at);
@@ -85,7 +90,7 @@ Result<CreatedApiKey> ApiKeyOperations::create(const Caller& caller, const std::
   }
   auto key = make_api_key();
   auto stored =
-      store_.api_keys().create_api_key(caller.user_id, *checked, key.prefix, key.hash, stamp(caller), expiry);
+      store_.api_keys().create_api_key(caller.user_id, *checked, key.prefix, key.hash, stamp(caller), expiry, kind);
   if (!stored) return fail(stored.error());
   return CreatedApiKey{std::move(*stored), std::move(key.key)};
 }
@@ -94,8 +99,10 @@ Result<void> ApiKeyOperations::revoke(const Caller& caller, std::int64_t id) con
   return lift(store_.api_keys().delete_api_key(caller.user_id, id));
 }
 
-Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key, std::int64_t now) const {
-  auto use = store_.api_keys().use_api_key(api_key_hash(key), domain::utcTimestamp(now));
+namespace {
+Result<std::int64_t> owner_in_scope(store::Store& store, std::string_view key, std::int64_t now,
+                                    const std::string& scope, const std::optional<std::string>& mark_before) {
+  auto use = store.api_keys().use_api_key(api_key_hash(key), domain::utcTimestamp(now), scope, mark_before);
   if (!use) {
     if (use.error().kind == store::StoreError::Kind::not_found) {
       return fail(Error{Error::Kind::unauthorized, "", "The key is not known, was revoked or has expired."});
@@ -103,6 +110,15 @@ Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key, std::int64
     return fail(use.error());
   }
   return use->user_id;
+}
+}  // namespace
+
+Result<std::int64_t> ApiKeyOperations::owner_of(std::string_view key, std::int64_t now) const {
+  return owner_in_scope(store_, key, now, store::kAssistantScope, std::nullopt);
+}
+
+Result<std::int64_t> ApiKeyOperations::calendar_owner_of(std::string_view key, std::int64_t now) const {
+  return owner_in_scope(store_, key, now, store::kCalendarScope, domain::utcTimestamp(now - 60));
 }
 
 }  // namespace orbela::app

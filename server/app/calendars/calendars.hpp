@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,5 +93,14 @@ class CalendarOperations {
   virtual Result<Write> remove(std::int64_t user, CalendarCollection collection, std::string_view name,
                                const std::optional<std::string>& if_match, domain::Date today) = 0;
 };
+
+// The operations over the store; writes go through the task operations. `clock` gives the moment writes are
+// stamped with (Unix seconds; none: the service's clock).
+std::unique_ptr<CalendarOperations> make_calendar_operations(store::Store& store,
+                                                             std::function<std::int64_t()> clock = {});
+
+// The events collection as one VCALENDAR (a feed): every event, or those of the tasks of one role (not_found for
+// a role that is not one of the account's live roles).
+Result<std::string> calendar_feed(store::Store& store, std::int64_t user, const std::optional<std::string>& role);
 
 }  // namespace orbela::app

@@ -8,14 +8,20 @@
 // fixed property order: the same records and DTSTAMP give the same bytes, so a digest of the text is an ETag.
 // A completed occurrence (or one-off binding) carries X-ORBELA-COMPLETED:TRUE (VEVENT has no status for it).
 // A tracker's weekly target is X-ORBELA-TARGET:<n>; a reminder is a VALARM with a relative TRIGGER (-PT<n>M).
+// DTSTAMP is whatever the caller passes: pass a stable moment (not "now") when the text's digest is an ETag.
+// A closed task's COMPLETED keeps the digits of closedAt (its first ten characters are the user's date) with Z.
+// Monthly rules are all day, so their durationMinutes is not written; UNTIL is the rule's untilDate as stored.
 //
 // Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
 // preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the
 // client's zone is taken as the user's), unless ReadOptions::zone names another zone, then it is converted
-// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one.
+// there; UTC times (Z) are converted to ReadOptions::zone and refused as not representable without one. A
+// series converted into another zone keeps its first occurrence's time, its weekdays moving with the date.
 // Rules: FREQ=WEEKLY (INTERVAL 1, BYDAY without ordinals) and FREQ=MONTHLY on one day (BYMONTHDAY=D, or the
 // "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
-// anything else is not representable, the message says why.
+// anything else is not representable, the message says why. A changed occurrence with STATUS:CANCELLED counts
+// as an EXDATE. A VTODO is done when STATUS says COMPLETED, or, without STATUS, when it has COMPLETED or
+// PERCENT-COMPLETE:100. The user's zone is ReadOptions::zone, else the calendar's X-WR-TIMEZONE.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +67,7 @@ struct WriteContext {
   const Names* names = nullptr;   // CATEGORIES: the task's role names, then its tag names (unknown ids left out)
   std::int64_t dtstamp = 0;       // Unix seconds, written as DTSTAMP (UTC)
   std::optional<std::int64_t> last_modified;  // Unix seconds, LAST-MODIFIED when given
+  std::optional<std::string> uid;  // the UID of a single object when it is not ours (a client named it)
 };
 
 // (a) A one-off binding (visible, stored, not standing for an occurrence of a rule of the task).
@@ -82,7 +89,7 @@ struct EventSource {
 std::vector<EventSource> event_sources(const domain::Task& task);
 
 // A feed: every event object of the tasks (and their VTODOs when include_todos) in one VCALENDAR, with
-// X-WR-CALNAME and, when given, the colour as COLOR / X-APPLE-CALENDAR-COLOR.
+// X-WR-CALNAME and, when given, the colour as X-APPLE-CALENDAR-COLOR.
 struct FeedInfo {
   std::string name;
   std::optional<std::string> color;  // "#RRGGBB" (or "#RRGGBBAA")
@@ -125,6 +132,13 @@ struct EventObject {
 };
 Result<EventObject> read_event_object(std::string_view text, const ReadOptions& options = {});
 
+// What the task operations take for an event read: the binding of a one-off event (or of an override, with its
+// rule's id to be filled in), and the rule of a series (reminder, showMissed and showInPlan left to the caller
+// unless the event has a reminder).
+domain::BindingRequest binding_request(const EventObject& event);
+domain::BindingRequest binding_request(const Override& change);
+std::optional<domain::RepeatRequest> repeat_request(const EventObject& event);
+
 struct TodoObject {
   std::string uid;
   std::string summary;
@@ -138,9 +152,11 @@ struct TodoObject {
 };
 Result<TodoObject> read_todo_object(std::string_view text, const ReadOptions& options = {});
 
-// A whole file for an import: every VEVENT and VTODO. Events whose rule maps onto a weekly or monthly rule keep
-// it; other rules are expanded into one-off events from today for a year, with a warning per event; what
-// cannot be read is a warning. Fails only when the text is not iCalendar at all.
+// A whole file for an import: every VEVENT and VTODO of every VCALENDAR in it. Events whose rule maps onto a
+// weekly or monthly rule keep it; other rules are expanded with libical's recurrence iterator into one-off
+// events in [today, today + 365 days) (EXDATEs left out, changed occurrences applied, at most 1000 a series;
+// they keep the series' UID), with a warning per series; what cannot be read is a warning. UIDs may be empty
+// here. Fails only when the text is not iCalendar at all.
 struct CalendarFile {
   std::vector<EventObject> events;
   std::vector<TodoObject> todos;

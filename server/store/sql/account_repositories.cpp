@@ -215,11 +215,11 @@ class DbApiKeyRepository final : public ApiKeyRepository {
     return db_.read_one([&](Tx& tx) -> Result<std::vector<ApiKey>> {
       std::vector<ApiKey> keys;
       for (const auto& r :
-           tx.exec("SELECT id, name, prefix, created_at, last_used_at, expires_at FROM api_keys WHERE user_id = $1 "
-                   "ORDER BY id",
+           tx.exec("SELECT id, name, prefix, created_at, last_used_at, expires_at, scope FROM api_keys "
+                   "WHERE user_id = $1 ORDER BY id",
                    user_id)) {
         keys.push_back(ApiKey{domain::recordIdText(r.int64(0)), r.text(1), r.text(2), r.text(3), r.optional_text(4),
-                              r.optional_text(5)});
+                              r.optional_text(5), r.text(6)});
       }
       return keys;
     });
@@ -227,13 +227,13 @@ class DbApiKeyRepository final : public ApiKeyRepository {
 
   Result<ApiKey> create_api_key(std::int64_t user_id, const std::string& name, const std::string& prefix,
                                 const std::string& key_hash, const std::string& now,
-                                const std::optional<std::string>& expires_at) override {
+                                const std::optional<std::string>& expires_at, const std::string& scope) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<ApiKey> {
       auto r = tx.exec(
-          "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, "
-          "$6) RETURNING id",
-          user_id, name, prefix, key_hash, now, expires_at);
-      return ApiKey{domain::recordIdText(r[0].int64(0)), name, prefix, now, std::nullopt, expires_at};
+          "INSERT INTO api_keys (user_id, name, prefix, key_hash, created_at, expires_at, scope) VALUES ($1, $2, $3, "
+          "$4, $5, $6, $7) RETURNING id",
+          user_id, name, prefix, key_hash, now, expires_at, scope);
+      return ApiKey{domain::recordIdText(r[0].int64(0)), name, prefix, now, std::nullopt, expires_at, scope};
     });
   }
 
@@ -245,12 +245,28 @@ class DbApiKeyRepository final : public ApiKeyRepository {
     });
   }
 
-  Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now) override {
+  Result<ApiKeyUse> use_api_key(const std::string& key_hash, const std::string& now, const std::string& scope,
+                                const std::optional<std::string>& mark_before) override {
+    if (mark_before) {
+      // Most uses of a recently used key write nothing.
+      auto seen = db_.read_one([&](Tx& tx) -> Result<std::optional<Row>> {
+        return tx.row(
+            "SELECT id, user_id, last_used_at FROM api_keys WHERE key_hash = $1 AND scope = $2 AND "
+            "(expires_at IS NULL OR expires_at > $3)",
+            key_hash, scope, now);
+      });
+      if (!seen) return std::unexpected(seen.error());
+      if (!*seen) return std::unexpected(StoreError::not_found());
+      const auto last = (*seen)->optional_text(2);
+      if (last && *last >= *mark_before) {
+        return ApiKeyUse{(*seen)->int64(1), domain::recordIdText((*seen)->int64(0))};
+      }
+    }
     return db_.write([&](Tx& tx) -> Result<ApiKeyUse> {
-      auto row =
-          tx.row("UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 AND (expires_at IS NULL OR expires_at > $1) "
-                 "RETURNING id, user_id",
-                 now, key_hash);
+      auto row = tx.row(
+          "UPDATE api_keys SET last_used_at = $1 WHERE key_hash = $2 AND scope = $3 AND "
+          "(expires_at IS NULL OR expires_at > $1) RETURNING id, user_id",
+          now, key_hash, scope);
       if (!row) return std::unexpected(StoreError::not_found());
       ApiKeyUse use;
       use.key_id = domain::recordIdText(row->int64(0));

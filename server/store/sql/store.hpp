@@ -9,6 +9,7 @@
 #include "store/api_keys.hpp"
 #include "store/areas.hpp"
 #include "store/attempts.hpp"
+#include "store/calendars.hpp"
 #include "store/exchange.hpp"
 #include "store/feedback.hpp"
 #include "store/notes.hpp"
@@ -44,6 +45,7 @@ class SqlStore : public Store {
   store::ApiKeyRepository& api_keys() override { return *api_keys_; }
   store::FeedbackRepository& feedback() override { return *feedback_; }
   store::SessionRepository& sessions() override { return *sessions_; }
+  store::CalendarRepository& calendars() override { return *calendars_; }
   store::ExchangeRepository& exchange() override { return *exchange_; }
 
   Result<Account> create_account(const NewAccount& account) override;
@@ -76,6 +78,7 @@ class SqlStore : public Store {
   std::unique_ptr<store::ApiKeyRepository> api_keys_;
   std::unique_ptr<store::FeedbackRepository> feedback_;
   std::unique_ptr<store::SessionRepository> sessions_;
+  std::unique_ptr<store::CalendarRepository> calendars_;
   std::unique_ptr<store::ExchangeRepository> exchange_;
 };
 

@@ -52,7 +52,7 @@ TEST(AssistantKeys, TheWholeKeyIsShownOnceAndStoredOnlyAsAHash) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0], json::parse(R"({"id":")" + str(created, "id") + R"(","name":"Claude at work","prefix":")" +
                                  str(created, "prefix") + R"(","createdAt":")" + str(created, "createdAt") +
-                                 R"(","lastUsedAt":null,"expiresAt":null})"));
+                                 R"(","lastUsedAt":null,"expiresAt":null,"scope":"assistant"})"));
   EXPECT_EQ(ann.get("/api/tokens").body.find(key), std::string::npos);
 
   // On disk: the key's SHA-256, never the key itself (read from the SQLite files of the data directory; on
