@@ -21,7 +21,9 @@
 // "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
 // anything else is not representable, the message says why. A changed occurrence with STATUS:CANCELLED counts
 // as an EXDATE. A VTODO is done when STATUS says COMPLETED, or, without STATUS, when it has COMPLETED or
-// PERCENT-COMPLETE:100. The user's zone is ReadOptions::zone, else the calendar's X-WR-TIMEZONE.
+// PERCENT-COMPLETE:100. The user's zone is ReadOptions::zone, else the calendar's X-WR-TIMEZONE. BYMONTHDAY=-1
+// reads as day 31. An item whose start, length, rule, exclusions or status libical cannot read is refused
+// (never read without them); unknown properties and components are ignored.
 #pragma once
 
 #include <cstdint>

@@ -611,6 +611,10 @@ TEST(IcalRead, RefusalsAreValues) {
                 "\nBEGIN:VEVENT\nUID:x1\nRECURRENCE-ID;RANGE=THISANDFUTURE:20270111T070000\n"
                 "DTSTART:20270111T080000\nEND:VEVENT"),
        ErrorKind::not_representable},
+      {calendar(event("DTSTART:20270104T070000\nRRULE:FREQ=FORTNIGHTLY")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:20270104T070000\nRRULE:FREQ=WEEKLY\nEXDATE:someday")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:20270104T070000\nDURATION:one hour")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:4 January")), ErrorKind::unsupported_data},
       {deep, ErrorKind::unsupported_data},
       {std::string("BEGIN:VCALENDAR\r\n\0\r\nEND:VCALENDAR\r\n", 32), ErrorKind::unsupported_data},
       {calendar(event("DTSTART:20270104T070000\nDESCRIPTION:" + std::string(5 * 1024 * 1024, 'a'))),
@@ -629,6 +633,10 @@ TEST(IcalRead, RefusalsAreValues) {
   auto r = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nRRULE:FREQ=WEEKLY\nEND:VTODO"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::not_representable);
+  auto due = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nDUE:next friday\nEND:VTODO"));
+  ASSERT_FALSE(due);
+  EXPECT_EQ(due.error().kind, ErrorKind::unsupported_data);
+  EXPECT_EQ(due.error().message, "The DUE property cannot be read.");
 }
 
 TEST(IcalRead, ToleratesLineEndingsFoldingAndUnknownProperties) {
@@ -834,6 +842,28 @@ TEST(IcalRead, RequestsForTheTaskOperations) {
   ASSERT_TRUE(m) << m.error().message;
   EXPECT_EQ(m->kind, RepeatKind::Monthly);
   EXPECT_EQ(m->dayOfMonth, 31);
+}
+
+TEST(IcalFile, ReadsEveryCalendarOfTheFile) {
+  const std::string a = event("DTSTART:20270104T070000");
+  const std::string b = "BEGIN:VEVENT\nUID:x2\nSUMMARY:Swim\nDTSTART;VALUE=DATE:20270105\nEND:VEVENT";
+  struct Case {
+    std::string text;
+    std::vector<std::string> summaries;
+  } cases[] = {
+      {calendar(a) + calendar(b), {"Run", "Swim"}},
+      {calendar(a + "\n" + b, "\n"), {"Run", "Swim"}},
+      {"\xEF\xBB\xBF" + calendar(b), {"Swim"}},
+      {calendar(""), {}},
+  };
+  for (auto& c : cases) {
+    auto file = read_calendar_file(c.text, D(2027, 1, 3));
+    ASSERT_TRUE(file) << file.error().message;
+    std::vector<std::string> got;
+    for (const auto& e : file->events) got.push_back(e.summary);
+    EXPECT_EQ(got, c.summaries) << c.text;
+    EXPECT_TRUE(file->warnings.empty()) << ::testing::PrintToString(file->warnings);
+  }
 }
 
 TEST(IcalUid, OwnUidsParseBack) {
