@@ -18,6 +18,9 @@ struct Builder {
   std::string now;
   ImportDocument doc;
   std::map<std::string, store::Ref> tags;
+  // Tasks of one-off events by UID: the occurrences of a series the reader added one by one share their UID and
+  // become one task with a binding each.
+  std::map<std::string, std::size_t> by_uid;
 
   void warn(std::string path, std::string message) { doc.warnings.push_back({std::move(path), std::move(message)}); }
 
@@ -69,8 +72,25 @@ struct Builder {
     return minutes;
   }
 
+  // A one-off binding of an event.
+  store::ImportBinding once(const ical::EventObject& e, int length) {
+    store::ImportBinding b;
+    b.binding.date = e.date;
+    b.binding.time = e.time;
+    b.binding.durationMinutes = e.time ? length : 0;
+    b.binding.reminderMinutes = reminder(e.reminder_minutes);
+    b.binding.completed = e.completed;
+    return b;
+  }
+
   void event(const ical::EventObject& e, std::size_t i) {
     const auto path = event_path(i);
+    if (!e.rule && !e.uid.empty()) {
+      if (auto found = by_uid.find(e.uid); found != by_uid.end()) {
+        doc.plan.tasks[found->second].bindings.push_back(once(e, duration(e.duration_minutes, path)));
+        return;
+      }
+    }
     auto it = task(e.summary, e.description, path);
     if (!it) return;
     it->tags = tags_of(e.categories, path);
@@ -111,13 +131,8 @@ struct Builder {
         it->bindings.push_back(b);
       }
     } else {
-      store::ImportBinding b;
-      b.binding.date = e.date;
-      b.binding.time = e.time;
-      b.binding.durationMinutes = e.time ? length : 0;
-      b.binding.reminderMinutes = reminder(e.reminder_minutes);
-      b.binding.completed = e.completed;
-      it->bindings.push_back(b);
+      it->bindings.push_back(once(e, length));
+      if (!e.uid.empty()) by_uid.emplace(e.uid, doc.plan.tasks.size());
     }
     doc.plan.tasks.push_back(std::move(*it));
   }
@@ -138,7 +153,7 @@ struct Builder {
 }  // namespace
 
 ImportDocument planFromCalendar(const ical::CalendarFile& file, domain::Date today, std::string_view now) {
-  Builder b{today, std::string(now), {}, {}};
+  Builder b{today, std::string(now), {}, {}, {}};
   for (const auto& w : file.warnings) b.warn("calendar", w);
   for (std::size_t i = 0; i < file.events.size(); ++i) b.event(file.events[i], i);
   for (std::size_t i = 0; i < file.todos.size(); ++i) b.todo(file.todos[i], i);

@@ -1,5 +1,6 @@
 // Calendar files into an import plan: events become tasks with their bindings (a rule keeps its hidden and moved
-// occurrences), to-dos become tasks (done, due date, priority), and categories become tags.
+// occurrences; the one-off occurrences of one series, by UID, one task), to-dos become tasks (done, due date,
+// priority), and categories become tags.
 #pragma once
 
 #include <string_view>

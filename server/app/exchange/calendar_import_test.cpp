@@ -10,6 +10,7 @@ domain::Date day(const char* key) { return *domain::parseDateKey(key); }
 TEST(CalendarImport, EventsBecomeTasksWithBindingsOrRulesAndTodosTasks) {
   ical::CalendarFile file;
   ical::EventObject once;
+  once.uid = "dentist@example.com";
   once.summary = "Стоматолог 🦷";
   once.categories = {"здоровье", "Здоровье", " "};
   once.date = day("2026-03-05");
@@ -17,6 +18,10 @@ TEST(CalendarImport, EventsBecomeTasksWithBindingsOrRulesAndTodosTasks) {
   once.duration_minutes = 45;
   once.reminder_minutes = 15;
   file.events.push_back(once);
+  // The next occurrence of the same series, added one by one: a second binding of the same task.
+  ical::EventObject again = once;
+  again.date = day("2026-03-12");
+  file.events.push_back(again);
 
   ical::EventObject weekly;
   weekly.summary = "Run";
@@ -55,7 +60,8 @@ TEST(CalendarImport, EventsBecomeTasksWithBindingsOrRulesAndTodosTasks) {
 
   EXPECT_EQ(tasks[0].task.text, "Стоматолог 🦷");
   EXPECT_EQ(tasks[0].tags, (std::vector<store::Ref>{0}));
-  ASSERT_EQ(tasks[0].bindings.size(), 1u);
+  ASSERT_EQ(tasks[0].bindings.size(), 2u);
+  EXPECT_EQ(tasks[0].bindings[1].binding.date, day("2026-03-12"));
   const auto& b = tasks[0].bindings[0].binding;
   EXPECT_EQ(b.date, day("2026-03-05"));
   EXPECT_EQ(b.time, 9 * 60 + 30);
@@ -93,7 +99,7 @@ TEST(CalendarImport, EventsBecomeTasksWithBindingsOrRulesAndTodosTasks) {
 
   std::vector<std::string> paths;
   for (const auto& w : doc.warnings) paths.push_back(w.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"calendar", "events[0].categories", "events[1]", "events[2]"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"calendar", "events[0].categories", "events[2]", "events[3]"}));
 }
 
 }  // namespace

@@ -143,25 +143,34 @@ TEST(ExchangeRefusals, ACalendarFileBecomesTasksWithItsWarnings) {
       "SUMMARY:Утренняя пробежка по набережной \r\n вдоль реки 🏃\r\n"
       "DTSTART:20260302T070000\r\nDTEND:20260302T073000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n"
       "X-SOMETHING-ELSE;X-PARAM=1:value\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:three@example.com\r\nDTSTAMP:20260301T080000Z\r\nSUMMARY:Standup\r\n"
+      "DTSTART:20260310T093000\r\nDURATION:PT15M\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
       "BEGIN:VTODO\r\nUID:two@example.com\r\nDTSTAMP:20260301T080000Z\r\nSUMMARY:Налоги\r\n"
       "DUE;VALUE=DATE:20260415\r\nCATEGORIES:дом\r\nPRIORITY:1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
   auto res = import(ann, ics, "text/calendar");
-  if (res.status == 400 && res.body.find("not available") != std::string::npos)
-    GTEST_SKIP() << "this build reads no calendar files yet";
   ASSERT_EQ(res.status, 201) << res.body;
   auto report = res.json();
   EXPECT_EQ(report.at("kind"), "icalendar");
-  EXPECT_EQ(report.at("counts"), (json::value{{"tasks", 2}, {"tags", 1}}));
+  EXPECT_EQ(report.at("counts"), (json::value{{"tasks", 3}, {"tags", 1}}));
+  // The daily series has no rule here: its occurrences came one by one, and the reader said so.
+  const auto& warnings = report.at("warnings").as_array();
+  ASSERT_EQ(warnings.size(), 1u) << json::serialize(warnings);
+  EXPECT_EQ(warnings[0].at("path"), "calendar");
+  EXPECT_NE(std::string(warnings[0].at("message").as_string()).find("(3)"), std::string::npos);
   auto exported = ann.expect(ann.get("/api/export"), 200);
   const auto& tasks = exported.at("tasks").as_array();
-  ASSERT_EQ(tasks.size(), 2u);
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_EQ(tasks[1].at("text"), "Standup");
+  EXPECT_EQ(tasks[1].at("calendarBindings").as_array().size(), 3u);
+  EXPECT_EQ(tasks[1].at("bindingRepeats").as_array().size(), 0u);
   EXPECT_EQ(tasks[0].at("text"), "Утренняя пробежка по набережной вдоль реки 🏃");
   ASSERT_EQ(tasks[0].at("bindingRepeats").as_array().size(), 1u);
   EXPECT_EQ(tasks[0].at("bindingRepeats").at(0).at("days"), 1 | 4);
   EXPECT_EQ(tasks[0].at("bindingRepeats").at(0).at("timeOfDay"), "07:00");
-  EXPECT_EQ(tasks[1].at("text"), "Налоги");
-  EXPECT_EQ(tasks[1].at("deadlineAt"), "2026-04-15");
-  EXPECT_EQ(tasks[1].at("tagIds").as_array().size(), 1u);
+  EXPECT_EQ(tasks[2].at("text"), "Налоги");
+  EXPECT_EQ(tasks[2].at("deadlineAt"), "2026-04-15");
+  EXPECT_EQ(tasks[2].at("tagIds").as_array().size(), 1u);
+  EXPECT_EQ(tasks[2].at("priority"), 2);
 }
 
 }  // namespace
