@@ -3,8 +3,10 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <set>
 
 #include "domain/date.hpp"
+#include "domain/names.hpp"
 #include "store/exchange.hpp"
 
 namespace orbela::app {
@@ -139,8 +141,37 @@ Result<ImportReport> ExchangeOperations::import_document(const Caller& caller, I
     auto live = [](const auto& list) {
       return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& r) { return !r.trash; }));
     };
-    report.counts = {live(plan.roles), live(plan.tasks), live(plan.projects), live(plan.tags), doc->goals,
-                     doc->dreams, live(plan.notes), plan.reviews.size(), live(plan.anniversaries), plan.trash.size()};
+    // Live roles, projects and tags whose name the account already holds would not be added: their links go there.
+    auto taken = [](const auto& mine, const auto& theirs) {
+      std::set<std::string> keys;
+      for (const auto& r : theirs) keys.insert(domain::nameKey(r.name));
+      return static_cast<std::size_t>(std::count_if(mine.begin(), mine.end(), [&](const auto& r) {
+        return !r.trash && keys.contains(r.name_key);
+      }));
+    };
+    auto roles = store_.areas().list_roles(caller.user_id, std::nullopt);
+    if (!roles) return fail(roles.error());
+    auto projects = store_.areas().list_projects(caller.user_id);
+    if (!projects) return fail(projects.error());
+    auto tags = store_.areas().list_tags(caller.user_id);
+    if (!tags) return fail(tags.error());
+    // A week already reviewed keeps its review.
+    auto reviews = store_.areas().list_reviews(caller.user_id);
+    if (!reviews) return fail(reviews.error());
+    std::set<std::string> weeks;
+    for (const auto& r : *reviews) weeks.insert(r.week_key);
+    const auto new_reviews = static_cast<std::size_t>(
+        std::count_if(plan.reviews.begin(), plan.reviews.end(), [&](const auto& r) { return !weeks.contains(r.week_key); }));
+    report.counts = {live(plan.roles) - taken(plan.roles, *roles),
+                     live(plan.tasks),
+                     live(plan.projects) - taken(plan.projects, *projects),
+                     live(plan.tags) - taken(plan.tags, *tags),
+                     doc->goals,
+                     doc->dreams,
+                     live(plan.notes),
+                     new_reviews,
+                     live(plan.anniversaries),
+                     plan.trash.size()};
     return report;
   }
   auto added = store_.exchange().import_plan(caller.user_id, plan, now);

@@ -181,7 +181,9 @@ TEST(Exchange, AnAccountComesBackWholeInAFreshAccount) {
   auto again = import(bob, first);
   EXPECT_EQ(again.status, 409) << again.body;
   EXPECT_EQ(again.json().at("field"), "copy");
+  auto copy_dry = bob.expect(import(bob, first, "?copy=1&dryRun=1"), 200);
   auto copy = bob.expect(import(bob, first, "?copy=1"), 201);
+  EXPECT_EQ(copy_dry.at("counts"), copy.at("counts"));
   EXPECT_EQ(copy.at("counts"),
             (json::value{{"tasks", 2}, {"goals", 1}, {"dreams", 1}, {"notes", 1}, {"dates", 1}, {"trash", 2}}));
   EXPECT_EQ(bob.expect(bob.get("/api/roles"), 200).as_array().size(), 3u);  // two merged by name, one restored
