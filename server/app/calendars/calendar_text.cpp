@@ -24,29 +24,6 @@ std::int64_t stamp_of(const domain::Task& task) {
   return static_cast<std::int64_t>(domain::daysBetween(domain::Date{}, created)) * 86400;
 }
 
-// The text with every component's UID set to `uid` (a client's UID is kept as the client wrote it).
-std::string with_uid(const std::string& text, const std::string& uid) {
-  icalcomponent* cal = icalparser_parse_string(text.c_str());
-  if (!cal) return text;
-  bool changed = false;
-  for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT)) {
-    const char* now = icalcomponent_get_uid(c);
-    if (now && uid != now) {
-      icalcomponent_set_uid(c, uid.c_str());
-      changed = true;
-    }
-  }
-  std::string out = text;
-  if (changed) {
-    char* raw = icalcomponent_as_ical_string_r(cal);
-    out = raw ? raw : text;
-    std::free(raw);
-  }
-  icalcomponent_free(cal);
-  return out;
-}
-
 CalendarRefusal refusal_of(ical::ErrorKind kind) {
   switch (kind) {
     case ical::ErrorKind::unsupported_data: return CalendarRefusal::unsupported_data;
@@ -61,23 +38,23 @@ CalendarRefusal refusal_of(ical::ErrorKind kind) {
 std::string binding_event(const domain::Task& task, const domain::CalendarBinding& binding, const Labels& labels,
                           const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_binding_object(task, binding, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_binding_object(task, binding, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string rule_event(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
                        const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string one_calendar(const std::vector<domain::Task>& tasks, const Labels& labels, const std::string& name) {
   const auto names = names_of(labels);
-  return ical::write_feed(ical::FeedInfo{name, std::nullopt, false}, tasks, ical::WriteContext{&names, 0, {}});
+  return ical::write_feed(ical::FeedInfo{name, std::nullopt, false}, tasks, ical::WriteContext{&names, 0, {}, {}});
 }
 
 namespace {
