@@ -55,7 +55,8 @@ TEST(ExchangeRefusals, TheFirstBadPartIsNamedAndNothingIsWritten) {
     auto res = import(ann, c.body, "application/json");
     EXPECT_EQ(res.status, c.status) << c.name << ": " << res.body.substr(0, 300);
     if (res.status == 400) {
-      const auto* field = res.json().as_object().if_contains("field");
+      const auto answer = res.json();
+      const auto* field = answer.as_object().if_contains("field");
       EXPECT_TRUE(field && *field == json::value(c.field)) << c.name << ": " << res.body.substr(0, 300);
     }
   }
