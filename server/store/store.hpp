@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace orbela::store {
@@ -88,6 +89,7 @@ class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
 class SessionRepository;      // store/sessions.hpp
 class CalendarRepository;     // store/calendars.hpp
+class ExchangeRepository;     // store/exchange.hpp
 
 class Store {
  public:
@@ -103,6 +105,8 @@ class Store {
   virtual FeedbackRepository& feedback() = 0;
   virtual SessionRepository& sessions() = 0;
   virtual CalendarRepository& calendars() = 0;
+  // Whole-account reads and writes (export and import). A store without them throws.
+  virtual ExchangeRepository& exchange() { throw std::logic_error("This store has no whole-account repository."); }
 
   // Accounts.
   // Conflict when the username key is taken.
