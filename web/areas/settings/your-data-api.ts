@@ -101,7 +101,7 @@ interface XhrAnswer {
   text: string;
 }
 
-function post(url: string, body: Blob, contentType: string, token: string | null, onProgress: UploadProgress, signal?: AbortSignal): Promise<XhrAnswer> {
+function post(url: string, body: ArrayBuffer, contentType: string, token: string | null, onProgress: UploadProgress, signal?: AbortSignal): Promise<XhrAnswer> {
   return new Promise((resolve, reject) => {
     const xhr = new XMLHttpRequest();
     xhr.open("POST", url);
@@ -142,10 +142,12 @@ export async function sendImport(
     await refreshSession();
     token = readKey(StorageKey.authToken);
   }
-  let answer = await post(url, file, contentType, token, onProgress, signal);
+  // The bytes as they stand: no text decoding, and the content type is sent unchanged.
+  const bytes = await file.arrayBuffer();
+  let answer = await post(url, bytes, contentType, token, onProgress, signal);
   if (answer.status === 401 && token) {
     const renewal = await refreshSession();
-    if (renewal.kind === "refreshed") answer = await post(url, file, contentType, readKey(StorageKey.authToken), onProgress, signal);
+    if (renewal.kind === "refreshed") answer = await post(url, bytes, contentType, readKey(StorageKey.authToken), onProgress, signal);
     if (answer.status === 401) {
       window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));
       throw new SessionExpiredError();
