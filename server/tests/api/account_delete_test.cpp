@@ -2,6 +2,7 @@
 // account keeps all of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -60,7 +61,8 @@ void fill(const ServerProcess& server, const User& u, const std::string& address
 std::string del_body(const json::object& body) { return json::serialize(body); }
 
 TEST(AccountDeletion, TakesEveryRowOfTheAccountAndNoneOfAnothers) {
-  ServerProcess server;
+  // Behind a proxy on this address, so that a wrong sign-in can come from another client.
+  ServerProcess server(ServerOptions{.args = {"--trusted-proxy", "127.0.0.1"}});
   User ann(server, "ann@example.com");
   User bob(server, "bob@example.com");
   fill(server, ann, "ann@example.com");
@@ -94,13 +96,26 @@ TEST(AccountDeletion, TakesEveryRowOfTheAccountAndNoneOfAnothers) {
     EXPECT_GT(anns.at(t), 0) << t << ": the fixture fills every table";
   }
 
+  // Someone elsewhere guessing Ann's password: where the database counts attempts, it now holds theirs under her
+  // address (her own right password later clears only her own client's count).
+  ASSERT_EQ(server.client()
+                .request("POST", "/api/auth/login", json::serialize(json::object{{"username", "ann@example.com"},
+                                                                                 {"password", "a guess"}}),
+                         {{"Content-Type", "application/json"}, {"X-Forwarded-For", "203.0.113.9"}})
+                .status,
+            401);
+  const auto tables = db.tables();
+  const bool counts_attempts = std::find(tables.begin(), tables.end(), "attempts") != tables.end();
+  const std::string anns_attempts = "SELECT count(*) FROM attempts WHERE key LIKE 'ann@example.com%'";
+  if (counts_attempts) ASSERT_GT(db.number(anns_attempts), 0);
+
   auto res = ann.call("DELETE", "/api/me", del_body({{"password", kPassword}}));
   ASSERT_EQ(res.status, 204) << res.body;
+  if (counts_attempts) EXPECT_EQ(db.number(anns_attempts), 0);
 
   for (const auto& [table, count] : rows_of(ann_id)) EXPECT_EQ(count, 0) << table;
   EXPECT_EQ(rows_of(bob_id), bobs);
   // Rows kept per task or role rather than per account lose none of Bob's and keep none of Ann's.
-  const auto tables = db.tables();
   if (std::find(tables.begin(), tables.end(), "role_members") != tables.end()) {
     EXPECT_EQ(db.number("SELECT count(*) FROM role_members WHERE task_id NOT IN (SELECT id FROM tasks)"), 0);
     EXPECT_EQ(db.number("SELECT count(*) FROM role_counts WHERE role_id NOT IN (SELECT id FROM roles)"), 0);
