@@ -1,4 +1,5 @@
 // orbela-server: the JSON API under /api, and the web build at / when given one.
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -171,7 +172,11 @@ int main(int argc, char** argv) {
   }
   auth::AuthService auth_service(**store, *secret, settings.auth, std::move(google), counters);
 
-  asio::io_context io(static_cast<int>(settings.io_threads));
+  // One event loop per I/O thread, each run by its thread alone: a connection lives on one of them, so answering
+  // it never wakes or waits on another thread (one loop shared by every thread did, for every completion).
+  asio::io_context io(1);
+  std::vector<std::unique_ptr<asio::io_context>> more_loops;
+  for (unsigned i = 1; i < settings.io_threads; ++i) more_loops.push_back(std::make_unique<asio::io_context>(1));
   asio::thread_pool workers(settings.worker_threads);
   http::BoundedPool password_work(settings.hash_threads, settings.hash_queue);
 
@@ -204,6 +209,9 @@ int main(int argc, char** argv) {
       pages.connect_origins.push_back("http://" + host + ":" + std::to_string(bound.port()));
     }
     auto cors = std::make_shared<http::Cors>(origins);
+    std::vector<asio::io_context*> loops{&io};
+    for (auto& loop : more_loops) loops.push_back(loop.get());
+    server->spread_over(std::move(loops));
     server->set_policy(http::ServerPolicy{
         .trusted_proxies = std::move(*proxies),
         .answers = {.page_policy = http::page_security_policy(pages)},
@@ -224,7 +232,10 @@ int main(int argc, char** argv) {
   });
   // Busy connections finish their answer; after five seconds the rest is cut off.
   wait_for_drain = [&] {
-    if (server->active_sessions() == 0 || std::chrono::steady_clock::now() >= deadline) return io.stop();
+    if (server->active_sessions() == 0 || std::chrono::steady_clock::now() >= deadline) {
+      for (auto& loop : more_loops) loop->stop();
+      return io.stop();
+    }
     drain.expires_after(std::chrono::milliseconds(20));
     drain.async_wait([&](const boost::system::error_code&) { wait_for_drain(); });
   };
@@ -237,7 +248,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<std::thread> io_threads;
-  for (unsigned i = 1; i < settings.io_threads; ++i) io_threads.emplace_back([&io] { io.run(); });
+  for (auto& loop : more_loops) {
+    io_threads.emplace_back([&loop] {
+      // Runs until the drain stops it, with or without connections.
+      auto busy = asio::make_work_guard(*loop);
+      loop->run();
+    });
+  }
   io.run();
   for (auto& t : io_threads) t.join();
   workers.join();

@@ -249,8 +249,13 @@ tcp::endpoint Server::local_endpoint() const { return acceptor_.local_endpoint()
 
 void Server::start() { accept(); }
 
+asio::io_context& Server::next_loop() {
+  if (loops_.empty()) return io_;
+  return *loops_[next_loop_++ % loops_.size()];
+}
+
 void Server::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+  acceptor_.async_accept(asio::make_strand(next_loop()), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (ec) {
       // Out of descriptors and the like: pause briefly instead of spinning on the error.

@@ -78,6 +78,10 @@ class Server {
   boost::asio::ip::tcp::endpoint local_endpoint() const;
   // Call before start().
   void set_policy(ServerPolicy policy) { policy_ = std::move(policy); }
+  // Call before start(): accepted connections are handed to these event loops in turn (each run by one thread of
+  // its own), so that a connection's reads, answers and timers stay on one thread; by default they all go to the
+  // loop given to the constructor.
+  void spread_over(std::vector<boost::asio::io_context*> loops) { loops_ = std::move(loops); }
   void start();
   // Call from any thread.
   void shutdown();
@@ -86,8 +90,11 @@ class Server {
 
  private:
   void accept();
+  boost::asio::io_context& next_loop();
 
   boost::asio::io_context& io_;
+  std::vector<boost::asio::io_context*> loops_;
+  std::size_t next_loop_ = 0;  // used on the acceptor's strand only
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   ServerLimits limits_;

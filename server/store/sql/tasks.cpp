@@ -6,6 +6,8 @@
 // the binding already standing for an occurrence) still hold when it writes.
 #include "store/sql/tasks.hpp"
 
+#include <algorithm>
+
 #include "domain/repeat.hpp"
 #include "domain/trash.hpp"
 #include "store/sql/areas.hpp"
@@ -191,6 +193,94 @@ Result<domain::BindingRepeat> find_repeat(Tx& tx, std::int64_t user_id, std::int
   return task_rows::read_repeat(rows[0], 0);
 }
 
+// A task as create_task wrote it, in the form a read gives (ids as decimal text, no rules or bindings).
+domain::Task created_task(const domain::Task& written, std::int64_t id, const std::vector<std::int64_t>& roles,
+                          std::optional<std::int64_t> life, std::optional<std::int64_t> project,
+                          const std::vector<std::int64_t>& tags) {
+  domain::Task t;
+  t.id = std::to_string(id);
+  t.text = written.text;
+  t.description = written.description;
+  t.createdAt = written.createdAt;
+  t.startAt = written.startAt;
+  t.closedAt = written.closedAt;
+  t.deadlineAt = written.deadlineAt;
+  t.flags = written.flags;
+  t.priority = written.priority;
+  t.targetCount = written.targetCount;
+  if (life) t.lifeRoleId = std::to_string(*life);
+  if (project) t.projectId = std::to_string(*project);
+  for (auto r : roles) t.roleIds.push_back(std::to_string(r));
+  for (auto g : tags) t.tagIds.push_back(std::to_string(g));
+  return t;
+}
+
+// Distinct record keys of `ids` in order, or none when one is not a key or one is named twice.
+std::optional<std::vector<std::int64_t>> distinct_keys(const std::vector<std::string>& ids) {
+  std::vector<std::int64_t> out;
+  out.reserve(ids.size());
+  for (const auto& id : ids) {
+    const auto key = parseRecordId(id);
+    if (!key || std::find(out.begin(), out.end(), *key) != out.end()) return std::nullopt;
+    out.push_back(*key);
+  }
+  return out;
+}
+
+// The statement of insert_when_links_live in each database's form.
+std::string insert_when_live_sql(Dialect d) {
+  const std::string insert =
+      "INSERT INTO tasks (user_id, text, description, created_at, start_at, closed_at, deadline_at, flags, "
+      "priority, target_count, life_role_id, project_id, updated_at) "
+      "SELECT $1, CAST($2 AS TEXT), CAST($3 AS TEXT), CAST($4 AS TEXT), CAST($5 AS TEXT), CAST($6 AS TEXT), "
+      "CAST($7 AS TEXT), CAST($8 AS BIGINT), CAST($9 AS BIGINT), CAST($10 AS BIGINT), CAST($11 AS BIGINT), "
+      "CAST($12 AS BIGINT), CAST($13 AS TEXT) "
+      "WHERE (SELECT count(*) FROM roles WHERE user_id = $1 AND trash_id IS NULL AND " +
+      dialect::in_ids(d, "id", "$14") +
+      ") = $15 AND (SELECT count(*) FROM tags WHERE user_id = $1 AND trash_id IS NULL AND " +
+      dialect::in_ids(d, "id", "$16") +
+      ") = $17"
+      " AND ($11 IS NULL OR EXISTS (SELECT 1 FROM roles WHERE id = $11 AND user_id = $1 AND trash_id IS NULL))"
+      " AND ($12 IS NULL OR EXISTS (SELECT 1 FROM projects WHERE id = $12 AND user_id = $1 AND trash_id IS NULL))"
+      " RETURNING id";
+  if (d == Dialect::sqlite) return insert;
+  // PostgreSQL writes the links in the same statement, numbered in the order sent.
+  return "WITH t AS (" + insert +
+         "), r AS (INSERT INTO task_roles (user_id, task_id, role_id, position) "
+         "SELECT $1, t.id, x.id, x.n - 1 FROM t, unnest($14::bigint[]) WITH ORDINALITY AS x(id, n)), "
+         "g AS (INSERT INTO task_tags (user_id, task_id, tag_id, position) "
+         "SELECT $1, t.id, x.id, x.n - 1 FROM t, unnest($16::bigint[]) WITH ORDINALITY AS x(id, n)) "
+         "SELECT id FROM t";
+}
+
+// A new task written in one statement (with its links, on PostgreSQL) when every record it links to is a live
+// record of the user; none, having written nothing, otherwise. Inside the account's write every statement is a
+// round trip during which the account's other writes wait, so the common case checks and writes at once.
+std::optional<domain::Task> insert_when_links_live(Tx& tx, std::int64_t user_id, const domain::Task& task,
+                                                   const std::string& now) {
+  const auto roles = distinct_keys(task.roleIds);
+  const auto tags = distinct_keys(task.tagIds);
+  std::optional<std::int64_t> life, project;
+  if (task.lifeRoleId && !(life = parseRecordId(*task.lifeRoleId))) return std::nullopt;
+  if (task.projectId && !(project = parseRecordId(*task.projectId))) return std::nullopt;
+  if (!roles || !tags) return std::nullopt;
+  const Dialect d = tx.dialect();
+  static const std::string sqlite_sql = insert_when_live_sql(Dialect::sqlite);
+  static const std::string postgres_sql = insert_when_live_sql(Dialect::postgres);
+  const Rows rows = tx.exec(d == Dialect::postgres ? postgres_sql : sqlite_sql, user_id, task.text,
+                            task.description, task.createdAt, task.startAt, task.closedAt, task.deadlineAt, task.flags,
+                            static_cast<std::int64_t>(task.priority), static_cast<std::int64_t>(task.targetCount),
+                            life, project, now, IdList{*roles}, static_cast<std::int64_t>(roles->size()),
+                            IdList{*tags}, static_cast<std::int64_t>(tags->size()));
+  if (rows.empty()) return std::nullopt;
+  const std::int64_t id = rows[0].int64(0);
+  if (d == Dialect::sqlite) {
+    replace_links(tx, user_id, id, Kind::role, *roles, Links::first);
+    replace_links(tx, user_id, id, Kind::tag, *tags, Links::first);
+  }
+  return created_task(task, id, *roles, life, project, *tags);
+}
+
 class DbTaskRepository final : public TaskRepository {
  public:
   explicit DbTaskRepository(Db& db) : db_(db) {}
@@ -277,9 +367,19 @@ class DbTaskRepository final : public TaskRepository {
 
   Result<domain::Task> create_task(std::int64_t user_id, const domain::Task& task, const std::string& now) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<domain::Task> {
+      if (auto made = insert_when_links_live(tx, user_id, task, now)) return std::move(*made);
+      // Some link is not a live record of the user (or is named twice): check each in turn, so that the answer
+      // names the first field at fault.
       auto roles = live_records(tx, user_id, Kind::role, task.roleIds, "roleIds");
       if (!roles) return std::unexpected(roles.error());
-      auto life = optional_live_record(tx, user_id, Kind::role, task.lifeRoleId, "lifeRoleId");
+      // The primary role is most often one of the roles just checked: no second look at it.
+      Result<std::optional<std::int64_t>> life = std::optional<std::int64_t>{};
+      const auto life_id = task.lifeRoleId ? parseRecordId(*task.lifeRoleId) : std::nullopt;
+      if (life_id && std::find(roles->begin(), roles->end(), *life_id) != roles->end()) {
+        life = life_id;
+      } else {
+        life = optional_live_record(tx, user_id, Kind::role, task.lifeRoleId, "lifeRoleId");
+      }
       if (!life) return std::unexpected(life.error());
       auto project = optional_live_record(tx, user_id, Kind::project, task.projectId, "projectId");
       if (!project) return std::unexpected(project.error());
@@ -296,7 +396,9 @@ class DbTaskRepository final : public TaskRepository {
                .int64(0));
       replace_links(tx, user_id, id, Kind::role, *roles, Links::first);
       replace_links(tx, user_id, id, Kind::tag, *tags, Links::first);
-      return task_rows::load_task(tx, user_id, id);
+      // The new task is exactly what was written: its links are the live records just checked, in order, and it has
+      // no rules or bindings yet. Reading it back would cost five more statements inside the account's write.
+      return created_task(task, id, *roles, *life, *project, *tags);
     });
   }
 
