@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<http::Server> server;
   try {
     // The server binds first so that the default origin can name the port actually chosen.
+    // An import carries a whole account: its body may be far larger than any other request's.
+    settings.limits.body_limit_by_path.emplace_back("/api/import", std::max<std::size_t>(settings.limits.body_limit, 32 * 1024 * 1024));
     server = std::make_unique<http::Server>(io, endpoint, settings.limits,
                                             [&app](http::Request&& req, const http::Peer& peer, http::Respond respond) {
                                               app->dispatch(std::move(req), peer, std::move(respond));
@@ -215,7 +217,8 @@ int main(int argc, char** argv) {
     server->set_policy(http::ServerPolicy{
         .trusted_proxies = std::move(*proxies),
         .answers = {.page_policy = http::page_security_policy(pages)},
-        .decorate = [cors](const http::Request& req, http::Response& res) { cors->decorate(req, res); }});
+        .decorate = [cors](const http::Request& req, http::Response& res) { cors->decorate(req, res); },
+        .any_media_type_paths = {"/api/import"}});
   } catch (const std::exception& e) {
     return start_error(std::string("cannot start: ") + e.what());
   }

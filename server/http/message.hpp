@@ -5,6 +5,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/json/value.hpp>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,19 @@ class Error : public std::runtime_error {
   Status status_;
   Headers headers_;
 };
+
+// A body sent as it is produced, in chunks (Transfer-Encoding: chunked), so that a large answer is never held
+// whole. next() gives the following piece, or nothing at the end; it runs on the connection's thread, one piece at
+// a time, as the client takes them. A throw cuts the answer short (the connection closes).
+class BodyStream {
+ public:
+  virtual ~BodyStream() = default;
+  virtual std::optional<std::string> next() = 0;
+};
+// Marks `res` (its body left empty) as sent by `body` once its headers are written.
+void stream_body(Response& res, std::shared_ptr<BodyStream> body);
+// The stream of a response marked by stream_body, taken off it; none for any other.
+std::shared_ptr<BodyStream> take_stream(Response& res);
 
 Response json_response(Status status, const boost::json::value& body);
 Response error_response(Status status, std::string_view message);

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace orbela::store {
@@ -87,6 +88,7 @@ class OnboardingRepository;   // store/onboarding.hpp
 class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
 class SessionRepository;      // store/sessions.hpp
+class ExchangeRepository;     // store/exchange.hpp
 
 class Store {
  public:
@@ -101,6 +103,8 @@ class Store {
   virtual ApiKeyRepository& api_keys() = 0;
   virtual FeedbackRepository& feedback() = 0;
   virtual SessionRepository& sessions() = 0;
+  // Whole-account reads and writes (export and import). A store without them throws.
+  virtual ExchangeRepository& exchange() { throw std::logic_error("This store has no whole-account repository."); }
 
   // Accounts.
   // Conflict when the username key is taken.

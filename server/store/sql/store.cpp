@@ -1,6 +1,7 @@
 #include "store/sql/store.hpp"
 
 #include "store/sql/areas.hpp"
+#include "store/sql/exchange.hpp"
 #include "store/sql/notes.hpp"
 #include "store/sql/tasks.hpp"
 
@@ -15,6 +16,7 @@ SqlStore::SqlStore(Db& db)
       onboarding_(make_onboarding_repository(db)),
       api_keys_(make_api_key_repository(db)),
       feedback_(make_feedback_repository(db)),
-      sessions_(make_session_repository(db)) {}
+      sessions_(make_session_repository(db)),
+      exchange_(make_exchange_repository(db)) {}
 
 }  // namespace orbela::store::sql

@@ -9,6 +9,7 @@
 #include "store/api_keys.hpp"
 #include "store/areas.hpp"
 #include "store/attempts.hpp"
+#include "store/exchange.hpp"
 #include "store/feedback.hpp"
 #include "store/notes.hpp"
 #include "store/onboarding.hpp"
@@ -43,6 +44,7 @@ class SqlStore : public Store {
   store::ApiKeyRepository& api_keys() override { return *api_keys_; }
   store::FeedbackRepository& feedback() override { return *feedback_; }
   store::SessionRepository& sessions() override { return *sessions_; }
+  store::ExchangeRepository& exchange() override { return *exchange_; }
 
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
@@ -78,6 +80,7 @@ class SqlStore : public Store {
   std::unique_ptr<store::ApiKeyRepository> api_keys_;
   std::unique_ptr<store::FeedbackRepository> feedback_;
   std::unique_ptr<store::SessionRepository> sessions_;
+  std::unique_ptr<store::ExchangeRepository> exchange_;
 };
 
 }  // namespace orbela::store::sql

@@ -1,0 +1,7 @@
+-- Documents imported into an account, by digest: a second import of the same one is refused unless asked for.
+CREATE TABLE import_digests (
+  user_id     BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  digest      TEXT NOT NULL,
+  created_at  TEXT NOT NULL,
+  PRIMARY KEY (user_id, digest)
+);
