@@ -1,3 +1,4 @@
+import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { apiJson, callApi } from "./support/api";
@@ -123,5 +124,49 @@ describe("account", () => {
     expect(await apiJson(service().api, fresh, "/roles")).toEqual([]);
     const kept = await apiJson<{ name: string }[]>(service().api, other, "/roles");
     expect(kept.map((role) => role.name).sort()).toEqual(["Family", "Work"]);
+  });
+});
+
+describe("your data", () => {
+  it("the export downloads the whole account, and another account imports it after a preview, again only as a copy", async () => {
+    const source = await createAccount(service().api, "export");
+    for (const name of ["Work", "Family"]) await apiJson(service().api, source, "/roles", { method: "POST", body: { name } });
+    await openWithStorage(page(), service().origin, "/settings", signedInStorage(source));
+    const section = page().getByRole("region", { name: "Your data" });
+
+    const [download] = await Promise.all([page().waitForEvent("download"), section.getByRole("button", { name: "Export everything" }).click()]);
+    const name = download.suggestedFilename();
+    expect(name).toMatch(/^orbela-\d{4}-\d{2}-\d{2}\.json$/);
+    const buffer = await readFile(await download.path());
+    const document = JSON.parse(buffer.toString("utf8")) as { format: string; account: { email: string } };
+    // The file as saved, under the name the browser saved it with.
+    const file = { name, mimeType: "application/json", buffer };
+    expect(document.format).toBe("orbela-export");
+    expect(document.account.email).toBe(source.email);
+
+    const [notes] = await Promise.all([page().waitForEvent("download"), section.getByRole("button", { name: "Notes as Markdown" }).click()]);
+    expect(notes.suggestedFilename()).toMatch(/\.zip$/);
+
+    const target = await createAccount(service().api, "import");
+    await openWithStorage(page(), service().origin, "/settings", signedInStorage(target));
+    const input = page().getByLabel("Import a file");
+    await input.setInputFiles(file);
+    const preview = page().getByRole("list", { name: `${name} would add` });
+    await preview.waitFor();
+    expect(await preview.getByRole("listitem").filter({ hasText: "Roles" }).textContent()).toBe("Roles2");
+    expect(await apiJson(service().api, target, "/roles")).toEqual([]);
+    await page().getByRole("button", { name: "Import", exact: true }).click();
+    await page().getByRole("list", { name: "Imported" }).waitFor();
+    const roles = await apiJson<{ name: string }[]>(service().api, target, "/roles");
+    expect(roles.map((role) => role.name).sort()).toEqual(["Family", "Work"]);
+
+    await input.setInputFiles(file);
+    await page().getByRole("button", { name: "Import as a copy" }).click();
+    await preview.waitFor();
+    await page().getByRole("button", { name: "Import as a copy" }).click();
+    // In again as a copy: the roles of the same names are the ones already there.
+    await section.getByRole("status").getByText("Imported").waitFor();
+    const after = await apiJson<{ name: string }[]>(service().api, target, "/roles");
+    expect(after.map((role) => role.name).sort()).toEqual(["Family", "Work"]);
   });
 });

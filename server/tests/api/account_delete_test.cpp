@@ -67,6 +67,10 @@ TEST(AccountDeletion, TakesEveryRowOfTheAccountAndNoneOfAnothers) {
   User bob(server, "bob@example.com");
   fill(server, ann, "ann@example.com");
   fill(server, bob, "bob@example.com");
+  // Ann also took in Bob's export, which leaves a record of that import.
+  auto exported = bob.get("/api/export");
+  ASSERT_EQ(exported.status, 200) << exported.body;
+  ASSERT_EQ(ann.call("POST", "/api/import", exported.body).status, 201);
   const auto ann_id = account::user_id(ann.session());
   const auto bob_id = account::user_id(bob.session());
 
@@ -92,7 +96,8 @@ TEST(AccountDeletion, TakesEveryRowOfTheAccountAndNoneOfAnothers) {
   const auto anns = rows_of(ann_id);
   const auto bobs = rows_of(bob_id);
   for (const char* t : {"accounts", "roles", "tasks", "bindings", "repeats", "notes", "note_tags", "anniversaries",
-                        "trash", "reviews", "api_keys", "feedback", "refresh_tokens", "refresh_chains"}) {
+                        "trash", "reviews", "api_keys", "feedback", "refresh_tokens", "refresh_chains",
+                        "import_digests"}) {
     EXPECT_GT(anns.at(t), 0) << t << ": the fixture fills every table";
   }
 
