@@ -39,9 +39,12 @@ Result<void> SqlStore::set_password(std::int64_t user_id, const std::string& pas
 Result<void> SqlStore::delete_account(std::int64_t user_id) {
   return db_.write([&](Tx& tx) -> Result<void> {
     // The account row's lock first: a write of this account on another node finishes before, or finds it gone.
+    // Not FOR UPDATE: a renewal holding its chain's lock may still insert its token (which takes KEY SHARE on the
+    // row) and commit, rather than wait for this transaction while it waits for that chain.
     const bool postgres = tx.dialect() == Dialect::postgres;
-    auto account = tx.row(std::string("SELECT username_key FROM accounts WHERE id = $1") + (postgres ? " FOR UPDATE" : ""),
-                          user_id);
+    auto account = tx.row(
+        std::string("SELECT username_key FROM accounts WHERE id = $1") + (postgres ? " FOR NO KEY UPDATE" : ""),
+        user_id);
     if (!account) return std::unexpected(StoreError::not_found("no such account"));
     const std::string key = account->text(0);
     // Sessions first, each chain under its lock, so that no node renews one while the rows go.

@@ -1,5 +1,5 @@
 import { useNavigate } from "@tanstack/react-router";
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useEffect, useId, useRef, useState, type ChangeEvent, type ComponentProps, type FormEvent } from "react";
 import { useAuth } from "@/core/auth";
 import { fetchGoogleClientId, knownGoogleClientId } from "@/core/google-client";
 import { BrowserGoogleButton } from "@/core/google-sign-in";
@@ -19,7 +19,7 @@ function Field({
   label,
   error,
   ...input
-}: { id: string; label: string; error?: string } & React.ComponentProps<typeof Input>) {
+}: { id: string; label: string; error?: string } & ComponentProps<typeof Input>) {
   const errorId = `${id}-error`;
   return (
     <div className="grid gap-1.5">
@@ -55,7 +55,7 @@ function ChangePassword() {
     form.current?.querySelector<HTMLInputElement>('input[aria-invalid="true"]')?.focus();
   }, [errors]);
 
-  const edit = (name: keyof typeof fields, field: string) => (event: React.ChangeEvent<HTMLInputElement>) => {
+  const edit = (name: keyof typeof fields, field: string) => (event: ChangeEvent<HTMLInputElement>) => {
     const value = event.target.value;
     setFields((current) => ({ ...current, [name]: value }));
     setErrors((current) => ({ ...current, [field]: undefined, general: undefined }));
