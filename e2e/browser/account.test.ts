@@ -2,7 +2,7 @@ import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { apiJson, callApi } from "./support/api";
-import { openWithStorage, readLocalStorage, signedInStorage } from "./support/browser";
+import { axeSummary, openWithStorage, readLocalStorage, signedInStorage } from "./support/browser";
 import { useBrowserSession } from "./support/browser-session";
 import { createAccount } from "./support/service";
 
@@ -68,6 +68,7 @@ describe("account", () => {
       "The current password is not correct.",
     );
     await expect.poll(() => current.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await axeSummary(page())).toEqual([]);
 
     await current.fill(account.password);
     await section.getByRole("button", { name: "Change password" }).click();
@@ -101,6 +102,7 @@ describe("account", () => {
     const password = dialog.getByLabel("Password");
     await expect.poll(() => password.getAttribute("aria-invalid")).toBe("true");
     expect((await callApi(service().api, account, "/me")).status).toBe(200);
+    expect(await axeSummary(page(), '[role="dialog"]')).toEqual([]);
 
     await password.fill(account.password);
     await confirm.click();
