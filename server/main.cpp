@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "account_command.hpp"
 #include "api/app.hpp"
 #include "api/settings.hpp"
 #include "auth/encoding.hpp"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
   // A closed standard output or a vanished peer must not kill the service.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<const char*> args(argv + 1, argv + argc);
+  if (!args.empty() && std::string_view(args[0]) == "account") {
+    return run_account_command(std::span<const char* const>(args.data() + 1, args.size() - 1));
+  }
   auto proxies = trusted_proxies(args);
   if (!proxies) {
     std::fprintf(stderr, "orbela-server: %s\n", proxies.error().c_str());

@@ -60,6 +60,10 @@ class SqlStore : public Store {
   Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                         std::int64_t now) override;
 
+  Result<void> set_password(std::int64_t user_id, const std::string& password_hash, const std::string& keep_chain,
+                            std::int64_t now) override;
+  Result<void> delete_account(std::int64_t user_id) override;
+
   Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, const std::string& code_hash,
                                  std::int64_t now, std::int64_t expires_at) override;
   Result<std::int64_t> redeem_app_signin(const std::string& challenge, const std::string& code_hash,
