@@ -33,7 +33,7 @@ struct Builder {
         continue;
       }
       auto [it, added] = tags.emplace(name->key, doc.plan.tags.size());
-      if (added) doc.plan.tags.push_back({name->text, name->key, 0});
+      if (added) doc.plan.tags.push_back({name->text, name->key, 0, std::nullopt});
       if (std::find(out.begin(), out.end(), it->second) == out.end()) out.push_back(it->second);
     }
     return out;

@@ -115,7 +115,7 @@ Result<ImportDocument> readTodoistCsv(std::string_view text, domain::Date today,
       auto name = domain::requireName(label, path + ".CONTENT");
       if (!name) continue;
       auto [tag, added] = tags.emplace(name->key, plan.tags.size());
-      if (added) plan.tags.push_back({name->text, name->key, 0});
+      if (added) plan.tags.push_back({name->text, name->key, 0, std::nullopt});
       if (std::find(it.tags.begin(), it.tags.end(), tag->second) == it.tags.end()) it.tags.push_back(tag->second);
     }
     it.project = current;

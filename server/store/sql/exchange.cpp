@@ -47,11 +47,9 @@ std::optional<std::int64_t> live_named(Tx& tx, const char* sql, std::int64_t use
 
 // Values of a row written a batch at a time.
 Value value(const std::string& v) { return v; }
-Value value(const char* v) { return std::string(v); }
 Value value(std::int64_t v) { return v; }
 Value value(int v) { return std::int64_t{v}; }
 Value value(bool v) { return std::int64_t{v ? 1 : 0}; }
-Value value(double v) { return v; }
 template <typename T>
 Value value(const std::optional<T>& v) {
   if (!v) return {};
