@@ -47,6 +47,12 @@ std::string rule_event(const domain::Task& task, const domain::BindingRepeat& ru
   return ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
+std::string rule_occurrences(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
+                             const std::string& uid, domain::Date from, domain::Date to) {
+  const auto names = names_of(labels);
+  return ical::write_expanded_repeat_object(task, rule, from, to, ical::WriteContext{&names, stamp_of(task), {}, uid});
+}
+
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid) {
   const auto names = names_of(labels);
   return ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}, uid});

@@ -26,6 +26,9 @@ std::string binding_event(const domain::Task& task, const domain::CalendarBindin
                           const std::string& uid);
 std::string rule_event(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
                        const std::string& uid);
+// A rule's occurrences within the dates [from, to] as single events (an expanded query's answer).
+std::string rule_occurrences(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
+                             const std::string& uid, domain::Date from, domain::Date to);
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid);
 // The event objects of these tasks as one calendar (a feed).
 std::string one_calendar(const std::vector<domain::Task>& tasks, const Labels& labels, const std::string& name);

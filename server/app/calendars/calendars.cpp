@@ -159,6 +159,25 @@ class Calendars final : public CalendarOperations {
     return out;
   }
 
+  Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection collection,
+                                                       const std::optional<CalendarRange>& range,
+                                                       const CalendarRange& expand) const override {
+    auto built = build(user, collection);
+    if (!built) return fail(built.error());
+    const auto labels = labels_of(built->data);
+    std::vector<CalendarObject> out;
+    for (const auto& b : built->objects) {
+      if (range && !(collection == CalendarCollection::events ? event_in_range(b, *range) : todo_in_range(b, *range)))
+        continue;
+      CalendarObject o = b.object;
+      if (b.rule) {
+        o.text = calendar_text::rule_occurrences(*b.task, *b.rule, labels, b.uid, expand.from, expand.to.plusDays(-1));
+      }
+      out.push_back(std::move(o));
+    }
+    return out;
+  }
+
   Result<std::optional<CalendarObject>> object(std::int64_t user, CalendarCollection collection,
                                                std::string_view name) const override {
     auto built = build(user, collection);

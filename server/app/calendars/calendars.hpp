@@ -74,6 +74,11 @@ class CalendarOperations {
   // match) in the range.
   virtual Result<std::vector<CalendarObject>> objects(std::int64_t user, CalendarCollection collection,
                                                       const std::optional<CalendarRange>& range) const = 0;
+  // The objects of objects(range) with each repeating event written as its occurrences in `expand` (one event
+  // per occurrence with RECURRENCE-ID, no rule, as the planner shows them); the ETag stays the object's own.
+  virtual Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection collection,
+                                                               const std::optional<CalendarRange>& range,
+                                                               const CalendarRange& expand) const = 0;
   virtual Result<std::optional<CalendarObject>> object(std::int64_t user, CalendarCollection collection,
                                                        std::string_view name) const = 0;
   // invalid with field "sync-token" when the token is unknown or older than what is kept (valid-sync-token).

@@ -78,6 +78,13 @@ std::string write_binding_object(const domain::Task& task, const domain::Calenda
 // (b) A rule with its hidden occurrences (EXDATE) and changed occurrences (RECURRENCE-ID): the task's stored
 // bindings with this rule's id and an occurrence date. DTSTART is the first occurrence on or after startsOn.
 std::string write_repeat_object(const domain::Task& task, const domain::BindingRepeat& rule, const WriteContext& ctx);
+// (b') A rule's occurrences within the dates [from, to], as the planner shows them (an expanded query's answer):
+// one VEVENT per occurrence, earliest first, with RECURRENCE-ID (its place under the rule) and DTSTART where it
+// is now (moved, resized or completed as its stored binding says), no RRULE and no EXDATE; hidden occurrences
+// and, for a closed task, rule occurrences after its closing date are left out. Times stay floating. A rule with
+// no occurrence in the range gives a VCALENDAR without a VEVENT.
+std::string write_expanded_repeat_object(const domain::Task& task, const domain::BindingRepeat& rule,
+                                         domain::Date from, domain::Date to, const WriteContext& ctx);
 // (c) The task as a VTODO.
 std::string write_todo_object(const domain::Task& task, const WriteContext& ctx);
 

@@ -284,6 +284,33 @@ void repeat_events(Writer& w, const Task& task, const BindingRepeat& rule, const
   }
 }
 
+void expanded_events(Writer& w, const Task& task, const BindingRepeat& rule, Date from, Date to,
+                     const WriteContext& ctx) {
+  const std::string uid = ctx.uid.value_or(uid_of(ObjectKind::repeat, rule.id));
+  const std::optional<int> time = rule_time(rule);
+  std::vector<CalendarBinding> shown;
+  for (auto& v : domain::virtualBindings(task, from, to)) {
+    if (v.repeatId && *v.repeatId == rule.id) shown.push_back(std::move(v));
+  }
+  for (const auto* b : occurrence_bindings(task, rule.id, false)) {
+    if (!(b->date < from) && !(to < b->date)) shown.push_back(*b);
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const CalendarBinding& a, const CalendarBinding& b) {
+    return std::tuple(a.date, a.time.value_or(-1), *a.occurrenceDate) <
+           std::tuple(b.date, b.time.value_or(-1), *b.occurrenceDate);
+  });
+  for (const auto& b : shown) {
+    w.prop("BEGIN", "VEVENT");
+    common(w, uid, task, ctx);
+    when(w, "RECURRENCE-ID", *b.occurrenceDate, time);
+    when(w, "DTSTART", b.date, b.time);
+    length(w, b.time, b.durationMinutes);
+    if (b.completed) w.prop("X-ORBELA-COMPLETED", "TRUE");
+    alarm(w, task, b.reminderMinutes);
+    w.prop("END", "VEVENT");
+  }
+}
+
 // COMPLETED is a UTC DATE-TIME; a closing date or a timestamp is written with its own digits, so its first ten
 // characters (the user's local date) come back as they were.
 std::optional<std::string> completed_value(std::string_view closed) {
@@ -349,6 +376,15 @@ std::string write_repeat_object(const Task& task, const BindingRepeat& rule, con
   Writer w;
   header(w);
   repeat_events(w, task, rule, ctx);
+  w.prop("END", "VCALENDAR");
+  return w.take();
+}
+
+std::string write_expanded_repeat_object(const Task& task, const BindingRepeat& rule, Date from, Date to,
+                                         const WriteContext& ctx) {
+  Writer w;
+  header(w);
+  expanded_events(w, task, rule, from, to, ctx);
   w.prop("END", "VCALENDAR");
   return w.take();
 }
