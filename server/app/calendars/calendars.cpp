@@ -539,6 +539,18 @@ class Calendars final : public CalendarOperations {
            checked->untilDate == stored.untilDate && checked->reminderMinutes == stored.reminderMinutes;
   }
 
+  // The first occurrence of a rule on or after a day (none when it never fires from there).
+  static std::optional<domain::Date> first_from(domain::BindingRepeat rule, domain::Date from) {
+    rule.startsOn = from;
+    auto dates = domain::occurrenceDates(rule, from, from.plusDays(62));
+    if (dates.empty()) return std::nullopt;
+    return dates.front();
+  }
+  // Whether starting the rule on `start` rather than on `stored` changes its occurrences.
+  static bool moves_start(const domain::BindingRepeat& rule, domain::Date stored, domain::Date start) {
+    return first_from(rule, stored) != first_from(rule, start);
+  }
+
   static domain::BindingRequest placement(domain::Date date, std::optional<int> time, int duration) {
     domain::BindingRequest request;
     request.date = date.key();
@@ -594,6 +606,12 @@ class Calendars final : public CalendarOperations {
       auto added = tasks.add_repeat(caller, task_id, *event.rule);
       if (!added) return fail(added.error());
       rule_id = parse_id(added->id).value_or(0);
+      // The series starts on its DTSTART, in the past or ahead, not on the day the client sent it.
+      if (!(added->startsOn == event.date)) {
+        if (auto moved = store_.calendars().set_repeat_start(caller.user_id, task_id, rule_id, event.date, stamp(caller));
+            !moved)
+          return fail(moved.error());
+      }
     } else {
       rule_id = existing->ref.id;
       // What iCalendar does not say of a rule stays as the planner set it.
@@ -603,6 +621,13 @@ class Calendars final : public CalendarOperations {
       if (!same_rule(*existing->rule, request)) {
         auto updated = tasks.update_repeat(caller, task_id, rule_id, request);
         if (!updated) return fail(updated.error());
+      }
+      // A moved DTSTART moves the start; one that names the rule's first occurrence as written (the object sent
+      // back unchanged) does not.
+      if (auto checked = domain::validateRepeat(request); checked && moves_start(*checked, existing->rule->startsOn, event.date)) {
+        if (auto moved = store_.calendars().set_repeat_start(caller.user_id, task_id, rule_id, event.date, stamp(caller));
+            !moved)
+          return fail(moved.error());
       }
     }
     const std::string rule_text = std::to_string(rule_id);

@@ -4,6 +4,9 @@
 // object per task. An object's name is stable for the record's life ("b-<bindingId>.ics", "r-<repeatId>.ics",
 // "t-<taskId>.ics"); its ETag is a digest of its text, so it changes exactly when its text does.
 //
+// A client's series starts on its DTSTART's date (ahead or in the past, as sent); a DTSTART sent back as written
+// (the first occurrence from the rule's start) leaves the start alone.
+//
 // The WebDAV side (dav/) speaks XML and HTTP; everything it knows of the account comes through these operations.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include "domain/text.hpp"
 #include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
+#include "store/calendars.hpp"
 #include "store/tasks.hpp"
 
 namespace orbela::app {
@@ -411,6 +412,68 @@ TEST_F(CalendarsOnSqlite, ARuleObjectsHiddenAndChangedOccurrencesAreWrittenAsThe
   ASSERT_EQ(calendars_->remove(user_, CalendarCollection::events, name, now_text.etag, kToday).value().refusal,
             CalendarRefusal::none);
   EXPECT_TRUE(task(gym).repeats.empty());
+}
+
+TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) {
+  // The task of a summary and its one rule.
+  auto rule_of = [&](const std::string& summary) {
+    const auto data = store_->calendars().calendar_data(user_).value();
+    for (const auto& t : data.tasks) {
+      if (t.text == summary && t.repeats.size() == 1) return t;
+    }
+    throw std::runtime_error("no series " + summary);
+  };
+  auto first_shown = [](const domain::Task& t) -> std::string {
+    auto shown = domain::virtualBindings(t, day("2026-01-01"), day("2026-12-31"));
+    return shown.empty() ? "" : shown.front().date.key();
+  };
+  struct Case {
+    const char* summary;
+    const char* lines;
+    const char* starts_on;
+  };
+  const Case cases[] = {
+      {"Next month", "DTSTART:20260406T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n", "2026-04-06"},
+      {"Last month", "DTSTART:20260202T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n", "2026-02-02"},
+      {"Monthly ahead", "DTSTART;VALUE=DATE:20260515\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=15\r\n", "2026-05-15"},
+      {"From today", "DTSTART:20260304T070000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\n", "2026-03-04"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "series-" + std::to_string(++n) + ".ics";
+    auto w = put(CalendarCollection::events, name,
+                 vcalendar(vevent(name, std::string("SUMMARY:") + c.summary + "\r\n" + c.lines)), std::nullopt, true);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << c.summary << ": " << w.message;
+    const auto t = rule_of(c.summary);
+    EXPECT_EQ(t.repeats[0].startsOn.key(), c.starts_on) << c.summary;
+    EXPECT_EQ(first_shown(t), c.starts_on) << c.summary;
+    const auto dtstart = property(object(CalendarCollection::events, name).text, ICAL_VEVENT_COMPONENT, ICAL_DTSTART_PROPERTY);
+    EXPECT_EQ(dtstart.substr(0, 8), std::string(c.starts_on).erase(7, 1).erase(4, 1)) << c.summary;
+  }
+
+  // A rule the planner made today (Wednesday) for Mondays is written from next Monday: sent back unchanged it
+  // keeps its start and changes nothing; a moved DTSTART, ahead or back, moves the start.
+  const auto swim = new_task("Swim");
+  const auto rule = weekly(swim, 1, "18:00", 45);
+  const std::string own = "r-" + rule + ".ics";
+  auto written = object(CalendarCollection::events, own);
+  ASSERT_EQ(property(written.text, ICAL_VEVENT_COMPONENT, ICAL_DTSTART_PROPERTY), "20260309T180000");
+  const auto version = store_->data_version(user_).value();
+  ASSERT_EQ(put(CalendarCollection::events, own, written.text, written.etag).refusal, CalendarRefusal::none);
+  EXPECT_EQ(store_->data_version(user_).value(), version);
+  EXPECT_EQ(task(swim).repeats[0].startsOn, kToday);
+
+  const std::string uid = property(written.text, ICAL_VEVENT_COMPONENT, ICAL_UID_PROPERTY);
+  for (const char* moved : {"2026-03-23", "2026-02-16"}) {
+    std::string stamp = std::string(moved).erase(7, 1).erase(4, 1);
+    auto w = put(CalendarCollection::events, own,
+                 vcalendar(vevent(uid, "SUMMARY:Swim\r\nDTSTART:" + stamp +
+                                           "T180000\r\nDURATION:PT45M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+                 object(CalendarCollection::events, own).etag);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << moved << ": " << w.message;
+    EXPECT_EQ(task(swim).repeats[0].startsOn.key(), moved);
+    EXPECT_EQ(first_shown(task(swim)), moved);
+  }
 }
 
 TEST_F(CalendarsOnSqlite, ToDosCreateCloseReopenAndTrashTasks) {
