@@ -94,7 +94,8 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   if (collection == CalendarCollection::tasks) {
     auto todo = ical::read_todo_object(text);
     if (!todo) return refused(todo.error(), text);
-    return Todo{todo->uid, todo->summary, todo->description, todo->completed_on, todo->completed, todo->due};
+    return Todo{todo->uid,       todo->summary, todo->description, todo->completed_on,
+                todo->completed, todo->due,     todo->priority,    todo->categories};
   }
   auto event = ical::read_event_object(text);
   if (!event) return refused(event.error(), text);
@@ -107,6 +108,7 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   out.duration_minutes = event->duration_minutes;
   out.reminder_minutes = event->reminder_minutes;
   out.completed = event->completed;
+  out.categories = event->categories;
   if (event->rule) {
     domain::RepeatRequest r;
     r.kind = event->rule->kind == domain::RepeatKind::Weekly ? 0 : 1;

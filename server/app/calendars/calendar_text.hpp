@@ -51,6 +51,7 @@ struct Event {
   int duration_minutes = 0;
   std::optional<int> reminder_minutes;  // before the start (VALARM)
   bool completed = false;
+  std::vector<std::string> categories;        // CATEGORIES, each name once
   std::optional<domain::RepeatRequest> rule;  // its reminder is reminder_minutes
   std::vector<domain::Date> hidden;  // EXDATE
   std::vector<ChangedOccurrence> changed;
@@ -63,6 +64,8 @@ struct Todo {
   std::optional<domain::Date> completed_on;  // completed: its COMPLETED date, or none given (then today)
   bool completed = false;
   std::optional<domain::Date> due;
+  int priority = domain::kPriorityNormal;  // PRIORITY 1-4 Important, 6-9 NotImportant, else Normal
+  std::vector<std::string> categories;
 };
 
 struct Refused {

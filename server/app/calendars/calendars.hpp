@@ -4,6 +4,12 @@
 // object per task. An object's name is stable for the record's life ("b-<bindingId>.ics", "r-<repeatId>.ics",
 // "t-<taskId>.ics"); its ETag is a digest of its text, so it changes exactly when its text does.
 //
+// A client's CATEGORIES set the task's roles and tags by name (compared as names are: trimmed, without regard to
+// case): a live role of that name, else a live tag of that name, else a new tag of that name is made (tags are
+// the user's own data; a name no tag may have is refused as valid-calendar-object-resource, naming it). Roles
+// and tags in the trash stay on the task. A VTODO's PRIORITY 1-4 is Important, 6-9 NotImportant, 5 or none
+// Normal. An object sent back as the service wrote it changes nothing.
+//
 // A client's series starts on its DTSTART's date (ahead or in the past, as sent); a DTSTART sent back as written
 // (the first occurrence from the rule's start) leaves the start alone.
 //

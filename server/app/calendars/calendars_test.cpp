@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/account/api_keys.hpp"
+#include "app/areas/areas.hpp"
 #include "app/tasks/tasks.hpp"
 #include "auth/encoding.hpp"
 #include "domain/repeat.hpp"
@@ -473,6 +474,122 @@ TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) {
     ASSERT_EQ(w.refusal, CalendarRefusal::none) << moved << ": " << w.message;
     EXPECT_EQ(task(swim).repeats[0].startsOn.key(), moved);
     EXPECT_EQ(first_shown(task(swim)), moved);
+  }
+}
+
+TEST_F(CalendarsOnSqlite, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) {
+  AreaOperations areas{*store_};
+  auto role = [&](const char* name) {
+    RoleChanges c;
+    c.name = name;
+    return areas.create_role(caller(), c).value().id;
+  };
+  auto tag = [&](const char* name) {
+    TagChanges c;
+    c.name = name;
+    return areas.create_tag(caller(), c).value().id;
+  };
+  const auto work = role("Work"), family = role("Family");
+  const auto focus = tag("deep, focus"), reading = tag("Reading"), family_tag = tag("family");
+  auto tag_names = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : areas.list_tags(caller()).value()) out.push_back(t.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto task_named = [&](const std::string& text) {
+    const auto data = store_->calendars().calendar_data(user_).value();
+    for (const auto& t : data.tasks)
+      if (t.text == text) return t;
+    throw std::runtime_error("no task " + text);
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+
+  struct Case {
+    const char* summary;
+    bool todo;
+    const char* lines;
+    std::vector<std::string> roles, tags;  // ids
+    int priority;
+  };
+  const Case cases[] = {
+      {"Roles and tags by name", true, "CATEGORIES:work,READING\r\nPRIORITY:2\r\n", {work}, {reading},
+       domain::kPriorityImportant},
+      {"Escaped comma, two lines", true, "CATEGORIES:deep\\, focus\r\nCATEGORIES:Family\r\nPRIORITY:7\r\n", {family},
+       {focus}, domain::kPriorityNotImportant},
+      {"A role before a tag of its name", true, "CATEGORIES: family \r\nPRIORITY:5\r\n", {family}, {},
+       domain::kPriorityNormal},
+      {"An event's categories", false, "DTSTART:20260305T090000\r\nDURATION:PT30M\r\nCATEGORIES:Work,Family\r\n",
+       {work, family}, {}, domain::kPriorityNormal},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "cat-" + std::to_string(++n) + ".ics";
+    const auto body = std::string("SUMMARY:") + c.summary + "\r\n" + c.lines;
+    auto w = put(c.todo ? CalendarCollection::tasks : CalendarCollection::events, name,
+                 vcalendar(c.todo ? vtodo(name, body) : vevent(name, body)), std::nullopt, true);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << c.summary << ": " << w.message;
+    const auto t = task_named(c.summary);
+    EXPECT_EQ(sorted(t.roleIds), sorted(c.roles)) << c.summary;
+    EXPECT_EQ(t.lifeRoleId, c.roles.empty() ? std::nullopt : std::optional(c.roles.front())) << c.summary;
+    EXPECT_EQ(sorted(t.tagIds), sorted(c.tags)) << c.summary;
+    EXPECT_EQ(t.priority, c.priority) << c.summary;
+  }
+  EXPECT_EQ(tag_names(), (std::vector<std::string>{"Reading", "deep, focus", "family"})) << "no tag was made";
+
+  // A name of no role and no tag becomes a tag; a name no tag can have is refused, naming it, and makes nothing.
+  const std::string garden = "SUMMARY:Garden\r\nCATEGORIES:Work,Garden\r\n";
+  ASSERT_EQ(put(CalendarCollection::tasks, "garden.ics", vcalendar(vtodo("garden", garden)), std::nullopt, true).refusal,
+            CalendarRefusal::none);
+  const auto made = task_named("Garden");
+  EXPECT_EQ(made.roleIds, std::vector<std::string>{work});
+  ASSERT_EQ(made.tagIds.size(), 1u);
+  EXPECT_EQ(tag_names(), (std::vector<std::string>{"Garden", "Reading", "deep, focus", "family"}));
+  const std::string long_name(600, 'x');
+  const auto version = store_->data_version(user_).value();
+  auto refused = put(CalendarCollection::tasks, "long.ics",
+                     vcalendar(vtodo("long", "SUMMARY:Too long\r\nCATEGORIES:" + long_name + "\r\n")), std::nullopt, true);
+  EXPECT_EQ(refused.refusal, CalendarRefusal::not_representable);
+  EXPECT_NE(refused.message.find(long_name.substr(0, 20)), std::string::npos) << refused.message;
+  EXPECT_EQ(store_->data_version(user_).value(), version);
+
+  // A change of categories on an object changes the task's roles and tags: the primary role stays when kept.
+  const auto first = object(CalendarCollection::tasks, "cat-1.ics");
+  auto changed = put(CalendarCollection::tasks, "cat-1.ics",
+                     vcalendar(vtodo("cat-1.ics", "SUMMARY:Roles and tags by name\r\nCATEGORIES:Family,work,family\r\n"
+                                                  "PRIORITY:2\r\n")),
+                     first.etag);
+  ASSERT_EQ(changed.refusal, CalendarRefusal::none) << changed.message;
+  const auto after = task_named("Roles and tags by name");
+  EXPECT_EQ(sorted(after.roleIds), sorted({work, family}));
+  EXPECT_EQ(after.lifeRoleId, work);
+  EXPECT_TRUE(after.tagIds.empty());
+
+  // Objects the service wrote, sent back as they are, change nothing: a planner task with roles, tags (one named
+  // like a role) and each priority.
+  const auto planned = new_task("Planned");
+  for (int priority : {domain::kPriorityImportant, domain::kPriorityNotImportant, domain::kPriorityNormal}) {
+    TaskChanges c;
+    c.roleIds = std::vector<std::string>{family, work};
+    c.lifeRoleId = std::optional(family);
+    c.tagIds = std::vector<std::string>{family_tag, focus};
+    c.priority = priority;
+    ASSERT_TRUE(tasks().update_task(caller(), planned, c));
+    const auto before_task = task(planned);
+    for (auto collection : {CalendarCollection::tasks, CalendarCollection::events}) {
+      for (const auto& o : all(collection)) {
+        const auto at = store_->data_version(user_).value();
+        ASSERT_EQ(put(collection, o.name, o.text, o.etag).refusal, CalendarRefusal::none) << o.name;
+        EXPECT_EQ(store_->data_version(user_).value(), at) << priority << " " << o.name << "\n" << o.text;
+      }
+    }
+    const auto same = task(planned);
+    EXPECT_EQ(same.roleIds, before_task.roleIds);
+    EXPECT_EQ(same.tagIds, before_task.tagIds);
+    EXPECT_EQ(same.priority, priority);
   }
 }
 
