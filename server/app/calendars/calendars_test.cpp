@@ -67,6 +67,10 @@ class CalendarsTest {
     calendars_ = make_calendar_operations(*store_, [] { return kNow; });
   }
 
+  // Checks run on each store.
+  void series_start_checks();
+  void category_checks();
+
   Caller caller() const { return Caller{user_, kToday, kNow}; }
   TaskOperations tasks() const { return TaskOperations{*store_}; }
 
@@ -415,7 +419,7 @@ TEST_F(CalendarsOnSqlite, ARuleObjectsHiddenAndChangedOccurrencesAreWrittenAsThe
   EXPECT_TRUE(task(gym).repeats.empty());
 }
 
-TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) {
+void CalendarsTest::series_start_checks() {
   // The task of a summary and its one rule.
   auto rule_of = [&](const std::string& summary) {
     const auto data = store_->calendars().calendar_data(user_).value();
@@ -477,7 +481,7 @@ TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) {
   }
 }
 
-TEST_F(CalendarsOnSqlite, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) {
+void CalendarsTest::category_checks() {
   AreaOperations areas{*store_};
   auto role = [&](const char* name) {
     RoleChanges c;
@@ -662,6 +666,11 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
   std::string url_;
   std::string name_;
 };
+
+TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) { series_start_checks(); }
+TEST_F(PostgresCalendars, ASeriesStartsOnItsDtstartWhetherAheadOrPast) { series_start_checks(); }
+TEST_F(CalendarsOnSqlite, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) { category_checks(); }
+TEST_F(PostgresCalendars, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) { category_checks(); }
 
 TEST_F(PostgresCalendars, ASyncTokenAdvancesAfterAPlannerWriteAndAClientsWrite) {
   const auto lunch = new_task("Lunch");
