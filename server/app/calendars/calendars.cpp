@@ -771,6 +771,13 @@ class Calendars final : public CalendarOperations {
       domain::RepeatRequest request = *event.rule;
       request.showMissed = existing->rule->showMissed;
       request.showInPlan = existing->rule->showInPlan;
+      // A closed task's series is written ending no later than its closing date: sent back so, its own end stays.
+      if (const auto closed = domain::closedOn(*existing->task)) {
+        const auto& own = existing->rule->untilDate;
+        const domain::Date written = own && *own < *closed ? *own : *closed;
+        if (request.untilDate == std::optional(written.key()))
+          request.untilDate = own ? std::optional(own->key()) : std::nullopt;
+      }
       if (!same_rule(*existing->rule, request)) {
         auto updated = tasks.update_repeat(caller, task_id, rule_id, request);
         if (!updated) return fail(updated.error());

@@ -479,6 +479,17 @@ void CalendarsTest::series_start_checks() {
     EXPECT_EQ(task(swim).repeats[0].startsOn.key(), moved);
     EXPECT_EQ(first_shown(task(swim)), moved);
   }
+
+  // Closed, the series is written ending on the closing date; sent back so, the rule keeps no end of its own.
+  TaskChanges close;
+  close.closedAt = std::optional<std::string>("2026-03-10");
+  ASSERT_TRUE(tasks().update_task(caller(), swim, close));
+  const auto closed = object(CalendarCollection::events, own);
+  EXPECT_NE(closed.text.find("UNTIL=20260310T235959"), std::string::npos) << closed.text;
+  const auto at = store_->data_version(user_).value();
+  ASSERT_EQ(put(CalendarCollection::events, own, closed.text, closed.etag).refusal, CalendarRefusal::none);
+  EXPECT_EQ(store_->data_version(user_).value(), at);
+  EXPECT_EQ(task(swim).repeats[0].untilDate, std::nullopt);
 }
 
 void CalendarsTest::category_checks() {

@@ -10,7 +10,9 @@
 // A tracker's weekly target is X-ORBELA-TARGET:<n>; a reminder is a VALARM with a relative TRIGGER (-PT<n>M).
 // DTSTAMP is whatever the caller passes: pass a stable moment (not "now") when the text's digest is an ETag.
 // A closed task's COMPLETED keeps the digits of closedAt (its first ten characters are the user's date) with Z.
-// Monthly rules are all day, so their durationMinutes is not written; UNTIL is the rule's untilDate as stored.
+// Monthly rules are all day, so their durationMinutes is not written; UNTIL is the rule's untilDate as stored,
+// and for a closed task no later than its closing date (a series that ends before its first occurrence has that
+// excluded too), so a client shows no occurrence the planner does not.
 //
 // Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
 // preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the

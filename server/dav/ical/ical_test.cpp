@@ -212,6 +212,47 @@ TEST(IcalWrite, LibicalExpansionMatchesThePlanner) {
   }
 }
 
+TEST(IcalWrite, AClosedTasksSeriesEndsByItsClosingDate) {
+  struct Case {
+    const char* name;
+    BindingRepeat rule;
+    std::optional<std::string> closed_at;
+    std::string rrule;
+  };
+  const Case cases[] = {
+      {"open, no end", weekly(1, 9 * 60, D(2027, 1, 4)), std::nullopt, "RRULE:FREQ=WEEKLY;BYDAY=MO"},
+      {"closed on a date", weekly(1, 9 * 60, D(2027, 1, 4)), "2027-01-20",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270120T235959"},
+      {"closed at a moment", weekly(1 | 16, 9 * 60, D(2027, 1, 4)), "2027-01-22T18:30:00Z",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL=20270122T235959"},
+      {"its own end comes first", weekly(1, 9 * 60, D(2027, 1, 4), D(2027, 1, 12)), "2027-01-20",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270112T235959"},
+      {"closed after its own end", weekly(1, std::nullopt, D(2027, 1, 4), D(2027, 2, 1)), "2027-03-01",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270201"},
+      {"monthly, all day", monthly(31, D(2027, 1, 1)), "2027-04-29",
+       "RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1;UNTIL=20270429"},
+      {"closed before it first fires", weekly(1, 9 * 60, D(2027, 1, 1)), "2027-01-02",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270102T235959"},
+  };
+  const Date to = D(2027, 12, 31);
+  for (const auto& c : cases) {
+    Task t = task_with({}, {c.rule});
+    t.closedAt = c.closed_at;
+    const std::string text = write_repeat_object(t, t.repeats[0], ctx());
+    EXPECT_TRUE(has_line(text, c.rrule)) << c.name << "\n" << text;
+    // What a client expands (DTSTART and RRULE less EXDATE) is what the planner shows.
+    auto ev = read_event_object(text);
+    ASSERT_TRUE(ev) << c.name << ": " << ev.error().message;
+    std::vector<Date> client;
+    for (Date d : libical_dates(text, to)) {
+      if (std::find(ev->exdates.begin(), ev->exdates.end(), d) == ev->exdates.end()) client.push_back(d);
+    }
+    std::vector<Date> planner;
+    for (const auto& b : domain::virtualBindings(t, c.rule.startsOn, to)) planner.push_back(b.date);
+    EXPECT_EQ(client, planner) << c.name << "\n" << text;
+  }
+}
+
 TEST(IcalWrite, HiddenAndChangedOccurrences) {
   auto rule = weekly(1, 9 * 60, D(2027, 1, 4));
   auto hidden = binding("h", D(2027, 1, 11), 9 * 60, 45);
