@@ -663,6 +663,8 @@ Response report(Context& ctx, Resource& r, const http::Request& req) {
     if (r.kind != Kind::collection && r.kind != Kind::object && r.kind != Kind::home) {
       return precondition(Status::forbidden, "D:supported-report", "calendar-multiget is a report of a calendar.");
     }
+    const auto expand = expand_range(*body);
+    std::map<CalendarCollection, std::map<std::string, CalendarObject>> expanded;  // read once a collection
     for (const auto& c : body->children) {
       if (!c.is(kDav, "href")) continue;
       auto path = href_path(c.text);
@@ -670,6 +672,17 @@ Response report(Context& ctx, Resource& r, const http::Request& req) {
       if (!target || target->kind != Kind::object) {
         write_status_response(w, trim(c.text), "HTTP/1.1 404 Not Found");
         continue;
+      }
+      if (expand) {
+        auto it = expanded.find(target->collection);
+        if (it == expanded.end()) {
+          it = expanded.emplace(target->collection, std::map<std::string, CalendarObject>{}).first;
+          for (auto& o : need(ctx.calendars.expanded_objects(ctx.user, target->collection, std::nullopt, *expand))) {
+            std::string name = o.name;
+            it->second.emplace(std::move(name), std::move(o));
+          }
+        }
+        if (auto found = it->second.find(target->name); found != it->second.end()) target->object = found->second;
       }
       if (!ctx.object(*target)) {
         write_status_response(w, href_of(*target), "HTTP/1.1 404 Not Found");

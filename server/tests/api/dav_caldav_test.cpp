@@ -297,6 +297,18 @@ TEST(CalDav, AnExpandedQueryAnswersARepeatingEventAsItsOccurrences) {
     EXPECT_NE(res.body.find("UID:weekly-1@example.com"), std::string::npos) << c.name;
   }
 
+  // A multiget expands the same way.
+  auto multiget = ann.dav("REPORT", "/dav/calendars/events/",
+                          R"(<c:calendar-multiget xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:prop><c:calendar-data>)"
+                          R"(<c:expand start="20370323T000000Z" end="20370331T000000Z"/></c:calendar-data></d:prop>)"
+                          "<d:href>/dav/calendars/events/sync.ics</d:href></c:calendar-multiget>",
+                          {{"Depth", "1"}});
+  ASSERT_EQ(multiget.status, 207) << multiget.body;
+  EXPECT_EQ(lines_named(multiget.body, "RECURRENCE-ID"),
+            (std::vector<std::string>{"RECURRENCE-ID:20370323T090000", "RECURRENCE-ID:20370330T090000"}))
+      << multiget.body;
+  EXPECT_TRUE(lines_named(multiget.body, "RRULE").empty());
+
   // Without expand the object is answered as stored; limit-recurrence-set is ignored; an expansion needs both ends.
   for (const char* data : {"<c:calendar-data/>",
                            R"(<c:calendar-data><c:limit-recurrence-set start="20370301T000000Z" end="20370302T000000Z"/></c:calendar-data>)"}) {
