@@ -319,6 +319,35 @@ async function main() {
     }
     console.log(`calendar ÷ sign-in: warm ${(shown["calendar, warm"] / shown["sign-in, warm"]).toFixed(2)}×, cold ${(shown["calendar, cold"] / shown["sign-in, cold"]).toFixed(2)}×`);
 
+    // ---- an empty week: what the grid itself costs in elements ----
+    {
+      const empty = await call("/auth/register", "POST", { username: `first-screen-empty-${process.pid}@example.com`, password: "correct horse battery" });
+      const context = await newContext({ ...signedIn, auth_token: empty.token, auth_refresh_token: empty.refreshToken });
+      const page = await context.newPage();
+      await page.goto(`${origin}/week`);
+      await page.waitForSelector("[data-week-grid]", { timeout: 60_000 });
+      await networkQuiet(page);
+      const count = await page.evaluate(() => {
+        const inside = (selector) => {
+          const element = document.querySelector(selector);
+          return element ? element.getElementsByTagName("*").length + 1 : 0;
+        };
+        return {
+          all: document.getElementsByTagName("*").length,
+          head: inside("head"),
+          preloads: document.querySelectorAll('head link[rel="modulepreload"]').length,
+          main: inside("main"),
+          grid: inside("[data-week-grid]"),
+        };
+      });
+      console.log(
+        `elements of the calendar with an empty week, once quiet: ${count.all} ` +
+          `(<head> ${count.head}, of them ${count.preloads} module preload links; the screen's <main> ${count.main}, its time grid ${count.grid}; ` +
+          `the rest is the frame around it)`,
+      );
+      await context.close();
+    }
+
     if (PROFILE) {
       const page = await warm.calendar.newPage();
       const cdp = await warm.calendar.newCDPSession(page);

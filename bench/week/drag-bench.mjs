@@ -22,6 +22,8 @@ const { chromium } = createRequire(join(repo, "e2e/package.json"))("playwright-c
 const BINDINGS = Number(process.env.WEEK_BENCH_BINDINGS ?? 300);
 const MOVES = Number(process.env.WEEK_BENCH_MOVES ?? 240);
 const ROUNDS = Number(process.env.WEEK_BENCH_ROUNDS ?? 3);
+/** The interface's source folder to build (another version of it to compare, `node_modules` linked in). */
+const webSource = resolve(process.env.WEEK_BENCH_WEB ?? join(repo, "web"));
 const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
 
 const pad = (n) => String(n).padStart(2, "0");
@@ -49,11 +51,11 @@ async function main() {
   const api = `http://127.0.0.1:${port}/api`;
   const origin = `http://127.0.0.1:${port}`;
 
-  console.log(`web build for ${api} …`);
+  console.log(`web build of ${webSource} for ${api} …`);
   const profile = Boolean(process.env.WEEK_BENCH_PROFILE);
   const buildArgs = ["build", "--outDir", webDir, "--emptyOutDir", "--logLevel", "warn", ...(profile ? ["--minify", "false"] : [])];
-  execFileSync(join(repo, "web/node_modules/.bin/vite"), buildArgs, {
-    cwd: join(repo, "web"),
+  execFileSync(join(webSource, "node_modules/.bin/vite"), buildArgs, {
+    cwd: webSource,
     env: { ...process.env, VITE_API_BASE_URL: api },
     stdio: ["ignore", "inherit", "inherit"],
   });

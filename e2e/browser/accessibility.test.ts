@@ -45,8 +45,14 @@ describe("accessibility", () => {
       },
     });
     const main = page().getByRole("main");
-    // A slot's add menu on the week.
-    await page().getByRole("button", { name: /, 10:30 AM$/ }).first().click();
+    // A slot's add menu on the week: 10:30 of Monday, whose column runs from the grid's start hour to
+    // midnight (the grid scrolled back to Monday, as it opens at today's column).
+    await page().locator("[data-week-grid]").evaluate((grid) => {
+      grid.scrollLeft = 0;
+    });
+    const monday = await page().locator("[data-week-grid] [data-column]").first().boundingBox();
+    if (!monday) throw new Error("no week grid");
+    await page().mouse.click(monday.x + monday.width / 2, monday.y + monday.height - (24 * 60 - (10 * 60 + 30)) + 15);
     await page().getByRole("menuitem", { name: "New task" }).waitFor();
     // This menu is modal: the page under it, its heading too, is out of reach until it closes.
     expect((await axeSummary(page())).filter((line) => !line.includes("page-has-heading-one"))).toEqual([]);

@@ -64,6 +64,7 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
   }
   dav_ = std::make_unique<dav::Handler>(*services_.calendars, [] { return store::now_seconds(); });
   services_.cors = &cors_;
+  services_.workers = &workers_;
   register_routes(router_, services_);
 }
 

@@ -35,6 +35,8 @@ struct Services {
   bool remote_store = false;
   // The calendars CalDAV reads and writes under /dav/; without them App makes its own over the store.
   app::CalendarOperations* calendars = nullptr;
+  // The workers, set by App: long work a handler leaves behind (the pieces of a streamed answer) runs there.
+  boost::asio::thread_pool* workers = nullptr;
 };
 
 // The token of an "Authorization: Bearer <token>" header.

@@ -7,6 +7,7 @@ import { usePageHeader } from "@/core/page-header";
 import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
+import { AccountSection } from "./account-section";
 import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
 import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
@@ -15,6 +16,7 @@ import { LinkGoogle } from "./link-google";
 import { NewKeyDialog } from "./new-key-dialog";
 import { NotificationsRow } from "./notifications-row";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
+import { YourDataSection } from "./your-data-section";
 
 type SettingsDialog = { kind: "new-key" } | { kind: "how-to" } | { kind: "revoke"; key: ApiKey } | null;
 
@@ -96,6 +98,8 @@ export function SettingsPage() {
           )}
         </Section>
 
+        <YourDataSection />
+
         <LinkGoogle />
 
         <Section title={t("mcp.title")}>
@@ -123,6 +127,8 @@ export function SettingsPage() {
         </Section>
 
         <Section title={t("devices.title")}>{() => <DevicesSection />}</Section>
+
+        <AccountSection />
       </div>
 
       <NewKeyDialog open={dialog?.kind === "new-key"} onOpenChange={close} />

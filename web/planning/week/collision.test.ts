@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import type { CollisionDetection } from "@dnd-kit/core";
 import {
   allDayTargetId,
+  dayTargetId,
   slotTargetId,
+  targetOfCollisions,
   slotsUnderBlock,
   targetsUnderBlock,
   weekCollisionDetection,
@@ -10,6 +12,7 @@ import {
   type RectLike,
   type SlotGeometry,
 } from "./collision";
+import { allDayTarget, dayColumnData } from "./drop-targets";
 
 // Two day columns 100 px wide side by side from x = 0; the all-day row from y = 0 to 40; the grid's
 // slots 30 px tall from y = 40 (slot 16 = 08:00, slot 17 = 08:30, …).
@@ -139,5 +142,57 @@ describe("the backlog beside the grid", () => {
     ["from the keyboard, a centre beside it", rect(10, 5, 80, 20), null, ["allday-0"]],
   ])("%s", (_, block, pointer, expected) => {
     expect(ids(block, pointer)).toEqual(expected);
+  });
+});
+
+describe("a drop on the grid: the day column takes it, with the slot the block is over", () => {
+  // Monday and Tuesday of a week: columns of 100 px, the all-day row from y = 0 to 40, slot 14 (07:00)
+  // at y = 40; the view shows y 40 to 340.
+  const monday = new Date(2026, 2, 9);
+  const tuesday = new Date(2026, 2, 10);
+  const grid: SlotGeometry = {
+    columns: [
+      { day: 0, left: 0, right: 100 },
+      { day: 1, left: 100, right: 200 },
+    ],
+    top: 40,
+    firstSlot: 14,
+    lastSlot: 47,
+    slotPx: 30,
+    view: rect(0, 40, 200, 300),
+  };
+  const containers = [
+    { id: dayTargetId(0), data: { current: dayColumnData(0, monday) } },
+    { id: dayTargetId(1), data: { current: dayColumnData(1, tuesday) } },
+    { id: allDayTargetId(0), data: { current: allDayTarget(0, monday) } },
+    { id: allDayTargetId(1), data: { current: allDayTarget(1, tuesday) } },
+  ];
+  const boxes = new Map([
+    [dayTargetId(0), { left: 0, top: 40, right: 100, bottom: 1060, width: 100, height: 1020 }],
+    [dayTargetId(1), { left: 100, top: 40, right: 200, bottom: 1060, width: 100, height: 1020 }],
+    [allDayTargetId(0), { left: 0, top: 0, right: 100, bottom: 40, width: 100, height: 40 }],
+    [allDayTargetId(1), { left: 100, top: 0, right: 200, bottom: 40, width: 100, height: 40 }],
+  ]);
+  const detect = weekCollisionDetection(() => grid);
+  const over = (block: RectLike, pointer: { x: number; y: number } | null) => {
+    const collisions = detect({
+      active: {},
+      collisionRect: { ...block, width: block.right - block.left, height: block.bottom - block.top },
+      droppableRects: boxes,
+      droppableContainers: containers,
+      pointerCoordinates: pointer,
+    } as unknown as Parameters<CollisionDetection>[0]);
+    const target = targetOfCollisions(collisions);
+    return { ids: collisions.map((collision) => collision.id), at: target && [target.kind, target.date, target.time] };
+  };
+
+  it.each<[string, RectLike, { x: number; y: number } | null, { ids: string[]; at: unknown }]>([
+    ["a block at 07:00 on Monday", rect(5, 40, 90, 60), { x: 50, y: 45 }, { ids: ["day-0"], at: ["slot", "2026-03-09", "07:00"] }],
+    ["its top nearest 08:30 on Tuesday", rect(105, 133, 90, 30), { x: 150, y: 140 }, { ids: ["day-1"], at: ["slot", "2026-03-10", "08:30"] }],
+    ["the pointer over Tuesday, the block mostly on Monday", rect(20, 100, 90, 30), { x: 105, y: 110 }, { ids: ["day-1"], at: ["slot", "2026-03-10", "08:00"] }],
+    ["over an all-day cell", rect(105, 5, 90, 20), { x: 150, y: 10 }, { ids: ["allday-1"], at: ["allday", "2026-03-10", null] }],
+    ["outside everything", rect(300, 500, 50, 30), { x: 320, y: 510 }, { ids: [], at: null }],
+  ])("%s", (_, block, pointer, expected) => {
+    expect(over(block, pointer)).toEqual(expected);
   });
 });

@@ -8,12 +8,16 @@
 // Slots scrolled out of the grid's view are not under the block. A pointer over an all-day cell drops
 // there, however far the held block reaches down into the grid.
 //
+// A slot is no element of its own: the day column is the drop target, and the slot chosen within it
+// comes with the collision (`target`), found from the grid's geometry.
+//
 // The pointer decides the column because the dragged block keeps the width of the column it was picked
 // up in: a block grabbed at the right side of today's double-width column would otherwise land a day
 // to the left of the pointer.
 
 import type { ClientRect, Collision, CollisionDetection, UniqueIdentifier } from "@dnd-kit/core";
 import { BACKLOG_TARGET_ID } from "./backlog-drag";
+import { isDayColumnData, isTargetData, slotTargetIn, type TargetData } from "./drop-targets";
 
 export interface RectLike {
   left: number;
@@ -32,6 +36,18 @@ export interface DropTargetRect {
 
 const SLOT_PREFIX = "slot-";
 const ALL_DAY_PREFIX = "allday-";
+const DAY_PREFIX = "day-";
+
+/** The drop identifier of a day column of the time grid. */
+export function dayTargetId(day: number): string {
+  return `${DAY_PREFIX}${day}`;
+}
+
+/** The day and half-hour of a slot's identifier. */
+export function parseSlotTargetId(id: UniqueIdentifier): { day: number; slot: number } | null {
+  const m = /^slot-(\d+)-(\d+)$/.exec(String(id));
+  return m ? { day: Number(m[1]), slot: Number(m[2]) } : null;
+}
 
 /** The drop identifier of a half-hour slot: day index and the slot's half-hour of the day. */
 export function slotTargetId(day: number, slot: number): string {
@@ -176,8 +192,20 @@ export function weekCollisionDetection(grid: () => SlotGeometry | null): Collisi
     }
     const ids = targetsUnderBlock(block, targets, geometry?.view, pointerX, pointerCoordinates);
     return ids.flatMap((id, index): Collision[] => {
-      const droppableContainer = droppableContainers.find((container) => container.id === id);
-      return droppableContainer ? [{ id, data: { droppableContainer, value: index } }] : [];
+      // A slot is over its day column, which takes the drop.
+      const slot = parseSlotTargetId(id);
+      const containerId = slot ? dayTargetId(slot.day) : id;
+      const droppableContainer = droppableContainers.find((container) => container.id === containerId);
+      if (!droppableContainer) return [];
+      const data = droppableContainer.data?.current;
+      const target = slot ? (isDayColumnData(data) ? slotTargetIn(data, slot.slot) : null) : isTargetData(data) ? data : null;
+      return [{ id: containerId, data: { droppableContainer, value: index, target } }];
     });
   };
+}
+
+/** The slot or all-day cell a drag is over, from the kit's collisions (the first one wins). */
+export function targetOfCollisions(collisions: readonly Collision[] | null | undefined): TargetData | null {
+  const target: unknown = collisions?.[0]?.data?.target;
+  return isTargetData(target) ? target : null;
 }

@@ -1,10 +1,9 @@
 import { useDroppable } from "@dnd-kit/core";
 import { memo, useMemo, type CSSProperties } from "react";
-import { cn } from "@/ui/cn";
-import { slotTargetId } from "./collision";
+import { dayTargetId } from "./collision";
 import { DraggableBlock } from "./binding-block";
-import { slotTarget, type TargetData } from "./drop-targets";
-import { HOURS_IN_DAY, SLOT_PX, type OverflowMark, type PlacedBlock, type WeekItem } from "./layout";
+import { dayColumnData } from "./drop-targets";
+import { type OverflowMark, type PlacedBlock, type WeekItem } from "./layout";
 import { OverflowButton } from "./overflow-mark";
 
 /** Today's column carries a diagonal stripe pattern; weekend columns a muted tint. */
@@ -19,47 +18,6 @@ export function dayBackground(isToday: boolean, isWeekend: boolean): CSSProperti
   return undefined;
 }
 
-interface SlotProps {
-  day: number;
-  slot: number;
-  target: TargetData;
-  label: string;
-  tabbable: boolean;
-}
-
-/** The slot's button; skipped when the kit re-renders the slot for a change elsewhere. */
-const SlotButton = memo(function SlotButton({
-  day,
-  slot,
-  label,
-  tabbable,
-  setNodeRef,
-}: Omit<SlotProps, "target"> & { setNodeRef: (element: HTMLElement | null) => void }) {
-  return (
-    <button
-      ref={setNodeRef}
-      type="button"
-      tabIndex={tabbable ? 0 : -1}
-      aria-label={label}
-      data-day={day}
-      data-slot={slot}
-      className={cn(
-        "block w-full shrink-0 border-border outline-none focus-visible:bg-sky-500/15 focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
-        slot % 2 === 1 ? "border-b" : "border-b border-dashed border-b-border/60",
-        "group-data-[placing=true]/week:cursor-pointer group-data-[placing=true]/week:hover:bg-sky-500/15",
-      )}
-      style={SLOT_STYLE}
-    />
-  );
-});
-
-const SLOT_STYLE = { height: SLOT_PX };
-
-const Slot = memo(function Slot({ day, slot, target, label, tabbable }: SlotProps) {
-  const { setNodeRef } = useDroppable({ id: slotTargetId(day, slot), data: target });
-  return <SlotButton day={day} slot={slot} label={label} tabbable={tabbable} setNodeRef={setNodeRef} />;
-});
-
 export interface DayColumnProps {
   day: number;
   date: Date;
@@ -70,12 +28,8 @@ export interface DayColumnProps {
   widthPercent: number;
   isToday: boolean;
   isWeekend: boolean;
-  /** The slot that takes the Tab stop of the grid, when it is in this column. */
-  tabbableSlot: number | null;
   /** The day as read out ("Mon Jan 5"). */
   dayLabel: string;
-  /** Accessible names of the slots, from the start hour on. */
-  slotLabels: readonly string[];
   blockLabel: (item: WeekItem) => string;
   /** The future extent of a dragged block over a slot of this column. */
   preview: { top: number; height: number } | null;
@@ -84,7 +38,11 @@ export interface DayColumnProps {
   onOpen: (item: WeekItem) => void;
 }
 
-/** One day of the time grid: its half-hour slots, its blocks, the now line and the drop preview. */
+/**
+ * One day of the time grid: its blocks, the now line and the drop preview. The column is one drop
+ * target; its half-hour slots are drawn by the grid's lines, and a click, touch or drop finds its slot
+ * from where it lands.
+ */
 export const DayColumn = memo(function DayColumn({
   day,
   date,
@@ -94,31 +52,24 @@ export const DayColumn = memo(function DayColumn({
   widthPercent,
   isToday,
   isWeekend,
-  tabbableSlot,
   dayLabel,
-  slotLabels,
   blockLabel,
   preview,
   nowTop,
   onOpen,
 }: DayColumnProps) {
-  const slots = useMemo(() => {
-    const list: { slot: number; target: TargetData }[] = [];
-    for (let slot = startHour * 2; slot < HOURS_IN_DAY * 2; slot++) list.push({ slot, target: slotTarget(day, date, slot) });
-    return list;
-  }, [day, date, startHour]);
+  const column = useMemo(() => dayColumnData(day, date), [day, date]);
+  const { setNodeRef } = useDroppable({ id: dayTargetId(day), data: column });
 
   return (
     <div
+      ref={setNodeRef}
       role="group"
       aria-label={dayLabel}
       data-column={day}
-      className="relative min-w-0 shrink-0 overflow-hidden border-l border-border"
+      className="relative min-w-0 shrink-0 overflow-hidden border-l border-border group-data-[placing=true]/week:cursor-pointer"
       style={{ width: `${widthPercent}%`, ...dayBackground(isToday, isWeekend) }}
     >
-      {slots.map(({ slot, target }, index) => (
-        <Slot key={slot} day={day} slot={slot} target={target} label={slotLabels[index] ?? ""} tabbable={tabbableSlot === slot} />
-      ))}
       {preview ? (
         <div
           aria-hidden="true"
@@ -144,10 +95,12 @@ export const DayColumn = memo(function DayColumn({
         <OverflowButton key={mark.id} mark={mark} startHour={startHour} blockLabel={blockLabel} onOpen={onOpen} />
       ))}
       {nowTop !== null ? (
-        <div aria-hidden="true" data-now-line="" className="pointer-events-none absolute inset-x-0 z-40" style={{ top: nowTop - 1 }}>
-          <div className="absolute -top-[3px] -left-1 size-2 rounded-full bg-red-500" />
-          <div className="h-0.5 bg-red-500" />
-        </div>
+        <div
+          aria-hidden="true"
+          data-now-line=""
+          className="pointer-events-none absolute inset-x-0 z-40 h-0.5 bg-red-500 before:absolute before:-top-[3px] before:-left-1 before:size-2 before:rounded-full before:bg-red-500"
+          style={{ top: nowTop - 1 }}
+        />
       ) : null}
     </div>
   );

@@ -1,6 +1,7 @@
 import { memo, useId, type MouseEvent } from "react";
 import { useT } from "@/core/i18n";
 import { dayHeaderDate, dayHeaderWeekday } from "../calendar";
+import { MIN_COLUMNS_WIDTH_PX } from "./layout";
 import { hoursText } from "./planned-hours";
 import { cn } from "@/ui/cn";
 
@@ -23,13 +24,13 @@ function pointOf(event: MouseEvent<HTMLElement>): { x: number; y: number } {
   return { x: event.clientX, y: event.clientY };
 }
 
-/** The seven column headers, Monday first; each adds an all-day task to its day. */
+/** The seven column headers, Monday first, as wide as the grid's columns; each adds an all-day task to its day. */
 export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, plannedMinutes, onDay }: DayHeadersProps) {
   const { t, locale } = useT();
   const hoursId = useId();
   const title = t("week.addAllDayTask");
   return (
-    <div className="flex">
+    <div className="flex" style={{ minWidth: MIN_COLUMNS_WIDTH_PX }}>
       {days.map((date, day) => {
         const weekday = dayHeaderWeekday(date, locale);
         const label = dayHeaderDate(date, locale);
@@ -47,16 +48,16 @@ export const DayHeaders = memo(function DayHeaders({ days, widths, todayIndex, p
             aria-describedby={hours ? `${hoursId}-${day}` : undefined}
             onClick={(event) => onDay(day, pointOf(event))}
             className={cn(
-              "relative flex min-w-0 shrink-0 flex-col items-center border-l border-border py-1 text-xs outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
+              "relative flex min-w-0 shrink-0 flex-col items-center border-l border-border py-1 text-xs uppercase outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
               weekend && !today && "text-muted-foreground",
               today && "bg-sky-500/10 font-semibold text-sky-700 dark:text-sky-300",
             )}
             style={{ width: `${widths[day]}%` }}
           >
-            <span className="uppercase">{weekday}</span>
-            <span className={cn("text-sm", today && "rounded-full bg-sky-700 px-2 text-white")}>{label}</span>
+            {weekday}
+            <span className={cn("text-sm normal-case", today && "rounded-full bg-sky-700 px-2 text-white")}>{label}</span>
             {hours ? (
-              <span className="pointer-events-none absolute top-1 right-1.5 text-[10px] leading-none font-normal text-muted-foreground">
+              <span className="pointer-events-none absolute top-1 right-1.5 text-[10px] leading-none font-normal normal-case text-muted-foreground">
                 <span aria-hidden="true">{t("week.hoursShort", { n: hours })}</span>
                 <span id={`${hoursId}-${day}`} className="sr-only">
                   {t("week.plannedHours", { n: hours })}

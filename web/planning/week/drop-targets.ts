@@ -1,4 +1,6 @@
-// What the drop targets of the week planner carry, and where a drop lands.
+// What the drop targets of the week planner carry, and where a drop lands. A day column of the time
+// grid is one drop target; the half-hour slot a drop there lands on follows from where the dragged
+// block is (see the collision rule).
 
 import { dateKeyOf } from "../calendar";
 import { SLOT_MINUTES } from "./layout";
@@ -36,4 +38,24 @@ export function slotTarget(day: number, date: Date, slot: number): TargetData {
 
 export function allDayTarget(day: number, date: Date): TargetData {
   return { type: "target", kind: "allday", day, date: dateKeyOf(date), time: null, slot: null };
+}
+
+/** What a day column of the time grid carries: its day and its date key. */
+export interface DayColumnData {
+  type: "day";
+  day: number;
+  date: string;
+}
+
+export function isDayColumnData(value: unknown): value is DayColumnData {
+  return typeof value === "object" && value !== null && (value as DayColumnData).type === "day";
+}
+
+export function dayColumnData(day: number, date: Date): DayColumnData {
+  return { type: "day", day, date: dateKeyOf(date) };
+}
+
+/** A half-hour slot of a day column. */
+export function slotTargetIn(column: DayColumnData, slot: number): TargetData {
+  return { type: "target", kind: "slot", day: column.day, date: column.date, time: slotTime(slot), slot };
 }

@@ -3,10 +3,12 @@
 // slot of the neighbouring day, and right from Sunday onto the backlog when it is open. The block is put
 // where the drop rule finds that target: its top on the
 // slot's top (or wholly inside the all-day cell, above the grid) and its centre on the column's centre.
+// A slot's rectangle follows from its day column's: the slots are stacked from the column's top.
 
 import type { KeyboardCoordinateGetter, UniqueIdentifier } from "@dnd-kit/core";
 import { BACKLOG_TARGET_ID } from "./backlog-drag";
-import { allDayTargetId, slotTargetId, type RectLike } from "./collision";
+import { allDayTargetId, dayTargetId, slotTargetId, type RectLike } from "./collision";
+import { SLOT_PX } from "./layout";
 
 export type KeyboardPlace = { kind: "slot"; day: number; slot: number } | { kind: "allday"; day: number };
 
@@ -60,38 +62,50 @@ export function nextPlace(
 
 /**
  * The arrow-key movement as the drag-and-drop kit's coordinate getter. `slotView` is the grid's visible
- * area; `startPlace` tells where the block stands before it has been over any target.
+ * area; `slotRange` the first and last slot of the grid; `currentPlace` where the block is now (null
+ * before it has been over a slot or an all-day cell, or while it is over the backlog); `startPlace`
+ * where it stands before that.
  */
 export function weekKeyboardCoordinates(
   slotView: () => RectLike | null,
+  slotRange: () => { first: number; last: number },
+  currentPlace: () => KeyboardPlace | null,
   startPlace: (activeId: UniqueIdentifier) => KeyboardPlace | null,
 ): KeyboardCoordinateGetter {
   return (event, { active, context }) => {
-    const { collisionRect, droppableRects, over } = context;
+    const { collisionRect, droppableRects } = context;
     if (!collisionRect) return undefined;
     if (!["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"].includes(event.code)) return undefined;
     event.preventDefault();
-    const from = parseTargetId(over?.id) ?? startPlace(active);
+    const from = currentPlace() ?? startPlace(active);
     if (!from) return undefined;
     const view = slotView();
-    const firstSlotInView = (day: number): number | null => {
-      let best: number | null = null;
-      for (const [id, rect] of droppableRects) {
-        const place = parseTargetId(id);
-        if (place?.kind !== "slot" || place.day !== day) continue;
-        if (view && rect.top < view.top - 1) continue;
-        if (best === null || place.slot < best) best = place.slot;
-      }
-      return best;
+    const { first, last } = slotRange();
+    const rectOf = (place: KeyboardPlace) => {
+      if (place.kind === "allday") return droppableRects.get(allDayTargetId(place.day)) ?? null;
+      const column = droppableRects.get(dayTargetId(place.day));
+      if (!column || place.slot < first || place.slot > last) return null;
+      const top = column.top + (place.slot - first) * SLOT_PX;
+      return { left: column.left, width: column.width, top, height: SLOT_PX, bottom: top + SLOT_PX };
     };
-    const next = nextPlace(from, event.code, (id) => droppableRects.has(id), firstSlotInView);
+    const firstSlotInView = (day: number): number | null => {
+      const column = droppableRects.get(dayTargetId(day));
+      if (!column) return null;
+      const slot = view ? first + Math.max(0, Math.ceil((view.top - 1 - column.top) / SLOT_PX)) : first;
+      return slot <= last ? slot : null;
+    };
+    const has = (id: string) => {
+      const place = parseTargetId(id);
+      return place !== null && rectOf(place) !== null;
+    };
+    const next = nextPlace(from, event.code, has, firstSlotInView);
     // Right of Sunday lies the backlog, when it is open.
     const backlog = droppableRects.get(BACKLOG_TARGET_ID);
     if (!next && backlog && event.code === "ArrowRight" && from.day === 6) {
       return { x: backlog.left + backlog.width / 2 - collisionRect.width / 2, y: backlog.top + backlog.height / 2 - collisionRect.height / 2 };
     }
     if (!next) return undefined;
-    const rect = droppableRects.get(placeId(next));
+    const rect = rectOf(next);
     if (!rect) return undefined;
     const x = rect.left + rect.width / 2 - collisionRect.width / 2;
     const y = next.kind === "slot" ? rect.top : rect.bottom - collisionRect.height - 1;

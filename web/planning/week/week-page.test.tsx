@@ -74,6 +74,38 @@ function grid(): HTMLElement {
   return document.querySelector("[data-week-grid]") as HTMLElement;
 }
 
+/** A day's column of the time grid. */
+function column(i: number): HTMLElement {
+  return screen.getByRole("group", { name: dayName(i) });
+}
+
+/**
+ * Clicks a day column's empty space at a slot. The grid's top is at 0 here (no layout), and it starts
+ * at 7:00 in these weeks (no block before it): a time lies its minutes after 7:00 down the column.
+ */
+async function clickSlot(user: ReturnType<typeof userEvent.setup>, i: number, hour: number, minute = 0) {
+  await user.pointer({ keys: "[MouseLeft]", target: column(i), coords: { clientX: 10, clientY: (hour - 7) * 60 + minute + 1 } });
+}
+
+/** The grid's slot cursor, its one Tab stop. */
+function slotCursor(): HTMLElement {
+  return grid().querySelector("[data-slot-cursor]") as HTMLElement;
+}
+
+/** Focuses the slot cursor and takes it to a slot with the arrow keys. */
+async function focusSlot(user: ReturnType<typeof userEvent.setup>, i: number, hour: number, minute = 0) {
+  slotCursor().focus();
+  const slot = hour * 2 + minute / 30;
+  for (let guard = 0; guard < 60; guard++) {
+    const at = { day: Number(slotCursor().dataset.day), slot: Number(slotCursor().dataset.slot) };
+    if (at.day === i && at.slot === slot) break;
+    if (at.day !== i) await user.keyboard(at.day < i ? "{ArrowRight}" : "{ArrowLeft}");
+    else await user.keyboard(at.slot < slot ? "{ArrowDown}" : "{ArrowUp}");
+  }
+  expect(slotCursor()).toHaveAccessibleName(slotName(i, hour, minute));
+  expect(slotCursor()).toHaveFocus();
+}
+
 function dayHeader(i: number, monday = MONDAY) {
   return screen.getByRole("button", { name: `${dayName(i, monday)}, Add an all-day task` });
 }
@@ -187,15 +219,14 @@ describe("week planner", { timeout: 30_000 }, () => {
     const service = fakeWeekService(ROLES, []);
     const { user } = await openWeek(`/week?${query}`);
     expect(bannerText()).toBe("Click a time slot to place: Plan date night");
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 14) }));
+    await clickSlot(user, OTHER, 14);
     await waitFor(() => expect(service.writes().map(({ path }) => path)).toEqual(["/weeks/goals/42/bindings"]));
   });
 
   it("Enter on a slot opens the add menu with its first item focused, so a second Enter chooses it", async () => {
     fakeWeekService(ROLES, []);
     const { user } = await openWeek();
-    const slot = screen.getByRole("button", { name: slotName(OTHER, 9, 30) });
-    slot.focus();
+    await focusSlot(user, OTHER, 9, 30);
     await user.keyboard("{Enter}");
     const first = await screen.findByRole("menuitem", { name: "New task" });
     await waitFor(() => expect(first).toHaveFocus());
@@ -218,7 +249,7 @@ describe("week planner", { timeout: 30_000 }, () => {
   it("adds a new task at a slot through the add menu", async () => {
     const service = fakeWeekService(ROLES, []);
     const { user } = await openWeek();
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 9, 30) }));
+    await clickSlot(user, OTHER, 9, 30);
     await user.click(await screen.findByRole("menuitem", { name: "New task" }));
     const dialog = await screen.findByRole("dialog", { name: "New Action" });
     const add = within(dialog).getByRole("button", { name: "Add" });
@@ -242,7 +273,7 @@ describe("week planner", { timeout: 30_000 }, () => {
   it("keeps the role picker open when it is opened before the text field has taken the focus", async () => {
     fakeWeekService(ROLES, []);
     const { user } = await openWeek();
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 9, 30) }));
+    await clickSlot(user, OTHER, 9, 30);
     await user.click(await screen.findByRole("menuitem", { name: "New task" }));
     const dialog = await screen.findByRole("dialog", { name: "New Action" });
     fireEvent.click(within(dialog).getByRole("button", { name: "Select role & project" }));
@@ -318,7 +349,7 @@ describe("week planner", { timeout: 30_000 }, () => {
     );
 
     // Opened again: the chosen tab stays, the search is cleared.
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 11) }));
+    await clickSlot(user, OTHER, 11);
     await user.click(await screen.findByRole("menuitem", { name: "From list" }));
     const again = await screen.findByRole("dialog", { name: "Add existing task" });
     expect(within(again).getByRole("tab", { name: "Tasks" })).toHaveAttribute("aria-selected", "true");
@@ -329,7 +360,7 @@ describe("week planner", { timeout: 30_000 }, () => {
     const service = fakeWeekService(ROLES, []);
     const { router, user } = await openWeek("/week?placeGoalId=t9&placeGoalText=Call%20the%20bank");
     expect(bannerText()).toBe("Click a time slot to place: Call the bank");
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 14) }));
+    await clickSlot(user, OTHER, 14);
     await waitFor(() =>
       expect(service.writes().map(({ path, body }) => [path, body])).toEqual([
         ["/weeks/goals/t9/bindings", { date: dayKey(OTHER), time: "14:00", durationMinutes: 30 }],
@@ -338,7 +369,7 @@ describe("week planner", { timeout: 30_000 }, () => {
     expect(screen.queryByText(/Click a time slot to place/)).toBeNull();
     expect(router.state.location.search).toMatchObject({ placeGoalId: "t9", placeGoalText: "Call the bank" });
     // Out of placing mode a slot opens the add menu again.
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 15) }));
+    await clickSlot(user, OTHER, 15);
     expect(await screen.findByRole("menuitem", { name: "New task" })).toBeInTheDocument();
   });
 
@@ -371,7 +402,7 @@ describe("week planner", { timeout: 30_000 }, () => {
     const service = fakeWeekService(ROLES, []);
     service.state.slowMs = 1200;
     const { user } = await openWeek("/week?placeGoalId=standup&placeGoalText=Standup");
-    await user.click(screen.getByRole("button", { name: slotName(OTHER, 10) }));
+    await clickSlot(user, OTHER, 10);
     expect(screen.queryByText("Saving…")).toBeNull();
     const pill = await screen.findByText("Saving…", {}, { timeout: 3000 });
     await waitForElementToBeRemoved(pill, { timeout: 5000 });
@@ -380,7 +411,7 @@ describe("week planner", { timeout: 30_000 }, () => {
   it("opens the add menu on a long touch of a slot; moving the finger cancels it", async () => {
     fakeWeekService(ROLES, []);
     await openWeek();
-    const slot = screen.getByRole("button", { name: slotName(OTHER, 16) });
+    const slot = column(OTHER);
     fireEvent.touchStart(slot, { touches: [{ clientX: 100, clientY: 100 }] });
     fireEvent.touchMove(slot, { touches: [{ clientX: 100, clientY: 130 }] });
     await new Promise((r) => setTimeout(r, 650));

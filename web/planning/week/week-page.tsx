@@ -1,60 +1,31 @@
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { preloadOccurrencePreview } from "@/areas/dates";
-import { rolesQueries, roleColorOrDefault, type Role } from "@/areas/roles";
-import { afterFirstScreen, markFirstScreenOnPaint, markFirstScreenPainted } from "@/core/first-screen";
+import { preloadOccurrencePreview } from "@/areas/anniversaries";
+import { afterFirstScreen } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import { lazyPart } from "@/ui/lazy-part";
 import { usePageHeader } from "@/core/page-header";
 import { loadRichEditorSoon } from "@/areas/markdown";
-import {
-  addDays,
-  dateKeyOf,
-  dayOffset,
-  isShowableDateParam,
-  mondayOf,
-  parseDateKey,
-  shiftWeek,
-  weekKeyOf,
-  weekKeyOfParam,
-} from "../calendar";
+import { dateKeyOf, shiftWeek, weekKeyOf, weekKeyOfParam } from "../calendar";
 import { preloadTaskEditor, useTaskEditorHost, type EditorTarget } from "@/planning/task-editor";
-import {
-  bindingChangeWrite,
-  bindingDeleteWrite,
-  createInputFromScope,
-  doneChange,
-  dropBindingWrite,
-  isPerOccurrence,
-  isVirtualBinding,
-  useTaskWrites,
-  useWeekCalendar,
-  type BindingWrite,
-  type CalendarBinding,
-  type Scope,
-  type Task,
-} from "@/planning/tasks";
+import { createInputFromScope, useTaskWrites, type Scope, type Task } from "@/planning/tasks";
 import type { AddMenuProps } from "./add-menu";
-import { useWeekDates } from "./all-day-row";
-import { FIRST_TASK_TIMING } from "./binding-block";
 import { blockSelector, focusWhenDrawn } from "./focus-block";
-import { slotTime, type TargetData } from "./drop-targets";
+import { slotTime } from "./drop-targets";
 import { readKey, writeKey } from "@/core/storage";
-import { DEFAULT_DURATION, sortWeekBindings, startHourOf, type WeekItem } from "./layout";
+import type { WeekItem } from "./layout";
 import type { NewActionDialogProps } from "./new-action-dialog";
 import { preloadOverflowList } from "./overflow-mark";
 import type { PickDialogProps } from "./pick-dialog";
 import type { PickTab } from "./pick-groups";
 import { PlacingBanner } from "./placing-banner";
-import { plannedMinutesByDay, plannedMinutesByRole } from "./planned-hours";
 import { BacklogPanel } from "./backlog-panel";
 import { useIsWide } from "./use-is-wide";
 import { SavingPill } from "./saving-pill";
-import { readdBindingWrite, restoreBindingWrite, unplaceBindingWrite } from "./undo";
 import { UndoToast } from "./undo-toast";
-import { useUndo, type UndoOffer } from "./use-undo";
 import { useMinuteClock } from "./use-minute-clock";
+import { useWeekChanges } from "./use-week-changes";
+import { useWeekData } from "./use-week-data";
 import { WeekGrid, type Point } from "./week-grid";
 import { WeekHeader } from "./week-header";
 
@@ -97,10 +68,8 @@ interface Placing {
   text: string | null;
 }
 
-const NO_TASKS: readonly Task[] = [];
 /** Whether the backlog is open beside the week, remembered on the device ("1" open). */
 const BACKLOG_OPEN_KEY = "week_backlog_open";
-const NO_ROLES: readonly Role[] = [];
 
 function focusedElement(): HTMLElement | null {
   return document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -143,20 +112,10 @@ export function WeekPage() {
   }
   const [pickTab, setPickTab] = useState<PickTab>("tasks");
 
-  const calendar = useWeekCalendar(weekKey);
-  const rolesQuery = useQuery({ ...rolesQueries.activeFor(weekKey), placeholderData: keepPreviousData });
-  const tasks = calendar.data ?? NO_TASKS;
-  const roles = rolesQuery.data ?? NO_ROLES;
+  const { calendar, tasks, roles, roleColors, sorted, startHour, plannedByDay, roleLoad, placedTaskIds, days, weekDates, todayIndex, focusIndex } =
+    useWeekData(weekKey, now, search.date);
 
-  // The week on screen is the first screen: code for later steps is fetched after it, when the browser is idle.
-  const weekShown = calendar.data !== undefined || calendar.isError;
-  // With tasks, the paint of a task's text; an empty week or a failed read, the frame that shows it.
-  const hasBlocks = tasks.length > 0;
-  useEffect(() => {
-    if (!weekShown) return;
-    if (!hasBlocks) return markFirstScreenPainted();
-    return markFirstScreenOnPaint(FIRST_TASK_TIMING);
-  }, [weekShown, hasBlocks]);
+  // Code for later steps is fetched once the week is on screen, when the browser is idle.
   useEffect(
     () =>
       afterFirstScreen(() => {
@@ -170,17 +129,6 @@ export function WeekPage() {
     [],
   );
 
-  // ---- the week's geometry ----
-  const roleColors = useMemo(() => new Map(roles.map((role) => [role.id, roleColorOrDefault(role.color)])), [roles]);
-  const sorted = useMemo(() => sortWeekBindings(tasks, weekKey), [tasks, weekKey]);
-  const startHour = useMemo(() => startHourOf(sorted.timed), [sorted]);
-  const plannedByDay = useMemo(() => plannedMinutesByDay(sorted.timed), [sorted]);
-  const roleLoad = useMemo(() => plannedMinutesByRole(sorted.timed, roles.map((role) => role.id)), [sorted, roles]);
-  const placedTaskIds = useMemo(
-    () => new Set([...sorted.timed, ...sorted.allDay.flat()].map((item) => item.task.id)),
-    [sorted],
-  );
-
   // ---- the backlog, offered on wide windows ----
   const wide = useIsWide();
   const [backlogOpen, setBacklogOpen] = useState(() => readKey(BACKLOG_OPEN_KEY) === "1");
@@ -191,17 +139,6 @@ export function WeekPage() {
     });
   }, []);
   const backlogShown = wide && backlogOpen;
-
-  const monday = useMemo(() => mondayOf(parseDateKey(weekKey)), [weekKey]);
-  const days = useMemo(() => [0, 1, 2, 3, 4, 5, 6].map((i) => addDays(monday, i)), [monday]);
-  const weekDates = useWeekDates(days);
-  const todayOffset = dayOffset(monday, now);
-  const todayIndex = todayOffset >= 0 && todayOffset <= 6 ? todayOffset : null;
-  const focusIndex = useMemo(() => {
-    if (!isShowableDateParam(search.date)) return null;
-    const offset = dayOffset(monday, parseDateKey(search.date));
-    return offset >= 0 && offset <= 6 ? offset : null;
-  }, [search.date, monday]);
 
   // ---- header ----
   const isCurrent = weekKey === weekKeyOf(now);
@@ -272,141 +209,7 @@ export function WeekPage() {
     setDialog({ kind: "editor", taskId: item.task.id, bindingId: item.binding.id });
   }, []);
   // ---- changes from the blocks, each of which can be taken back for a few seconds ----
-  const { offer, offerUndo, withdraw, undo, dismiss } = useUndo(dialog === null);
-  // An offer stands for one write; when that write fails, the change did not happen and the offer goes.
-  const queryClient = useQueryClient();
-  const watched = useRef<{ isWrite: (variables: unknown) => boolean; offered: UndoOffer }[]>([]);
-  useEffect(
-    () =>
-      queryClient.getMutationCache().subscribe((event) => {
-        if (event.type !== "updated") return;
-        const { status, variables } = event.mutation.state;
-        if (status !== "error" && status !== "success") return;
-        const index = watched.current.findIndex((entry) => entry.isWrite(variables));
-        if (index < 0) return;
-        const [entry] = watched.current.splice(index, 1);
-        if (status === "error") withdraw(entry.offered);
-      }),
-    [queryClient, withdraw],
-  );
-  const offerFor = useCallback(
-    (isWrite: (variables: unknown) => boolean, next: UndoOffer) => {
-      // Only the last few can still be shown; writes held back offline are not watched for ever.
-      watched.current = [...watched.current.slice(-15), { isWrite, offered: offerUndo(next) }];
-    },
-    [offerUndo],
-  );
-  /** Runs a binding write and offers to take it back. */
-  const runOffered = useCallback(
-    (write: BindingWrite, next: UndoOffer) => {
-      writes.runBindingWrite(write);
-      offerFor((variables) => variables === write.input, next);
-    },
-    [writes, offerFor],
-  );
-  const tasksRef = useRef(tasks);
-  tasksRef.current = tasks;
-  /** Puts a binding back as it was before a change, in the task as the lists hold it by then. */
-  const putBack = useCallback(
-    (taskId: string, before: CalendarBinding) => {
-      const task = tasksRef.current.find((candidate) => candidate.id === taskId);
-      if (task) writes.runBindingWrite(restoreBindingWrite(task, before));
-    },
-    [writes],
-  );
-
-  const onDrop = useCallback(
-    (item: WeekItem, target: TargetData) => {
-      const { task, binding } = item;
-      runOffered(dropBindingWrite(task.id, binding, { date: target.date, time: target.time }), {
-        message: t("week.undoMoved", { name: task.text }),
-        undo: () => putBack(task.id, binding),
-      });
-    },
-    [runOffered, putBack, t],
-  );
-  const onPlaceTask = useCallback(
-    (task: Task, target: TargetData) => {
-      const before = new Set(task.calendarBindings.map((binding) => binding.id));
-      const input = target.time
-        ? { taskId: task.id, date: target.date, time: target.time, durationMinutes: DEFAULT_DURATION }
-        : { taskId: task.id, date: target.date, time: null, durationMinutes: 0 };
-      runOffered(
-        { op: "addBinding", input },
-        {
-          message: t("week.undoPlaced", { name: task.text }),
-          undo: () => {
-            const now = tasksRef.current.find((candidate) => candidate.id === task.id);
-            if (now) writes.runBindingWrite(unplaceBindingWrite(now, target, before));
-          },
-        },
-      );
-    },
-    [runOffered, writes, t],
-  );
-  const onUnplan = useCallback(
-    (item: WeekItem) => {
-      const { task, binding } = item;
-      const write = bindingDeleteWrite(task.id, binding);
-      const readd = readdBindingWrite(task.id, binding);
-      if (!readd) {
-        // A generated occurrence is hidden, as a delete hides it; that is not taken back.
-        writes.runBindingWrite(write);
-        return;
-      }
-      runOffered(write, { message: t("week.undoUnplanned", { name: task.text }), undo: () => writes.runBindingWrite(readd) });
-    },
-    [runOffered, writes, t],
-  );
-  const onResize = useCallback(
-    (item: WeekItem, durationMinutes: number, by: "pointer" | "keyboard") => {
-      const { task, binding } = item;
-      runOffered(bindingChangeWrite(task.id, binding, { durationMinutes }), {
-        message: t("week.undoResized", { name: task.text }),
-        undo: () => putBack(task.id, binding),
-        // Key by key, a length changes in steps; taking it back goes to the length before the first.
-        key: by === "keyboard" ? `resize ${task.id} ${binding.repeatId ?? ""} ${binding.date} ${binding.time ?? ""}` : undefined,
-      });
-    },
-    [runOffered, putBack, t],
-  );
-  const onComplete = useCallback(
-    (item: WeekItem) => {
-      const { task, binding } = item;
-      // An occurrence of a tracker or a repeating task is completed by itself; a one-off task as a whole.
-      const byOccurrence = isPerOccurrence(task) || binding.repeatId !== null || isVirtualBinding(binding);
-      if (byOccurrence || (binding.completed && !task.done)) {
-        const completed = !binding.completed;
-        runOffered(bindingChangeWrite(task.id, binding, { completed }), {
-          message: t(completed ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
-          undo: () => putBack(task.id, binding),
-        });
-        return;
-      }
-      const done = !task.done;
-      writes.changeTask(task, doneChange(done));
-      offerFor((variables) => (variables as { task?: unknown } | undefined)?.task === task, {
-        message: t(done ? "week.undoCompleted" : "week.undoReopened", { name: task.text }),
-        undo: () => {
-          const now = tasksRef.current.find((candidate) => candidate.id === task.id);
-          if (now) writes.changeTask(now, doneChange(!done));
-        },
-      });
-    },
-    [writes, runOffered, offerFor, putBack, t],
-  );
-  const onDeleted = useCallback(
-    (task: Task, binding?: CalendarBinding) => {
-      const message = t("week.undoDeleted", { name: task.text });
-      if (!binding) {
-        offerUndo({ message, undo: () => writes.restoreTask(task) });
-        return;
-      }
-      const readd = readdBindingWrite(task.id, binding);
-      if (readd) offerUndo({ message, undo: () => writes.runBindingWrite(readd) });
-    },
-    [writes, offerUndo, t],
-  );
+  const { offer, undo, dismiss, onDrop, onPlaceTask, onUnplan, onResize, onComplete, onDeleted } = useWeekChanges(tasks, writes, dialog === null);
 
   // The editor gives the focus back to the block it was opened from (or another block of its task).
   const dialogRef = useRef(dialog);
