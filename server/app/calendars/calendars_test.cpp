@@ -508,7 +508,8 @@ void CalendarsTest::category_checks() {
   const auto focus = tag("deep, focus"), reading = tag("Reading"), family_tag = tag("family");
   auto tag_names = [&] {
     std::vector<std::string> out;
-    for (const auto& t : areas.list_tags(caller()).value()) out.push_back(t.name);
+    const auto tags = areas.list_tags(caller()).value();
+    for (const auto& t : tags) out.push_back(t.name);
     std::sort(out.begin(), out.end());
     return out;
   };
