@@ -101,7 +101,10 @@ bool event_in_range(const Built& b, const CalendarRange& r) {
   if (b.binding) return in_range(b.binding->date, r);
   if (!b.rule) return false;
   if (!(r.from < r.to)) return false;
-  if (!domain::occurrenceDates(*b.rule, r.from, r.to.plusDays(-1)).empty()) return true;
+  // The rule's occurrences the planner shows: none after a closed task's closing date.
+  domain::Date last = r.to.plusDays(-1);
+  if (const auto closed = domain::closedOn(*b.task); closed && *closed < last) last = *closed;
+  if (!(last < r.from) && !domain::occurrenceDates(*b.rule, r.from, last).empty()) return true;
   for (const auto& binding : b.task->bindings) {
     if (binding.repeatId == b.rule->id && !binding.hidden && in_range(binding.date, r)) return true;
   }

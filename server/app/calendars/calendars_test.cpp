@@ -490,6 +490,18 @@ void CalendarsTest::series_start_checks() {
   ASSERT_EQ(put(CalendarCollection::events, own, closed.text, closed.etag).refusal, CalendarRefusal::none);
   EXPECT_EQ(store_->data_version(user_).value(), at);
   EXPECT_EQ(task(swim).repeats[0].untilDate, std::nullopt);
+  // A time range after the closing date holds none of its occurrences.
+  auto names_in = [&](const char* from, const char* to) {
+    std::vector<std::string> out;
+    const auto found = calendars_->objects(user_, CalendarCollection::events, CalendarRange{day(from), day(to)}).value();
+    for (const auto& o : found) out.push_back(o.name);
+    return out;
+  };
+  const auto holds = [&](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), own) != names.end();
+  };
+  EXPECT_TRUE(holds(names_in("2026-03-09", "2026-03-16")));
+  EXPECT_FALSE(holds(names_in("2026-03-11", "2026-04-30")));
 }
 
 void CalendarsTest::category_checks() {
