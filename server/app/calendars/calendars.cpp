@@ -258,6 +258,7 @@ class Calendars final : public CalendarOperations {
       CalendarObject o = b.object;
       if (b.rule) {
         o.text = calendar_text::rule_occurrences(*b.task, *b.rule, labels, b.uid, expand.from, expand.to.plusDays(-1));
+        if (o.text.find("BEGIN:VEVENT") == std::string::npos) continue;  // no occurrence there: not a calendar object
       }
       out.push_back(std::move(o));
     }

@@ -84,7 +84,8 @@ class CalendarOperations {
   virtual Result<std::vector<CalendarObject>> objects(std::int64_t user, CalendarCollection collection,
                                                       const std::optional<CalendarRange>& range) const = 0;
   // The objects of objects(range) with each repeating event written as its occurrences in `expand` (one event
-  // per occurrence with RECURRENCE-ID, no rule, as the planner shows them); the ETag stays the object's own.
+  // per occurrence with RECURRENCE-ID, no rule, as the planner shows them), those with no occurrence in `expand`
+  // left out; the ETag stays the object's own.
   virtual Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection collection,
                                                                const std::optional<CalendarRange>& range,
                                                                const CalendarRange& expand) const = 0;

@@ -285,6 +285,7 @@ TEST(CalDav, AnExpandedQueryAnswersARepeatingEventAsItsOccurrences) {
        R"(<c:time-range start="20370317T000000Z" end="20370318T000000Z"/>)",
        {"RECURRENCE-ID:20370316T090000"},
        {"DTSTART:20370317T140000"}},
+      {"a range without an occurrence", R"(<c:expand start="20370310T000000Z" end="20370311T000000Z"/>)", "", {}, {}},
   };
   for (const auto& c : cases) {
     auto res = ann.dav("REPORT", "/dav/calendars/events/",
@@ -294,7 +295,8 @@ TEST(CalDav, AnExpandedQueryAnswersARepeatingEventAsItsOccurrences) {
     EXPECT_EQ(lines_named(res.body, "DTSTART"), c.starts) << c.name;
     EXPECT_TRUE(lines_named(res.body, "RRULE").empty()) << c.name;
     EXPECT_TRUE(lines_named(res.body, "EXDATE").empty()) << c.name;
-    EXPECT_NE(res.body.find("UID:weekly-1@example.com"), std::string::npos) << c.name;
+    EXPECT_EQ(res.body.find("<D:href>/dav/calendars/events/sync.ics</D:href>") != std::string::npos, !c.ids.empty())
+        << c.name;
   }
 
   // A multiget expands the same way.
