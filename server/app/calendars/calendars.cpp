@@ -144,7 +144,9 @@ std::vector<std::string> written_categories(const domain::Task& task, const stor
   return out;
 }
 
-// None when the categories say what the task's object says now (an object sent back as written changes nothing);
+// None when the categories say what the task's object says now (an object sent back as written changes nothing),
+// or when an existing task's object comes back with none at all: many clients neither show nor keep categories, and
+// a time changed in one of them must not take the task out of its roles;
 // else each name as a live role of that name (compared as names are; the task's own first when several match), and a
 // live tag of that name too when the task has one; else a live tag of that name; else a tag to make.
 std::optional<CategoryPlan> plan_categories(const std::vector<std::string>& categories, const domain::Task* task,
@@ -160,6 +162,7 @@ std::optional<CategoryPlan> plan_categories(const std::vector<std::string>& cate
       if (std::find(now.begin(), now.end(), f) == now.end()) now.push_back(std::move(f));
     }
   }
+  if (task && asked.empty()) return std::nullopt;
   std::vector<std::string> a = asked, n = now;
   std::sort(a.begin(), a.end());
   std::sort(n.begin(), n.end());

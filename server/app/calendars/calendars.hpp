@@ -8,7 +8,8 @@
 // case): a live role of that name, else a live tag of that name, else a new tag of that name is made (tags are
 // the user's own data; a name no tag may have is refused as valid-calendar-object-resource, naming it). Roles
 // and tags in the trash stay on the task. A VTODO's PRIORITY 1-4 is Important, 6-9 NotImportant, 5 or none
-// Normal. An object sent back as the service wrote it changes nothing.
+// Normal. An object sent back as the service wrote it changes nothing, and so does one sent back with no
+// CATEGORIES at all (clients that neither show nor keep them must not take a task out of its roles).
 //
 // A client's series starts on its DTSTART's date (ahead or in the past, as sent); a DTSTART sent back as written
 // (the first occurrence from the rule's start) leaves the start alone.

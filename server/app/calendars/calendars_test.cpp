@@ -596,6 +596,14 @@ void CalendarsTest::category_checks() {
   EXPECT_EQ(after.lifeRoleId, work);
   EXPECT_TRUE(after.tagIds.empty());
 
+  // An object that comes back with no categories at all (from a client that neither shows nor keeps them) leaves
+  // the task's roles and tags as they are.
+  const auto kept = object(CalendarCollection::tasks, "cat-1.ics");
+  auto without = put(CalendarCollection::tasks, "cat-1.ics",
+                     vcalendar(vtodo("cat-1.ics", "SUMMARY:Roles and tags by name\r\nPRIORITY:2\r\n")), kept.etag);
+  ASSERT_EQ(without.refusal, CalendarRefusal::none) << without.message;
+  EXPECT_EQ(sorted(task_named("Roles and tags by name").roleIds), sorted({work, family}));
+
   // Objects the service wrote, sent back as they are, change nothing: a planner task with roles, tags (one named
   // like a role) and each priority.
   const auto planned = new_task("Planned");
