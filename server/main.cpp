@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "account_command.hpp"
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/settings.hpp"
 #include "auth/encoding.hpp"
 #include "auth/service.hpp"
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     return start_error("the listen host must be an IP address, not " + settings.listen_host);
   }
 
-  std::unique_ptr<api::App> app;
+  std::unique_ptr<api::Pipeline> app;
   std::unique_ptr<http::Server> server;
   try {
     // The server binds first so that the default origin can name the port actually chosen.
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     auto origins = settings.allowed_origins.empty()
                        ? api::default_origins(bound.address().to_string(), bound.port())
                        : settings.allowed_origins;
-    app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
+    app = std::make_unique<api::Pipeline>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
     // The pages call the API on their own origin; under another name of this address they still reach it here.
     http::PagePolicyOptions pages;
     pages.google_sign_in = settings.google_client_id.has_value();

@@ -11,7 +11,7 @@
 #include <map>
 #include <utility>
 
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/exchange/exchange.hpp"

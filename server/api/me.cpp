@@ -1,5 +1,5 @@
 // /me: the signed-in account, its password, its deletion and its signed-in devices.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/account.hpp"

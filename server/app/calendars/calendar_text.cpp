@@ -47,6 +47,12 @@ std::string rule_event(const domain::Task& task, const domain::BindingRepeat& ru
   return ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
+std::string rule_occurrences(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
+                             const std::string& uid, domain::Date from, domain::Date to) {
+  const auto names = names_of(labels);
+  return ical::write_expanded_repeat_object(task, rule, from, to, ical::WriteContext{&names, stamp_of(task), {}, uid});
+}
+
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid) {
   const auto names = names_of(labels);
   return ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}, uid});
@@ -88,7 +94,8 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   if (collection == CalendarCollection::tasks) {
     auto todo = ical::read_todo_object(text);
     if (!todo) return refused(todo.error(), text);
-    return Todo{todo->uid, todo->summary, todo->description, todo->completed_on, todo->completed, todo->due};
+    return Todo{todo->uid,       todo->summary, todo->description, todo->completed_on,
+                todo->completed, todo->due,     todo->priority,    todo->categories};
   }
   auto event = ical::read_event_object(text);
   if (!event) return refused(event.error(), text);
@@ -101,6 +108,7 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   out.duration_minutes = event->duration_minutes;
   out.reminder_minutes = event->reminder_minutes;
   out.completed = event->completed;
+  out.categories = event->categories;
   if (event->rule) {
     domain::RepeatRequest r;
     r.kind = event->rule->kind == domain::RepeatKind::Weekly ? 0 : 1;

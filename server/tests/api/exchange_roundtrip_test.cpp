@@ -190,6 +190,27 @@ TEST(Exchange, AnAccountComesBackWholeInAFreshAccount) {
   EXPECT_EQ(bob.expect(bob.get("/api/notes"), 200).as_array().size(), 2u);
 }
 
+// Moving between services: an account exported from a service on SQLite comes back whole on a service on
+// PostgreSQL.
+TEST(Exchange, AnAccountMovesFromASqliteServiceToAPostgresService) {
+  if (!uses_postgres()) GTEST_SKIP() << "runs with the PostgreSQL suite";
+  TempDir sqlite_dir;
+  ServerProcess on_sqlite(ServerOptions{
+      .args = {"--database", "sqlite:" + (sqlite_dir.path() / "orbela.db").string()}, .env = {}, .data_dir = sqlite_dir.path()});
+  ServerProcess on_postgres;
+  ASSERT_TRUE(std::filesystem::exists(sqlite_dir.path() / "orbela.db"));
+  User ann(on_sqlite, "ann@example.com");
+  fill(ann);
+  const auto first = export_text(ann);
+
+  User bob(on_postgres, "ann@example.com");
+  bob.expect(import(bob, first), 201);
+  for (const char* list : kLists) {
+    EXPECT_EQ(normal(bob.expect(bob.get(list), 200), list), normal(ann.expect(ann.get(list), 200), list)) << list;
+  }
+  EXPECT_EQ(normal(json::parse(export_text(bob))), normal(json::parse(first)));
+}
+
 TEST(Exchange, NotesGoOutAsMarkdownFilesWithFrontMatter) {
   ServerProcess server;
   User ann(server, "ann@example.com");
