@@ -66,7 +66,7 @@ test-e2e:
 # on from there ("@"), so timers fire; the monotonic clock stays real. The service's date rules run as well when
 # its unit tests are built. Prints the clocks that failed.
 CLOCKS ?= 2027-01-03T16:00:00/UTC 2027-03-28T01:30:00/Europe/Rome 2028-02-29T23:30:00/UTC
-CLOCK_WEB_SUITES ?= planning/calendar planning/tasks planning/task-list planning/task-editor areas/dates areas/review planning/week
+CLOCK_WEB_SUITES ?= planning/calendar planning/tasks planning/task-list planning/task-editor areas/anniversaries areas/review planning/week
 CLOCK_NATIVE_TESTS ?= Domain*:McpTools*
 # Node under the fake clock must read the clock's date, or the runs below would prove nothing.
 CLOCK_CHECK = const d = new Date(); console.log(`node reads $${d}`); process.exitCode = d.toLocaleDateString("sv") === process.argv[1] ? 0 : 1

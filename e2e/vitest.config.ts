@@ -4,7 +4,7 @@ import { defineConfig } from "vitest/config";
 // with generous time limits, so the two shared cores are not oversubscribed.
 export default defineConfig({
   test: {
-    include: ["browser/**/*.test.ts", "desktop/**/*.test.ts", "mcp/**/*.test.ts"],
+    include: ["browser/**/*.test.ts", "desktop/**/*.test.ts", "mcp/**/*.test.ts", "caldav/**/*.test.ts"],
     pool: "forks",
     fileParallelism: false,
     maxWorkers: 1,

@@ -18,7 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "api/app.hpp"
+#include "account_command.hpp"
+#include "api/pipeline.hpp"
 #include "api/settings.hpp"
 #include "auth/encoding.hpp"
 #include "auth/service.hpp"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
   // A closed standard output or a vanished peer must not kill the service.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<const char*> args(argv + 1, argv + argc);
+  if (!args.empty() && std::string_view(args[0]) == "account") {
+    return run_account_command(std::span<const char* const>(args.data() + 1, args.size() - 1));
+  }
   auto proxies = trusted_proxies(args);
   if (!proxies) {
     std::fprintf(stderr, "orbela-server: %s\n", proxies.error().c_str());
@@ -170,9 +174,12 @@ int main(int argc, char** argv) {
 
   // One event loop per I/O thread, each run by its thread alone: a connection lives on one of them, so answering
   // it never wakes or waits on another thread (one loop shared by every thread did, for every completion).
-  asio::io_context io(1);
+  // The other loops are made first so that they outlive the first one: a connection being accepted when the
+  // service stops is owned by the first loop (the acceptor's) and is let go when that loop goes, while its socket
+  // already belongs to one of the others.
   std::vector<std::unique_ptr<asio::io_context>> more_loops;
   for (unsigned i = 1; i < settings.io_threads; ++i) more_loops.push_back(std::make_unique<asio::io_context>(1));
+  asio::io_context io(1);
   asio::thread_pool workers(settings.worker_threads);
   http::BoundedPool password_work(settings.hash_threads, settings.hash_queue);
 
@@ -183,10 +190,12 @@ int main(int argc, char** argv) {
     return start_error("the listen host must be an IP address, not " + settings.listen_host);
   }
 
-  std::unique_ptr<api::App> app;
+  std::unique_ptr<api::Pipeline> app;
   std::unique_ptr<http::Server> server;
   try {
     // The server binds first so that the default origin can name the port actually chosen.
+    // An import carries a whole account: its body may be far larger than any other request's.
+    settings.limits.body_limit_by_path.emplace_back("/api/import", std::max<std::size_t>(settings.limits.body_limit, 32 * 1024 * 1024));
     server = std::make_unique<http::Server>(io, endpoint, settings.limits,
                                             [&app](http::Request&& req, const http::Peer& peer, http::Respond respond) {
                                               app->dispatch(std::move(req), peer, std::move(respond));
@@ -195,7 +204,7 @@ int main(int argc, char** argv) {
     auto origins = settings.allowed_origins.empty()
                        ? api::default_origins(bound.address().to_string(), bound.port())
                        : settings.allowed_origins;
-    app = std::make_unique<api::App>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
+    app = std::make_unique<api::Pipeline>(api::Services{.store = **store, .auth = auth_service, .password_work = &password_work, .remote_store = settings.postgres_url.has_value()}, workers, origins, settings.web_root);
     // The pages call the API on their own origin; under another name of this address they still reach it here.
     http::PagePolicyOptions pages;
     pages.google_sign_in = settings.google_client_id.has_value();
@@ -211,7 +220,8 @@ int main(int argc, char** argv) {
     server->set_policy(http::ServerPolicy{
         .trusted_proxies = std::move(*proxies),
         .answers = {.page_policy = http::page_security_policy(pages)},
-        .decorate = [cors](const http::Request& req, http::Response& res) { cors->decorate(req, res); }});
+        .decorate = [cors](const http::Request& req, http::Response& res) { cors->decorate(req, res); },
+        .any_media_type_paths = {"/api/import"}});
   } catch (const std::exception& e) {
     return start_error(std::string("cannot start: ") + e.what());
   }

@@ -5,6 +5,7 @@ import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
 import { firstScreenPreload } from "./first-screen-preload.ts";
+import { NETWORK_NAVIGATIONS } from "./service-worker-routes.ts";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 
@@ -42,9 +43,10 @@ const installable = VitePWA({
     globPatterns: ["**/*.{js,css,html,svg,png}"],
     // Hashed names change with their content: no revision needed.
     dontCacheBustURLsMatching: /^assets\//,
-    // Every page load in the scope gets the entry page, except the API's paths, which go to the network.
+    // Every page load in the scope gets the entry page, except the service's own paths (the API, CalDAV and
+    // its discovery), which go to the network.
     navigateFallback: "/index.html",
-    navigateFallbackDenylist: [/^\/api\//],
+    navigateFallbackDenylist: NETWORK_NAVIGATIONS,
     cleanupOutdatedCaches: true,
     clientsClaim: true,
     skipWaiting: false,

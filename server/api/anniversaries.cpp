@@ -1,5 +1,5 @@
 // /anniversaries (dates): list, create, update, delete, and the years whose occurrence is hidden.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/notes_dates/notes_dates.hpp"

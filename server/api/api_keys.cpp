@@ -1,5 +1,5 @@
 // /tokens: the assistant and calendar keys. The whole key appears only in the answer that creates it.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/api_keys.hpp"

@@ -1,5 +1,5 @@
 // /auth: sign-up, sign-in, session renewal and sign-out, Google sign-in and the desktop sign-in handshake.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/devices.hpp"

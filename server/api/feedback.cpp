@@ -1,5 +1,5 @@
 // /feedback: a message about the planner.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/feedback.hpp"

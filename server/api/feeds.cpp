@@ -1,7 +1,7 @@
 // /feeds/<calendar key>.ics: the plan's events as one iCalendar file for calendar apps that subscribe to an
 // address. Such apps send no credentials, so the key is in the path and anything that is not a live calendar key
 // names nothing (404). `?role=<roleId>` keeps one role's events.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/conditional.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"

@@ -1,5 +1,5 @@
 // /notes: list, create (idempotent by the client's UUID), update, delete.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/notes_dates/notes_dates.hpp"

@@ -1,5 +1,5 @@
 // /onboarding: everything the first start chose, in one transaction; then the account counts as onboarded.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/onboarding.hpp"

@@ -1,4 +1,4 @@
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/routes.hpp"
 
 namespace orbela::api {

@@ -1,5 +1,5 @@
 // /projects: list, create, update, reorder, delete.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/areas/areas.hpp"

@@ -1,7 +1,7 @@
 // /reviews: the week reviews, one per week.
 #include <boost/json/serialize.hpp>
 
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/areas/areas.hpp"

@@ -1,6 +1,6 @@
 // /roles: list (optionally those that existed in a week), create, update, delete. Each role carries the
 // summaries of its live projects. The task lists under /roles/{id}/goals live with the tasks.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/areas/areas.hpp"

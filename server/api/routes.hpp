@@ -27,6 +27,8 @@ void register_onboarding_routes(http::Router& router, Services& services);
 void register_api_key_routes(http::Router& router, Services& services);
 void register_feed_routes(http::Router& router, Services& services);
 void register_feedback_routes(http::Router& router, Services& services);
+// The whole account out and in.
+void register_exchange_routes(http::Router& router, Services& services);
 
 // Calls all of the above.
 void register_routes(http::Router& router, Services& services);

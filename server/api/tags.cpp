@@ -1,5 +1,5 @@
 // /tags: list with counts, create, update, delete, and /tags/{id}/items: the live tasks and notes carrying a tag.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/areas/areas.hpp"

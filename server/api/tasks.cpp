@@ -1,5 +1,5 @@
 // Routes of tasks, their calendar bindings and repeat rules, the week and role lists.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/list_writer.hpp"
 #include "api/routes.hpp"

@@ -1,5 +1,5 @@
 // /trash: list, restore an item, delete one for good, empty.
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/handlers.hpp"
 #include "api/routes.hpp"
 #include "app/account/trash.hpp"

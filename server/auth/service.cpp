@@ -162,13 +162,7 @@ AuthResult<Session> AuthService::login(std::string_view username, std::string_vi
   // A wrong password counts against this address from this client, which pauses only that pair, and against
   // the client address with a much higher bound: nobody elsewhere can lock the owner out.
   std::string pair = key + "\n" + client;
-  std::int64_t wait = per_client_->blocked_for(client, now);
-  auto tally = per_pair_->tally(pair, now);
-  if (int extra = tally.failures - settings_.login_failures_per_address; extra >= 0) {
-    std::int64_t pause = std::min<std::int64_t>(std::int64_t{2} << std::min(extra, 30), settings_.login_window);
-    wait = std::max(wait, tally.last_failure + pause - now);
-  }
-  if (wait > 0) {
+  if (std::int64_t wait = password_wait(pair, client, now); wait > 0) {
     return std::unexpected(
         AuthError{Kind::rate_limited, "Too many sign-in attempts. Try again in " + retry_text(wait), "", wait});
   }
@@ -191,6 +185,45 @@ AuthResult<Session> AuthService::login(std::string_view username, std::string_vi
   }
   per_pair_->clear(pair);
   return start_session(*account);
+}
+
+std::int64_t AuthService::password_wait(const std::string& pair, const std::string& client, std::int64_t now) {
+  std::int64_t wait = per_client_->blocked_for(client, now);
+  auto tally = per_pair_->tally(pair, now);
+  if (int extra = tally.failures - settings_.login_failures_per_address; extra >= 0) {
+    std::int64_t pause = std::min<std::int64_t>(std::int64_t{2} << std::min(extra, 30), settings_.login_window);
+    wait = std::max(wait, tally.last_failure + pause - now);
+  }
+  return wait;
+}
+
+AuthResult<void> AuthService::confirm_password(const store::Account& account, std::string_view password,
+                                               const std::string& client) {
+  std::int64_t now = this->now();
+  std::string pair = username_key(account.username) + "\n" + client;
+  if (std::int64_t wait = password_wait(pair, client, now); wait > 0) {
+    return std::unexpected(
+        AuthError{Kind::rate_limited, "Too many password attempts. Try again in " + retry_text(wait), "", wait});
+  }
+  bool ok = false;
+  if (account.password_hash) {
+    ok = verify_password(*account.password_hash, password);
+  } else {
+    verify_password(dummy_hash(), password);
+  }
+  if (!ok) {
+    per_pair_->record_failure(pair, now);
+    per_client_->record_failure(client, now);
+    return std::unexpected(AuthError{Kind::bad_credentials, "The password is not correct."});
+  }
+  per_pair_->clear(pair);
+  return {};
+}
+
+AuthResult<std::string> AuthService::google_subject(std::string_view credential) {
+  auto identity = google_identity(credential);
+  if (!identity) return std::unexpected(identity.error());
+  return identity->sub;
 }
 
 AuthResult<Session> AuthService::refresh(std::string_view refresh_token) {

@@ -101,6 +101,13 @@ class AuthService {
                                              PasswordAccount existing = PasswordAccount::refuse);
   AuthResult<Session> redeem_app_sign_in(std::string_view verifier, std::string_view code, const std::string& client);
 
+  // Checks the password of an existing account as a sign-in from `client` would, with the same pacing and counts:
+  // rate_limited while the pair waits, bad_credentials when the password is wrong (or the account has none).
+  AuthResult<void> confirm_password(const store::Account& account, std::string_view password,
+                                    const std::string& client);
+  // The Google subject of a fresh credential, checked as sign-in checks it.
+  AuthResult<std::string> google_subject(std::string_view credential);
+
   // The account id of a valid, unexpired access token.
   std::optional<std::int64_t> authenticate(std::string_view access_token) const;
   std::optional<std::string> google_client_id() const;
@@ -108,6 +115,8 @@ class AuthService {
 
  private:
   AuthResult<Session> start_session(const store::Account& account);
+  // Seconds the pair (an address and a client address) must wait before another password try (0: it may try now).
+  std::int64_t password_wait(const std::string& pair, const std::string& client, std::int64_t now);
   AuthResult<store::Account> google_account(std::string_view credential, PasswordAccount existing);
   AuthResult<GoogleIdentity> google_identity(std::string_view credential);
   std::int64_t now() const { return clock_(); }

@@ -588,6 +588,38 @@ bool prop_filter_matches(const Element& filter, std::string_view text) {
   return negate ? defined && !matched : matched;
 }
 
+// The dates a UTC range touches: from the start's date to the end's (the end's day included when it is past
+// midnight); an empty side is open. A value that is not a UTC date-time is refused with valid-filter.
+app::CalendarRange date_range(std::string_view start, std::string_view end, std::string_view what) {
+  app::CalendarRange range{domain::Date::fromCivilClamped(1900, 1, 1), domain::Date::fromCivilClamped(2200, 1, 1)};
+  if (!start.empty()) {
+    auto t = parse_ical_time(start);
+    if (!t) throw Answer{precondition(Status::forbidden, "C:valid-filter", "The " + std::string(what) + "'s start is not a UTC date-time.")};
+    range.from = t->first;
+  }
+  if (!end.empty()) {
+    auto t = parse_ical_time(end);
+    if (!t) throw Answer{precondition(Status::forbidden, "C:valid-filter", "The " + std::string(what) + "'s end is not a UTC date-time.")};
+    range.to = t->second ? t->first.plusDays(1) : t->first;
+  }
+  if (range.to <= range.from) range.to = range.from.plusDays(1);
+  return range;
+}
+
+// The range of <C:calendar-data><C:expand start=… end=…/></C:calendar-data> in a report's properties, if asked.
+// Both ends are needed. limit-recurrence-set and limit-freebusy-set are ignored: the whole object is answered.
+std::optional<app::CalendarRange> expand_range(const Element& report) {
+  const Element* prop = report.child(kDav, "prop");
+  const Element* data = prop ? prop->child(kCalDav, "calendar-data") : nullptr;
+  const Element* expand = data ? data->child(kCalDav, "expand") : nullptr;
+  if (!expand) return std::nullopt;
+  auto start = expand->attribute("start"), end = expand->attribute("end");
+  if (start.empty() || end.empty()) {
+    throw Answer{precondition(Status::forbidden, "C:valid-filter", "An expansion needs a start and an end.")};
+  }
+  return date_range(start, end, "expansion");
+}
+
 // A calendar-query's filter: whether the collection's component is asked for, its time range, its property filters.
 struct Query {
   bool component_matches = true;
@@ -613,21 +645,7 @@ Query read_filter(const Element* filter, CalendarCollection collection) {
   }
   if (const Element* tr = comp->child(kCalDav, "time-range")) {
     auto start = tr->attribute("start"), end = tr->attribute("end");
-    if (!start.empty() || !end.empty()) {
-      app::CalendarRange range{domain::Date::fromCivilClamped(1900, 1, 1), domain::Date::fromCivilClamped(2200, 1, 1)};
-      if (!start.empty()) {
-        auto t = parse_ical_time(start);
-        if (!t) throw Answer{precondition(Status::forbidden, "C:valid-filter", "The time range's start is not a UTC date-time.")};
-        range.from = t->first;
-      }
-      if (!end.empty()) {
-        auto t = parse_ical_time(end);
-        if (!t) throw Answer{precondition(Status::forbidden, "C:valid-filter", "The time range's end is not a UTC date-time.")};
-        range.to = t->second ? t->first.plusDays(1) : t->first;
-      }
-      if (range.to <= range.from) range.to = range.from.plusDays(1);
-      q.range = range;
-    }
+    if (!start.empty() || !end.empty()) q.range = date_range(start, end, "time range");
   }
   for (const auto& c : comp->children) {
     if (c.is(kCalDav, "prop-filter")) q.prop_filters.push_back(&c);
@@ -645,6 +663,8 @@ Response report(Context& ctx, Resource& r, const http::Request& req) {
     if (r.kind != Kind::collection && r.kind != Kind::object && r.kind != Kind::home) {
       return precondition(Status::forbidden, "D:supported-report", "calendar-multiget is a report of a calendar.");
     }
+    const auto expand = expand_range(*body);
+    std::map<CalendarCollection, std::map<std::string, CalendarObject>> expanded;  // read once a collection
     for (const auto& c : body->children) {
       if (!c.is(kDav, "href")) continue;
       auto path = href_path(c.text);
@@ -652,6 +672,17 @@ Response report(Context& ctx, Resource& r, const http::Request& req) {
       if (!target || target->kind != Kind::object) {
         write_status_response(w, trim(c.text), "HTTP/1.1 404 Not Found");
         continue;
+      }
+      if (expand) {
+        auto it = expanded.find(target->collection);
+        if (it == expanded.end()) {
+          it = expanded.emplace(target->collection, std::map<std::string, CalendarObject>{}).first;
+          for (auto& o : need(ctx.calendars.expanded_objects(ctx.user, target->collection, std::nullopt, *expand))) {
+            std::string name = o.name;
+            it->second.emplace(std::move(name), std::move(o));
+          }
+        }
+        if (auto found = it->second.find(target->name); found != it->second.end()) target->object = found->second;
       }
       if (!ctx.object(*target)) {
         write_status_response(w, href_of(*target), "HTTP/1.1 404 Not Found");
@@ -667,8 +698,16 @@ Response report(Context& ctx, Resource& r, const http::Request& req) {
       return precondition(Status::forbidden, "D:supported-report", "calendar-query is a report of a calendar.");
     }
     Query q = read_filter(body->child(kCalDav, "filter"), r.collection);
+    const auto expand = expand_range(*body);
     if (q.component_matches) {
-      for (auto& o : need(ctx.calendars.objects(ctx.user, r.collection, q.range))) {
+      std::vector<CalendarObject> found;
+      if (expand) {
+        // The filter chooses the objects, the expansion's range their occurrences.
+        found = need(ctx.calendars.expanded_objects(ctx.user, r.collection, q.range, *expand));
+      } else {
+        found = need(ctx.calendars.objects(ctx.user, r.collection, q.range));
+      }
+      for (auto& o : found) {
         bool keep = std::all_of(q.prop_filters.begin(), q.prop_filters.end(),
                                 [&](const Element* f) { return prop_filter_matches(*f, o.text); });
         if (!keep) continue;

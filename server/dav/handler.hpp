@@ -3,6 +3,11 @@
 // /dav/calendars/<collection>/<name>; /.well-known/caldav points at /dav/. Every request but OPTIONS and the
 // well-known redirect signs in with HTTP Basic (e-mail and calendar key) or a bearer calendar key.
 //
+// A calendar-query or calendar-multiget whose calendar-data holds <C:expand start end> answers each repeating
+// event as its occurrences in that range (as the planner shows them; floating times stay floating); a query
+// leaves out a repeating event with no occurrence there, a multiget answers it as stored. limit-recurrence-set
+// and limit-freebusy-set are ignored, the whole object being answered.
+//
 // The handler reads and writes only through CalendarOperations; it never reads the calendar text, except to match a
 // query's property filter against an object's content lines.
 #pragma once

@@ -63,6 +63,11 @@ class FakeCalendars : public app::CalendarOperations {
     for (const auto& [name, o] : of(c)) out.push_back(o);
     return out;
   }
+  app::Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection c,
+                                                            const std::optional<app::CalendarRange>& range,
+                                                            const app::CalendarRange&) const override {
+    return objects(user, c, range);
+  }
   app::Result<std::optional<CalendarObject>> object(std::int64_t user, CalendarCollection c,
                                                     std::string_view name) const override {
     if (user != 1) return std::optional<CalendarObject>();

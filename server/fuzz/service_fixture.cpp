@@ -48,7 +48,7 @@ Service::Service() : dir_(fresh_directory()) {
   auth::AuthSettings settings;
   settings.password_cost = auth::PasswordCost::minimal();
   auth_ = std::make_unique<auth::AuthService>(*store_, std::string(48, 'k'), settings, nullptr);
-  app_ = std::make_unique<api::App>(api::Services{*store_, *auth_}, workers_,
+  app_ = std::make_unique<api::Pipeline>(api::Services{*store_, *auth_}, workers_,
                                     std::vector<std::string>{"http://127.0.0.1:8080"}, std::nullopt);
 
   http::Request signup{http::Verb::post, "/api/auth/register", 11};

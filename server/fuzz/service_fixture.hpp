@@ -1,4 +1,4 @@
-// The whole request path of the service in one process, for the fuzz targets: the real App (router, request kit,
+// The whole request path of the service in one process, for the fuzz targets: the real pipeline (router, request kit,
 // application layer) over a SQLite store in a fresh temporary directory, with one signed-in account whose
 // records the requests can name. Requests are dispatched as the server would and the answer is awaited.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "auth/service.hpp"
 #include "http/message.hpp"
 #include "store/store.hpp"
@@ -46,7 +46,7 @@ class Service {
   std::unique_ptr<store::Store> store_;
   std::unique_ptr<auth::AuthService> auth_;
   boost::asio::thread_pool workers_{2};
-  std::unique_ptr<api::App> app_;
+  std::unique_ptr<api::Pipeline> app_;
   std::string token_;
   std::map<std::string, std::string> ids_;
 };

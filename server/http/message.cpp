@@ -1,5 +1,9 @@
 #include "http/message.hpp"
 
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
 #include <boost/json/serialize.hpp>
 
 namespace orbela::http {
@@ -49,6 +53,36 @@ std::optional<std::string> percent_decode(std::string_view text) {
     i += 2;
   }
   return out;
+}
+
+namespace {
+
+// Streams waiting for their answer to be written, by the number their answer carries in an internal header.
+constexpr const char* kStreamHeader = "X-Orbela-Body-Stream";
+std::mutex streams_mutex;
+std::uint64_t streams_next = 0;
+std::unordered_map<std::uint64_t, std::shared_ptr<BodyStream>> streams;
+
+}  // namespace
+
+void stream_body(Response& res, std::shared_ptr<BodyStream> body) {
+  std::lock_guard lock(streams_mutex);
+  const auto id = ++streams_next;
+  streams.emplace(id, std::move(body));
+  res.set(kStreamHeader, std::to_string(id));
+}
+
+std::shared_ptr<BodyStream> take_stream(Response& res) {
+  auto it = res.find(kStreamHeader);
+  if (it == res.end()) return nullptr;
+  const auto id = std::stoull(std::string(it->value()));
+  res.erase(kStreamHeader);
+  std::lock_guard lock(streams_mutex);
+  auto found = streams.find(id);
+  if (found == streams.end()) return nullptr;
+  auto body = std::move(found->second);
+  streams.erase(found);
+  return body;
 }
 
 }  // namespace orbela::http

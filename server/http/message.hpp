@@ -5,6 +5,9 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/json/value.hpp>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +37,21 @@ class Error : public std::runtime_error {
   Status status_;
   Headers headers_;
 };
+
+// A body sent as it is produced, in chunks (Transfer-Encoding: chunked), so that a large answer is never held
+// whole. next(done) is asked for one piece at a time, as the client takes them, and calls done once, from any
+// thread: with the piece, with nothing at the end, or failed (the answer is then cut short and the connection
+// closes, so the client never takes it for complete).
+class BodyStream {
+ public:
+  using Done = std::function<void(std::optional<std::string> piece, bool failed)>;
+  virtual ~BodyStream() = default;
+  virtual void next(Done done) = 0;
+};
+// Marks `res` (its body left empty) as sent by `body` once its headers are written.
+void stream_body(Response& res, std::shared_ptr<BodyStream> body);
+// The stream of a response marked by stream_body, taken off it; none for any other.
+std::shared_ptr<BodyStream> take_stream(Response& res);
 
 Response json_response(Status status, const boost::json::value& body);
 Response error_response(Status status, std::string_view message);

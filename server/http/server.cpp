@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -54,7 +55,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void read_header() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits_.header_limit));
-    parser_->body_limit(limits_.body_limit);
+    // The largest limit of any path until the path is known (the parser checks a Content-Length with the header).
+    std::size_t largest = limits_.body_limit;
+    for (const auto& entry : limits_.body_limit_by_path) largest = std::max(largest, entry.second);
+    parser_->body_limit(largest);
     stream_.expires_after(limits_.header_timeout);
     bhttp::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->on_header(ec);
@@ -73,7 +77,12 @@ class Session : public std::enable_shared_from_this<Session> {
     // A body framed by any coding but a lone chunked cannot be delimited or would be read undecoded, and two Host
     // headers name no one host.
     if (auto refusal = framing_refusal(req)) return fail(Status::bad_request, *refusal);
-    if (auto len = parser_->content_length(); len && *len > limits_.body_limit) {
+    std::size_t body_limit = limits_.body_limit;
+    const auto path = target_path(req.target());
+    for (const auto& [p, limit] : limits_.body_limit_by_path)
+      if (path == p) body_limit = limit;
+    parser_->body_limit(body_limit);
+    if (auto len = parser_->content_length(); len && *len > body_limit) {
       return fail(Status::payload_too_large, "The request body is too large.");
     }
     if (bhttp::token_list(req[bhttp::field::expect]).exists("100-continue")) {
@@ -109,7 +118,9 @@ class Session : public std::enable_shared_from_this<Session> {
     path_ = std::string(target_path(req.target()));
     client_.address = policy_.trusted_proxies.client_address(peer_.address, joined(req, "X-Forwarded-For"));
     https_ = policy_.trusted_proxies.forwarded_https(peer_.address, joined(req, "X-Forwarded-Proto"));
-    if (under_prefix(path_, policy_.answers.api_prefix)) {
+    const bool own_media_type = std::find(policy_.any_media_type_paths.begin(), policy_.any_media_type_paths.end(),
+                                          path_) != policy_.any_media_type_paths.end();
+    if (under_prefix(path_, policy_.answers.api_prefix) && !own_media_type) {
       if (auto refused = media_type_refusal(req)) {
         if (policy_.decorate) policy_.decorate(req, *refused);
         return write(std::move(*refused));
@@ -135,6 +146,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write(Response res) {
+    auto streamed = take_stream(res);
     if (state_ == State::closed) return;
     state_ = State::writing;
     bool keep = keep_alive_ && !stopping_;
@@ -142,6 +154,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res.keep_alive(keep);
     res.set(bhttp::field::server, "orbela");
     add_answer_headers(res, path_, https_, policy_.answers);
+    if (streamed && !head_) return write_streamed(std::move(res), std::move(streamed), keep);
     if (head_) {
       // A HEAD answer states the length of what a GET would carry, and carries nothing.
       if (!res.has_content_length()) res.content_length(res.body().size());
@@ -156,6 +169,56 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec || !keep || self->stopping_) return self->close();
       self->wait_for_request();
     });
+  }
+
+  // An answer whose body comes piece by piece: its headers, then each piece as a chunk as the last one is taken.
+  struct Streaming {
+    explicit Streaming(Response&& res, std::shared_ptr<BodyStream> b)
+        : head(std::move(static_cast<bhttp::response_header<>&>(res))), body(std::move(b)) {}
+    bhttp::response<bhttp::empty_body> head;
+    bhttp::response_serializer<bhttp::empty_body> serializer{head};
+    std::shared_ptr<BodyStream> body;
+    std::string piece;
+  };
+
+  void write_streamed(Response res, std::shared_ptr<BodyStream> body, bool keep) {
+    auto s = std::make_shared<Streaming>(std::move(res), std::move(body));
+    s->head.chunked(true);
+    stream_.expires_after(limits_.write_timeout);
+    bhttp::async_write_header(stream_, s->serializer,
+                              [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                                if (ec) return self->close();
+                                self->write_piece(s, keep);
+                              });
+  }
+
+  void write_piece(const std::shared_ptr<Streaming>& s, bool keep) {
+    // The piece may come from another thread: it is written from the connection's own.
+    s->body->next([self = shared_from_this(), s, keep](std::optional<std::string> piece, bool failed) mutable {
+      asio::dispatch(self->stream_.get_executor(), [self, s, keep, piece = std::move(piece), failed]() mutable {
+        self->on_piece(s, keep, std::move(piece), failed);
+      });
+    });
+  }
+
+  void on_piece(const std::shared_ptr<Streaming>& s, bool keep, std::optional<std::string> piece, bool failed) {
+    // A failed body is cut short: the client never takes it for a complete answer.
+    if (failed) return close();
+    if (piece && piece->empty()) return write_piece(s, keep);
+    stream_.expires_after(limits_.write_timeout);
+    if (!piece) {
+      return asio::async_write(stream_, bhttp::make_chunk_last(),
+                               [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                                 if (ec || !keep || self->stopping_) return self->close();
+                                 self->wait_for_request();
+                               });
+    }
+    s->piece = std::move(*piece);
+    asio::async_write(stream_, bhttp::make_chunk(asio::buffer(s->piece)),
+                      [self = shared_from_this(), s, keep](beast::error_code ec, std::size_t) {
+                        if (ec) return self->close();
+                        self->write_piece(s, keep);
+                      });
   }
 
   void close() {

@@ -32,6 +32,8 @@ struct ServerLimits {
   std::chrono::seconds write_timeout{30};
   std::size_t max_connections = 4096;              // open connections in all; more are closed at once
   std::size_t max_connections_per_address = 256;  // open connections from one client address
+  // Paths whose request bodies may be larger than body_limit (an upload of a whole document), with their limit.
+  std::vector<std::pair<std::string, std::size_t>> body_limit_by_path;
 };
 
 struct Peer {
@@ -44,6 +46,8 @@ struct ServerPolicy {
   TrustedProxies trusted_proxies;
   AnswerHeaders answers;
   std::function<void(const Request&, Response&)> decorate;
+  // API paths whose handlers take bodies of other media types than JSON and answer a wrong one themselves.
+  std::vector<std::string> any_media_type_paths;
 };
 
 // Called once per answer; safe to call from any thread.

@@ -1,6 +1,6 @@
 #include "mcp/endpoint.hpp"
 
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 #include "api/error_answer.hpp"
 #include "app/account/api_keys.hpp"
 #include "domain/date.hpp"

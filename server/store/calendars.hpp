@@ -69,6 +69,10 @@ class CalendarRepository {
   // another record's. Advances the data version: the collection's objects change with it.
   virtual Result<void> set_calendar_name(std::int64_t user_id, const std::string& collection,
                                          const CalendarName& name) = 0;
+  // Moves the day a rule of a live task starts on (its first possible occurrence): a client sets a series' start
+  // with its DTSTART. not_found for a rule that is not one of the user's live tasks'.
+  virtual Result<void> set_repeat_start(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id,
+                                        domain::Date starts_on, const std::string& now) = 0;
   virtual Result<void> drop_calendar_name(std::int64_t user_id, const std::string& collection,
                                           const std::string& record) = 0;
 };

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace orbela::store {
@@ -88,6 +89,7 @@ class ApiKeyRepository;       // store/api_keys.hpp
 class FeedbackRepository;     // store/feedback.hpp
 class SessionRepository;      // store/sessions.hpp
 class CalendarRepository;     // store/calendars.hpp
+class ExchangeRepository;     // store/exchange.hpp
 
 class Store {
  public:
@@ -103,6 +105,8 @@ class Store {
   virtual FeedbackRepository& feedback() = 0;
   virtual SessionRepository& sessions() = 0;
   virtual CalendarRepository& calendars() = 0;
+  // Whole-account reads and writes (export and import). A store without them throws.
+  virtual ExchangeRepository& exchange() { throw std::logic_error("This store has no whole-account repository."); }
 
   // Accounts.
   // Conflict when the username key is taken.
@@ -133,6 +137,23 @@ class Store {
   // `rotated` again and stores nothing.
   virtual Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                                 std::int64_t now) = 0;
+
+  // The account's own lifecycle (store/sql/account_lifecycle.cpp).
+  // Replaces the account's password hash and ends its other sessions in the same transaction: every refresh-token
+  // chain but `keep_chain` ("" keeps none) is revoked and its pending desktop sign-ins dropped. Assistant keys stay
+  // (each is its own named grant). not_found when there is no such account.
+  virtual Result<void> set_password(std::int64_t user_id, const std::string& password_hash,
+                                    const std::string& keep_chain, std::int64_t now) {
+    (void)user_id, (void)password_hash, (void)keep_chain, (void)now;
+    return std::unexpected(StoreError::internal("this store cannot change passwords"));
+  }
+  // Removes the account and everything it holds in one transaction: its planning records and trash, its sessions,
+  // desktop sign-ins, assistant keys and feedback, and the counted sign-in attempts of its address. Its address can
+  // sign up again at once. not_found when there is no such account.
+  virtual Result<void> delete_account(std::int64_t user_id) {
+    (void)user_id;
+    return std::unexpected(StoreError::internal("this store cannot delete accounts"));
+  }
 
   // Desktop sign-in handshake.
   // Records that `user_id` signed in for `challenge`, with the hash of the one-time code that redeems it. A

@@ -7,7 +7,7 @@ import { preloadMarkdownRenderer } from "@/areas/markdown/markdown-renderer-load
 import { preloadRichEditor } from "@/areas/markdown/rich-editor-loader";
 // The notes writes alone (no screen), so a write restored from the device can run at once.
 import { registerNoteWrites } from "@/areas/notes/api";
-import { datesQueries } from "@/areas/dates/api";
+import { datesQueries } from "@/areas/anniversaries/api";
 import { rolesQueries } from "@/areas/roles/api";
 import { prepareWeekFormatters, weekKeyOfParam } from "@/planning/calendar";
 import { taskQueries } from "@/planning/tasks/api";

@@ -21,7 +21,8 @@ std::string kept_user_agent(std::string_view agent) {
   return out;
 }
 
-// The "sid" claim of an access token the dispatcher has already verified ("" when it has none).
+}  // namespace
+
 std::string session_of(std::string_view access_token) {
   auto first = access_token.find('.');
   auto second = first == std::string_view::npos ? first : access_token.find('.', first + 1);
@@ -35,8 +36,6 @@ std::string session_of(std::string_view access_token) {
   if (!sid || !sid->is_string()) return {};
   return std::string(sid->as_string());
 }
-
-}  // namespace
 
 Result<void> DeviceOperations::note(std::string_view refresh_token, std::string_view user_agent) const {
   return lift(store_.sessions().note_device(token_hash(refresh_token), kept_user_agent(user_agent)));

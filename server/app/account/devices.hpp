@@ -21,6 +21,10 @@ struct Device {
   bool current = false;    // the chain of the caller's own access token (its "sid" claim)
 };
 
+// The refresh-token chain named by the "sid" claim of an access token the dispatcher has already verified ("" when
+// it has none).
+std::string session_of(std::string_view access_token);
+
 class DeviceOperations {
  public:
   explicit DeviceOperations(store::Store& store) : store_(store) {}

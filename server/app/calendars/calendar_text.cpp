@@ -24,29 +24,6 @@ std::int64_t stamp_of(const domain::Task& task) {
   return static_cast<std::int64_t>(domain::daysBetween(domain::Date{}, created)) * 86400;
 }
 
-// The text with every component's UID set to `uid` (a client's UID is kept as the client wrote it).
-std::string with_uid(const std::string& text, const std::string& uid) {
-  icalcomponent* cal = icalparser_parse_string(text.c_str());
-  if (!cal) return text;
-  bool changed = false;
-  for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT)) {
-    const char* now = icalcomponent_get_uid(c);
-    if (now && uid != now) {
-      icalcomponent_set_uid(c, uid.c_str());
-      changed = true;
-    }
-  }
-  std::string out = text;
-  if (changed) {
-    char* raw = icalcomponent_as_ical_string_r(cal);
-    out = raw ? raw : text;
-    std::free(raw);
-  }
-  icalcomponent_free(cal);
-  return out;
-}
-
 CalendarRefusal refusal_of(ical::ErrorKind kind) {
   switch (kind) {
     case ical::ErrorKind::unsupported_data: return CalendarRefusal::unsupported_data;
@@ -61,23 +38,29 @@ CalendarRefusal refusal_of(ical::ErrorKind kind) {
 std::string binding_event(const domain::Task& task, const domain::CalendarBinding& binding, const Labels& labels,
                           const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_binding_object(task, binding, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_binding_object(task, binding, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string rule_event(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
                        const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_repeat_object(task, rule, ical::WriteContext{&names, stamp_of(task), {}, uid});
+}
+
+std::string rule_occurrences(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
+                             const std::string& uid, domain::Date from, domain::Date to) {
+  const auto names = names_of(labels);
+  return ical::write_expanded_repeat_object(task, rule, from, to, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid) {
   const auto names = names_of(labels);
-  return with_uid(ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}}), uid);
+  return ical::write_todo_object(task, ical::WriteContext{&names, stamp_of(task), {}, uid});
 }
 
 std::string one_calendar(const std::vector<domain::Task>& tasks, const Labels& labels, const std::string& name) {
   const auto names = names_of(labels);
-  return ical::write_feed(ical::FeedInfo{name, std::nullopt, false}, tasks, ical::WriteContext{&names, 0, {}});
+  return ical::write_feed(ical::FeedInfo{name, std::nullopt, false}, tasks, ical::WriteContext{&names, 0, {}, {}});
 }
 
 namespace {
@@ -111,7 +94,8 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   if (collection == CalendarCollection::tasks) {
     auto todo = ical::read_todo_object(text);
     if (!todo) return refused(todo.error(), text);
-    return Todo{todo->uid, todo->summary, todo->description, todo->completed_on, todo->completed, todo->due};
+    return Todo{todo->uid,       todo->summary, todo->description, todo->completed_on,
+                todo->completed, todo->due,     todo->priority,    todo->categories};
   }
   auto event = ical::read_event_object(text);
   if (!event) return refused(event.error(), text);
@@ -124,6 +108,7 @@ Parsed parse(std::string_view text, CalendarCollection collection) {
   out.duration_minutes = event->duration_minutes;
   out.reminder_minutes = event->reminder_minutes;
   out.completed = event->completed;
+  out.categories = event->categories;
   if (event->rule) {
     domain::RepeatRequest r;
     r.kind = event->rule->kind == domain::RepeatKind::Weekly ? 0 : 1;

@@ -26,6 +26,9 @@ std::string binding_event(const domain::Task& task, const domain::CalendarBindin
                           const std::string& uid);
 std::string rule_event(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
                        const std::string& uid);
+// A rule's occurrences within the dates [from, to] as single events (an expanded query's answer).
+std::string rule_occurrences(const domain::Task& task, const domain::BindingRepeat& rule, const Labels& labels,
+                             const std::string& uid, domain::Date from, domain::Date to);
 std::string task_todo(const domain::Task& task, const Labels& labels, const std::string& uid);
 // The event objects of these tasks as one calendar (a feed).
 std::string one_calendar(const std::vector<domain::Task>& tasks, const Labels& labels, const std::string& name);
@@ -48,6 +51,7 @@ struct Event {
   int duration_minutes = 0;
   std::optional<int> reminder_minutes;  // before the start (VALARM)
   bool completed = false;
+  std::vector<std::string> categories;        // CATEGORIES, each name once
   std::optional<domain::RepeatRequest> rule;  // its reminder is reminder_minutes
   std::vector<domain::Date> hidden;  // EXDATE
   std::vector<ChangedOccurrence> changed;
@@ -60,6 +64,8 @@ struct Todo {
   std::optional<domain::Date> completed_on;  // completed: its COMPLETED date, or none given (then today)
   bool completed = false;
   std::optional<domain::Date> due;
+  int priority = domain::kPriorityNormal;  // PRIORITY 1-4 Important, 6-9 NotImportant, else Normal
+  std::vector<std::string> categories;
 };
 
 struct Refused {

@@ -5,11 +5,14 @@
 #include <sstream>
 
 #include "app/account/api_keys.hpp"
+#include "app/areas/areas.hpp"
 #include "app/calendars/calendar_text.hpp"
 #include "app/tasks/tasks.hpp"
 #include "auth/email.hpp"
 #include "auth/encoding.hpp"
 #include "dav/ical/ical.hpp"
+#include "domain/names.hpp"
+#include "domain/records.hpp"
 #include "domain/repeat.hpp"
 #include "domain/text.hpp"
 #include "store/calendars.hpp"
@@ -98,7 +101,10 @@ bool event_in_range(const Built& b, const CalendarRange& r) {
   if (b.binding) return in_range(b.binding->date, r);
   if (!b.rule) return false;
   if (!(r.from < r.to)) return false;
-  if (!domain::occurrenceDates(*b.rule, r.from, r.to.plusDays(-1)).empty()) return true;
+  // The rule's occurrences the planner shows: none after a closed task's closing date.
+  domain::Date last = r.to.plusDays(-1);
+  if (const auto closed = domain::closedOn(*b.task); closed && *closed < last) last = *closed;
+  if (!(last < r.from) && !domain::occurrenceDates(*b.rule, r.from, last).empty()) return true;
   for (const auto& binding : b.task->bindings) {
     if (binding.repeatId == b.rule->id && !binding.hidden && in_range(binding.date, r)) return true;
   }
@@ -109,6 +115,89 @@ bool todo_in_range(const Built& b, const CalendarRange& r) {
   if (!b.task->deadlineAt) return true;
   auto due = domain::parseDateOrTimestamp(*b.task->deadlineAt);
   return !due || in_range(*due, r);
+}
+
+// Names compare as role, project and tag names do: trimmed, without regard to case.
+std::string folded(std::string_view s) { return domain::nameKey(domain::trimSpace(s)); }
+
+// What a client's CATEGORIES make of a task's roles and tags.
+struct CategoryPlan {
+  std::vector<std::string> role_ids;  // the live roles named, in the order named
+  std::vector<std::string> tag_ids;   // the live tags named
+  std::vector<std::string> new_tags;  // names of neither: tags to make
+};
+
+// The names a task's object lists as CATEGORIES: its live roles' names, then its live tags' (each once).
+std::vector<std::string> written_categories(const domain::Task& task, const store::CalendarData& data) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& name) {
+    if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  };
+  for (const auto& id : domain::roleIdsOf(task)) {
+    for (const auto& r : data.roles)
+      if (r.id == id) add(r.name);
+  }
+  for (const auto& id : task.tagIds) {
+    for (const auto& t : data.tags)
+      if (t.id == id) add(t.name);
+  }
+  return out;
+}
+
+// None when the categories say what the task's object says now (an object sent back as written changes nothing),
+// or when an existing task's object comes back with none at all: many clients neither show nor keep categories, and
+// a time changed in one of them must not take the task out of its roles;
+// else each name as a live role of that name (compared as names are; the task's own first when several match), and a
+// live tag of that name too when the task has one; else a live tag of that name; else a tag to make.
+std::optional<CategoryPlan> plan_categories(const std::vector<std::string>& categories, const domain::Task* task,
+                                            const store::CalendarData& data) {
+  std::vector<std::string> asked, now;
+  for (const auto& c : categories) {
+    auto f = folded(c);
+    if (!f.empty() && std::find(asked.begin(), asked.end(), f) == asked.end()) asked.push_back(std::move(f));
+  }
+  if (task) {
+    for (const auto& c : written_categories(*task, data)) {
+      auto f = folded(c);
+      if (std::find(now.begin(), now.end(), f) == now.end()) now.push_back(std::move(f));
+    }
+  }
+  if (task && asked.empty()) return std::nullopt;
+  std::vector<std::string> a = asked, n = now;
+  std::sort(a.begin(), a.end());
+  std::sort(n.begin(), n.end());
+  if (a == n) return std::nullopt;
+
+  const auto has = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  const std::vector<std::string> own_roles = task ? domain::roleIdsOf(*task) : std::vector<std::string>{};
+  const std::vector<std::string> own_tags = task ? task->tagIds : std::vector<std::string>{};
+  CategoryPlan plan;
+  for (const auto& c : categories) {
+    const auto name = folded(c);
+    if (name.empty()) continue;
+    std::optional<std::string> role, tag;
+    for (const auto& r : data.roles) {
+      if (folded(r.name) != name) continue;
+      if (!role || (has(own_roles, r.id) && !has(own_roles, *role))) role = r.id;
+    }
+    for (const auto& t : data.tags) {
+      if (folded(t.name) != name) continue;
+      if (!tag || (has(own_tags, t.id) && !has(own_tags, *tag))) tag = t.id;
+    }
+    if (role) {
+      if (!has(plan.role_ids, *role)) plan.role_ids.push_back(*role);
+      if (tag && has(own_tags, *tag) && !has(plan.tag_ids, *tag)) plan.tag_ids.push_back(*tag);
+    } else if (tag) {
+      if (!has(plan.tag_ids, *tag)) plan.tag_ids.push_back(*tag);
+    } else {
+      const std::string made(domain::trimSpace(c));
+      if (std::none_of(plan.new_tags.begin(), plan.new_tags.end(), [&](const auto& t) { return folded(t) == name; }))
+        plan.new_tags.push_back(made);
+    }
+  }
+  return plan;
 }
 
 Error invalid_token() { return Error::invalid("sync-token", "The sync token is not known or no longer kept."); }
@@ -155,6 +244,26 @@ class Calendars final : public CalendarOperations {
       if (range && !(collection == CalendarCollection::events ? event_in_range(b, *range) : todo_in_range(b, *range)))
         continue;
       out.push_back(b.object);
+    }
+    return out;
+  }
+
+  Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection collection,
+                                                       const std::optional<CalendarRange>& range,
+                                                       const CalendarRange& expand) const override {
+    auto built = build(user, collection);
+    if (!built) return fail(built.error());
+    const auto labels = labels_of(built->data);
+    std::vector<CalendarObject> out;
+    for (const auto& b : built->objects) {
+      if (range && !(collection == CalendarCollection::events ? event_in_range(b, *range) : todo_in_range(b, *range)))
+        continue;
+      CalendarObject o = b.object;
+      if (b.rule) {
+        o.text = calendar_text::rule_occurrences(*b.task, *b.rule, labels, b.uid, expand.from, expand.to.plusDays(-1));
+        if (o.text.find("BEGIN:VEVENT") == std::string::npos) continue;  // no occurrence there: not a calendar object
+      }
+      out.push_back(std::move(o));
     }
     return out;
   }
@@ -230,12 +339,35 @@ class Calendars final : public CalendarOperations {
     const Caller caller{user, today, clock_()};
     // Everything the object asks for is checked before the first write, so that a refusal changes nothing.
     if (auto why = precheck(parsed, caller)) return Write{CalendarRefusal::not_representable, *why, false, {}};
+    const auto& categories = std::holds_alternative<calendar_text::Event>(parsed)
+                                 ? std::get<calendar_text::Event>(parsed).categories
+                                 : std::get<calendar_text::Todo>(parsed).categories;
+    auto plan = plan_categories(categories, existing ? existing->task : nullptr, built->data);
+    if (plan) {
+      for (const auto& name : plan->new_tags) {
+        if (auto checked = domain::validateTag(name, std::nullopt); !checked) {
+          return Write{CalendarRefusal::not_representable,
+                       "The category \"" + name + "\" cannot be a tag: " + domain::sentence(checked.error()), false, {}};
+        }
+      }
+    }
     TaskOperations tasks{store_};
+    if (plan) {
+      // A category that names no role and no tag becomes a tag of that name.
+      AreaOperations areas{store_};
+      for (const auto& name : plan->new_tags) {
+        TagChanges tag;
+        tag.name = name;
+        auto made = areas.create_tag(caller, tag);
+        if (!made) return fail(made.error());
+        plan->tag_ids.push_back(made->id);
+      }
+    }
     Result<std::string> record = std::string();
     if (auto* todo = std::get_if<calendar_text::Todo>(&parsed)) {
-      record = write_todo(tasks, caller, existing, *todo);
+      record = write_todo(tasks, caller, existing, *todo, plan, built->data);
     } else {
-      record = write_event(tasks, caller, existing, std::get<calendar_text::Event>(parsed));
+      record = write_event(tasks, caller, existing, std::get<calendar_text::Event>(parsed), plan, built->data);
     }
     if (!record) {
       if (record.error().kind == Error::Kind::invalid) {
@@ -462,7 +594,44 @@ class Calendars final : public CalendarOperations {
     return c;
   }
   static bool any(const TaskChanges& c) {
-    return c.text || c.description || c.closedAt || c.deadlineAt;
+    return c.text || c.description || c.closedAt || c.deadlineAt || c.priority || c.roleIds || c.lifeRoleId ||
+           c.tagIds;
+  }
+
+  // The roles and tags the categories name, in place of the live ones the task has; ids of roles and tags that
+  // are not live (in the trash) stay, as the object never showed them.
+  static void categorize(TaskChanges& c, const domain::Task* task, const std::optional<CategoryPlan>& plan,
+                         const store::CalendarData& data) {
+    if (!plan) return;
+    const auto live_role = [&](const std::string& id) {
+      return std::any_of(data.roles.begin(), data.roles.end(), [&](const auto& r) { return r.id == id; });
+    };
+    const auto live_tag = [&](const std::string& id) {
+      return std::any_of(data.tags.begin(), data.tags.end(), [&](const auto& t) { return t.id == id; });
+    };
+    std::vector<std::string> roles = plan->role_ids, tags = plan->tag_ids;
+    if (task) {
+      for (const auto& id : domain::roleIdsOf(*task))
+        if (!live_role(id) && std::find(roles.begin(), roles.end(), id) == roles.end()) roles.push_back(id);
+      for (const auto& id : task->tagIds)
+        if (!live_tag(id) && std::find(tags.begin(), tags.end(), id) == tags.end()) tags.push_back(id);
+    }
+    std::optional<std::string> primary;
+    if (task && task->lifeRoleId && std::find(roles.begin(), roles.end(), *task->lifeRoleId) != roles.end())
+      primary = task->lifeRoleId;
+    else if (!roles.empty())
+      primary = roles.front();
+    c.roleIds = std::move(roles);
+    c.lifeRoleId = primary;
+    c.tagIds = std::move(tags);
+  }
+
+  // The priority an object writes for a task: Important, NotImportant or (anything else) Normal.
+  static int written_priority(const domain::Task* task) {
+    if (!task) return domain::kPriorityNormal;
+    if (task->priority == domain::kPriorityImportant || task->priority == domain::kPriorityNotImportant)
+      return task->priority;
+    return domain::kPriorityNormal;
   }
 
   Result<std::int64_t> new_task(TaskOperations& tasks, const Caller& caller, const std::string& summary,
@@ -481,7 +650,8 @@ class Calendars final : public CalendarOperations {
   }
 
   Result<std::string> write_todo(TaskOperations& tasks, const Caller& caller, const Built* existing,
-                                 const calendar_text::Todo& todo) const {
+                                 const calendar_text::Todo& todo, const std::optional<CategoryPlan>& plan,
+                                 const store::CalendarData& data) const {
     std::int64_t id = 0;
     const domain::Task* task = existing ? existing->task : nullptr;
     if (!existing) {
@@ -506,6 +676,8 @@ class Calendars final : public CalendarOperations {
         task && task->deadlineAt ? domain::parseDateOrTimestamp(*task->deadlineAt).transform([](auto d) { return d.key(); })
                                  : std::nullopt;
     if (due != stored_due) c.deadlineAt = due;
+    if (todo.priority != written_priority(task)) c.priority = todo.priority;
+    categorize(c, task, plan, data);
     if (any(c)) {
       if (auto updated = tasks.update_task(caller, id, c); !updated) return fail(updated.error());
     }
@@ -520,6 +692,18 @@ class Calendars final : public CalendarOperations {
            checked->untilDate == stored.untilDate && checked->reminderMinutes == stored.reminderMinutes;
   }
 
+  // The first occurrence of a rule on or after a day (none when it never fires from there).
+  static std::optional<domain::Date> first_from(domain::BindingRepeat rule, domain::Date from) {
+    rule.startsOn = from;
+    auto dates = domain::occurrenceDates(rule, from, from.plusDays(62));
+    if (dates.empty()) return std::nullopt;
+    return dates.front();
+  }
+  // Whether starting the rule on `start` rather than on `stored` changes its occurrences.
+  static bool moves_start(const domain::BindingRepeat& rule, domain::Date stored, domain::Date start) {
+    return first_from(rule, stored) != first_from(rule, start);
+  }
+
   static domain::BindingRequest placement(domain::Date date, std::optional<int> time, int duration) {
     domain::BindingRequest request;
     request.date = date.key();
@@ -529,7 +713,8 @@ class Calendars final : public CalendarOperations {
   }
 
   Result<std::string> write_event(TaskOperations& tasks, const Caller& caller, const Built* existing,
-                                  const calendar_text::Event& event) const {
+                                  const calendar_text::Event& event, const std::optional<CategoryPlan>& plan,
+                                  const store::CalendarData& data) const {
     if (existing && (existing->rule != nullptr) != event.rule.has_value()) {
       return fail(Error::invalid("", "A single event and a repeating one cannot turn into each other here."));
     }
@@ -538,9 +723,15 @@ class Calendars final : public CalendarOperations {
       auto created = new_task(tasks, caller, event.summary, event.description);
       if (!created) return fail(created.error());
       task_id = *created;
+      TaskChanges c;
+      categorize(c, nullptr, plan, data);
+      if (any(c)) {
+        if (auto updated = tasks.update_task(caller, task_id, c); !updated) return fail(updated.error());
+      }
     } else {
       task_id = existing->ref.task_id;
       TaskChanges c = text_changes(existing->task, event.summary, event.description);
+      categorize(c, existing->task, plan, data);
       if (any(c)) {
         if (auto updated = tasks.update_task(caller, task_id, c); !updated) return fail(updated.error());
       }
@@ -575,15 +766,35 @@ class Calendars final : public CalendarOperations {
       auto added = tasks.add_repeat(caller, task_id, *event.rule);
       if (!added) return fail(added.error());
       rule_id = parse_id(added->id).value_or(0);
+      // The series starts on its DTSTART, in the past or ahead, not on the day the client sent it.
+      if (!(added->startsOn == event.date)) {
+        if (auto moved = store_.calendars().set_repeat_start(caller.user_id, task_id, rule_id, event.date, stamp(caller));
+            !moved)
+          return fail(moved.error());
+      }
     } else {
       rule_id = existing->ref.id;
       // What iCalendar does not say of a rule stays as the planner set it.
       domain::RepeatRequest request = *event.rule;
       request.showMissed = existing->rule->showMissed;
       request.showInPlan = existing->rule->showInPlan;
+      // A closed task's series is written ending no later than its closing date: sent back so, its own end stays.
+      if (const auto closed = domain::closedOn(*existing->task)) {
+        const auto& own = existing->rule->untilDate;
+        const domain::Date written = own && *own < *closed ? *own : *closed;
+        if (request.untilDate == std::optional(written.key()))
+          request.untilDate = own ? std::optional(own->key()) : std::nullopt;
+      }
       if (!same_rule(*existing->rule, request)) {
         auto updated = tasks.update_repeat(caller, task_id, rule_id, request);
         if (!updated) return fail(updated.error());
+      }
+      // A moved DTSTART moves the start; one that names the rule's first occurrence as written (the object sent
+      // back unchanged) does not.
+      if (auto checked = domain::validateRepeat(request); checked && moves_start(*checked, existing->rule->startsOn, event.date)) {
+        if (auto moved = store_.calendars().set_repeat_start(caller.user_id, task_id, rule_id, event.date, stamp(caller));
+            !moved)
+          return fail(moved.error());
       }
     }
     const std::string rule_text = std::to_string(rule_id);

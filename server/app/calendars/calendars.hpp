@@ -4,6 +4,16 @@
 // object per task. An object's name is stable for the record's life ("b-<bindingId>.ics", "r-<repeatId>.ics",
 // "t-<taskId>.ics"); its ETag is a digest of its text, so it changes exactly when its text does.
 //
+// A client's CATEGORIES set the task's roles and tags by name (compared as names are: trimmed, without regard to
+// case): a live role of that name, else a live tag of that name, else a new tag of that name is made (tags are
+// the user's own data; a name no tag may have is refused as valid-calendar-object-resource, naming it). Roles
+// and tags in the trash stay on the task. A VTODO's PRIORITY 1-4 is Important, 6-9 NotImportant, 5 or none
+// Normal. An object sent back as the service wrote it changes nothing, and so does one sent back with no
+// CATEGORIES at all (clients that neither show nor keep them must not take a task out of its roles).
+//
+// A client's series starts on its DTSTART's date (ahead or in the past, as sent); a DTSTART sent back as written
+// (the first occurrence from the rule's start) leaves the start alone.
+//
 // The WebDAV side (dav/) speaks XML and HTTP; everything it knows of the account comes through these operations.
 #pragma once
 
@@ -74,6 +84,12 @@ class CalendarOperations {
   // match) in the range.
   virtual Result<std::vector<CalendarObject>> objects(std::int64_t user, CalendarCollection collection,
                                                       const std::optional<CalendarRange>& range) const = 0;
+  // The objects of objects(range) with each repeating event written as its occurrences in `expand` (one event
+  // per occurrence with RECURRENCE-ID, no rule, as the planner shows them), those with no occurrence in `expand`
+  // left out; the ETag stays the object's own.
+  virtual Result<std::vector<CalendarObject>> expanded_objects(std::int64_t user, CalendarCollection collection,
+                                                               const std::optional<CalendarRange>& range,
+                                                               const CalendarRange& expand) const = 0;
   virtual Result<std::optional<CalendarObject>> object(std::int64_t user, CalendarCollection collection,
                                                        std::string_view name) const = 0;
   // invalid with field "sync-token" when the token is unknown or older than what is kept (valid-sync-token).

@@ -15,12 +15,14 @@
 #include <unistd.h>
 
 #include "app/account/api_keys.hpp"
+#include "app/areas/areas.hpp"
 #include "app/tasks/tasks.hpp"
 #include "auth/encoding.hpp"
 #include "domain/repeat.hpp"
 #include "domain/text.hpp"
 #include "store/postgres/open.hpp"
 #include "store/sqlite/open.hpp"
+#include "store/calendars.hpp"
 #include "store/tasks.hpp"
 
 namespace orbela::app {
@@ -64,6 +66,10 @@ class CalendarsTest {
                 .id;
     calendars_ = make_calendar_operations(*store_, [] { return kNow; });
   }
+
+  // Checks run on each store.
+  void series_start_checks();
+  void category_checks();
 
   Caller caller() const { return Caller{user_, kToday, kNow}; }
   TaskOperations tasks() const { return TaskOperations{*store_}; }
@@ -413,6 +419,216 @@ TEST_F(CalendarsOnSqlite, ARuleObjectsHiddenAndChangedOccurrencesAreWrittenAsThe
   EXPECT_TRUE(task(gym).repeats.empty());
 }
 
+void CalendarsTest::series_start_checks() {
+  // The task of a summary and its one rule.
+  auto rule_of = [&](const std::string& summary) {
+    const auto data = store_->calendars().calendar_data(user_).value();
+    for (const auto& t : data.tasks) {
+      if (t.text == summary && t.repeats.size() == 1) return t;
+    }
+    throw std::runtime_error("no series " + summary);
+  };
+  auto first_shown = [](const domain::Task& t) -> std::string {
+    auto shown = domain::virtualBindings(t, day("2026-01-01"), day("2026-12-31"));
+    return shown.empty() ? "" : shown.front().date.key();
+  };
+  struct Case {
+    const char* summary;
+    const char* lines;
+    const char* starts_on;
+  };
+  const Case cases[] = {
+      {"Next month", "DTSTART:20260406T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n", "2026-04-06"},
+      {"Last month", "DTSTART:20260202T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n", "2026-02-02"},
+      {"Monthly ahead", "DTSTART;VALUE=DATE:20260515\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=15\r\n", "2026-05-15"},
+      {"From today", "DTSTART:20260304T070000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\n", "2026-03-04"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "series-" + std::to_string(++n) + ".ics";
+    auto w = put(CalendarCollection::events, name,
+                 vcalendar(vevent(name, std::string("SUMMARY:") + c.summary + "\r\n" + c.lines)), std::nullopt, true);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << c.summary << ": " << w.message;
+    const auto t = rule_of(c.summary);
+    EXPECT_EQ(t.repeats[0].startsOn.key(), c.starts_on) << c.summary;
+    EXPECT_EQ(first_shown(t), c.starts_on) << c.summary;
+    const auto dtstart = property(object(CalendarCollection::events, name).text, ICAL_VEVENT_COMPONENT, ICAL_DTSTART_PROPERTY);
+    EXPECT_EQ(dtstart.substr(0, 8), std::string(c.starts_on).erase(7, 1).erase(4, 1)) << c.summary;
+  }
+
+  // A rule the planner made today (Wednesday) for Mondays is written from next Monday: sent back unchanged it
+  // keeps its start and changes nothing; a moved DTSTART, ahead or back, moves the start.
+  const auto swim = new_task("Swim");
+  const auto rule = weekly(swim, 1, "18:00", 45);
+  const std::string own = "r-" + rule + ".ics";
+  auto written = object(CalendarCollection::events, own);
+  ASSERT_EQ(property(written.text, ICAL_VEVENT_COMPONENT, ICAL_DTSTART_PROPERTY), "20260309T180000");
+  const auto version = store_->data_version(user_).value();
+  ASSERT_EQ(put(CalendarCollection::events, own, written.text, written.etag).refusal, CalendarRefusal::none);
+  EXPECT_EQ(store_->data_version(user_).value(), version);
+  EXPECT_EQ(task(swim).repeats[0].startsOn, kToday);
+
+  const std::string uid = property(written.text, ICAL_VEVENT_COMPONENT, ICAL_UID_PROPERTY);
+  for (const char* moved : {"2026-03-23", "2026-02-16"}) {
+    std::string stamp = std::string(moved).erase(7, 1).erase(4, 1);
+    auto w = put(CalendarCollection::events, own,
+                 vcalendar(vevent(uid, "SUMMARY:Swim\r\nDTSTART:" + stamp +
+                                           "T180000\r\nDURATION:PT45M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+                 object(CalendarCollection::events, own).etag);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << moved << ": " << w.message;
+    EXPECT_EQ(task(swim).repeats[0].startsOn.key(), moved);
+    EXPECT_EQ(first_shown(task(swim)), moved);
+  }
+
+  // Closed, the series is written ending on the closing date; sent back so, the rule keeps no end of its own.
+  TaskChanges close;
+  close.closedAt = std::optional<std::string>("2026-03-10");
+  ASSERT_TRUE(tasks().update_task(caller(), swim, close));
+  const auto closed = object(CalendarCollection::events, own);
+  EXPECT_NE(closed.text.find("UNTIL=20260310T235959"), std::string::npos) << closed.text;
+  const auto at = store_->data_version(user_).value();
+  ASSERT_EQ(put(CalendarCollection::events, own, closed.text, closed.etag).refusal, CalendarRefusal::none);
+  EXPECT_EQ(store_->data_version(user_).value(), at);
+  EXPECT_EQ(task(swim).repeats[0].untilDate, std::nullopt);
+  // A time range after the closing date holds none of its occurrences.
+  auto names_in = [&](const char* from, const char* to) {
+    std::vector<std::string> out;
+    const auto found = calendars_->objects(user_, CalendarCollection::events, CalendarRange{day(from), day(to)}).value();
+    for (const auto& o : found) out.push_back(o.name);
+    return out;
+  };
+  const auto holds = [&](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), own) != names.end();
+  };
+  EXPECT_TRUE(holds(names_in("2026-03-09", "2026-03-16")));
+  EXPECT_FALSE(holds(names_in("2026-03-11", "2026-04-30")));
+}
+
+void CalendarsTest::category_checks() {
+  AreaOperations areas{*store_};
+  auto role = [&](const char* name) {
+    RoleChanges c;
+    c.name = name;
+    return areas.create_role(caller(), c).value().id;
+  };
+  auto tag = [&](const char* name) {
+    TagChanges c;
+    c.name = name;
+    return areas.create_tag(caller(), c).value().id;
+  };
+  const auto work = role("Work"), family = role("Family");
+  const auto focus = tag("deep, focus"), reading = tag("Reading"), family_tag = tag("family");
+  auto tag_names = [&] {
+    std::vector<std::string> out;
+    const auto tags = areas.list_tags(caller()).value();
+    for (const auto& t : tags) out.push_back(t.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto task_named = [&](const std::string& text) {
+    const auto data = store_->calendars().calendar_data(user_).value();
+    for (const auto& t : data.tasks)
+      if (t.text == text) return t;
+    throw std::runtime_error("no task " + text);
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+
+  struct Case {
+    const char* summary;
+    bool todo;
+    const char* lines;
+    std::vector<std::string> roles, tags;  // ids
+    int priority;
+  };
+  const Case cases[] = {
+      {"Roles and tags by name", true, "CATEGORIES:work,READING\r\nPRIORITY:2\r\n", {work}, {reading},
+       domain::kPriorityImportant},
+      {"Escaped comma, two lines", true, "CATEGORIES:deep\\, focus\r\nCATEGORIES:Family\r\nPRIORITY:7\r\n", {family},
+       {focus}, domain::kPriorityNotImportant},
+      {"A role before a tag of its name", true, "CATEGORIES: family \r\nPRIORITY:5\r\n", {family}, {},
+       domain::kPriorityNormal},
+      {"An event's categories", false, "DTSTART:20260305T090000\r\nDURATION:PT30M\r\nCATEGORIES:Work,Family\r\n",
+       {work, family}, {}, domain::kPriorityNormal},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "cat-" + std::to_string(++n) + ".ics";
+    const auto body = std::string("SUMMARY:") + c.summary + "\r\n" + c.lines;
+    auto w = put(c.todo ? CalendarCollection::tasks : CalendarCollection::events, name,
+                 vcalendar(c.todo ? vtodo(name, body) : vevent(name, body)), std::nullopt, true);
+    ASSERT_EQ(w.refusal, CalendarRefusal::none) << c.summary << ": " << w.message;
+    const auto t = task_named(c.summary);
+    EXPECT_EQ(sorted(t.roleIds), sorted(c.roles)) << c.summary;
+    EXPECT_EQ(t.lifeRoleId, c.roles.empty() ? std::nullopt : std::optional(c.roles.front())) << c.summary;
+    EXPECT_EQ(sorted(t.tagIds), sorted(c.tags)) << c.summary;
+    EXPECT_EQ(t.priority, c.priority) << c.summary;
+  }
+  EXPECT_EQ(tag_names(), (std::vector<std::string>{"Reading", "deep, focus", "family"})) << "no tag was made";
+
+  // A name of no role and no tag becomes a tag; a name no tag can have is refused, naming it, and makes nothing.
+  const std::string garden = "SUMMARY:Garden\r\nCATEGORIES:Work,Garden\r\n";
+  ASSERT_EQ(put(CalendarCollection::tasks, "garden.ics", vcalendar(vtodo("garden", garden)), std::nullopt, true).refusal,
+            CalendarRefusal::none);
+  const auto made = task_named("Garden");
+  EXPECT_EQ(made.roleIds, std::vector<std::string>{work});
+  ASSERT_EQ(made.tagIds.size(), 1u);
+  EXPECT_EQ(tag_names(), (std::vector<std::string>{"Garden", "Reading", "deep, focus", "family"}));
+  const std::string long_name(600, 'x');
+  const auto version = store_->data_version(user_).value();
+  auto refused = put(CalendarCollection::tasks, "long.ics",
+                     vcalendar(vtodo("long", "SUMMARY:Too long\r\nCATEGORIES:" + long_name + "\r\n")), std::nullopt, true);
+  EXPECT_EQ(refused.refusal, CalendarRefusal::not_representable);
+  EXPECT_NE(refused.message.find(long_name.substr(0, 20)), std::string::npos) << refused.message;
+  EXPECT_EQ(store_->data_version(user_).value(), version);
+
+  // A change of categories on an object changes the task's roles and tags: the primary role stays when kept.
+  const auto first = object(CalendarCollection::tasks, "cat-1.ics");
+  auto changed = put(CalendarCollection::tasks, "cat-1.ics",
+                     vcalendar(vtodo("cat-1.ics", "SUMMARY:Roles and tags by name\r\nCATEGORIES:Family,work,family\r\n"
+                                                  "PRIORITY:2\r\n")),
+                     first.etag);
+  ASSERT_EQ(changed.refusal, CalendarRefusal::none) << changed.message;
+  const auto after = task_named("Roles and tags by name");
+  EXPECT_EQ(sorted(after.roleIds), sorted({work, family}));
+  EXPECT_EQ(after.lifeRoleId, work);
+  EXPECT_TRUE(after.tagIds.empty());
+
+  // An object that comes back with no categories at all (from a client that neither shows nor keeps them) leaves
+  // the task's roles and tags as they are.
+  const auto kept = object(CalendarCollection::tasks, "cat-1.ics");
+  auto without = put(CalendarCollection::tasks, "cat-1.ics",
+                     vcalendar(vtodo("cat-1.ics", "SUMMARY:Roles and tags by name\r\nPRIORITY:2\r\n")), kept.etag);
+  ASSERT_EQ(without.refusal, CalendarRefusal::none) << without.message;
+  EXPECT_EQ(sorted(task_named("Roles and tags by name").roleIds), sorted({work, family}));
+
+  // Objects the service wrote, sent back as they are, change nothing: a planner task with roles, tags (one named
+  // like a role) and each priority.
+  const auto planned = new_task("Planned");
+  for (int priority : {domain::kPriorityImportant, domain::kPriorityNotImportant, domain::kPriorityNormal}) {
+    TaskChanges c;
+    c.roleIds = std::vector<std::string>{family, work};
+    c.lifeRoleId = std::optional(family);
+    c.tagIds = std::vector<std::string>{family_tag, focus};
+    c.priority = priority;
+    ASSERT_TRUE(tasks().update_task(caller(), planned, c));
+    const auto before_task = task(planned);
+    for (auto collection : {CalendarCollection::tasks, CalendarCollection::events}) {
+      for (const auto& o : all(collection)) {
+        const auto at = store_->data_version(user_).value();
+        ASSERT_EQ(put(collection, o.name, o.text, o.etag).refusal, CalendarRefusal::none) << o.name;
+        EXPECT_EQ(store_->data_version(user_).value(), at) << priority << " " << o.name << "\n" << o.text;
+      }
+    }
+    const auto same = task(planned);
+    EXPECT_EQ(same.roleIds, before_task.roleIds);
+    EXPECT_EQ(same.tagIds, before_task.tagIds);
+    EXPECT_EQ(same.priority, priority);
+  }
+}
+
 TEST_F(CalendarsOnSqlite, ToDosCreateCloseReopenAndTrashTasks) {
   auto made = put(CalendarCollection::tasks, "todo-1.ics",
                   vcalendar(vtodo("todo-1", "SUMMARY:File taxes\r\nDUE;VALUE=DATE:20260315\r\n")));
@@ -482,6 +698,11 @@ class PostgresCalendars : public ::testing::Test, public CalendarsTest {
   std::string url_;
   std::string name_;
 };
+
+TEST_F(CalendarsOnSqlite, ASeriesStartsOnItsDtstartWhetherAheadOrPast) { series_start_checks(); }
+TEST_F(PostgresCalendars, ASeriesStartsOnItsDtstartWhetherAheadOrPast) { series_start_checks(); }
+TEST_F(CalendarsOnSqlite, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) { category_checks(); }
+TEST_F(PostgresCalendars, CategoriesAndPriorityBecomeTheTasksRolesTagsAndImportance) { category_checks(); }
 
 TEST_F(PostgresCalendars, ASyncTokenAdvancesAfterAPlannerWriteAndAClientsWrite) {
   const auto lunch = new_task("Lunch");

@@ -10,7 +10,9 @@
 // A tracker's weekly target is X-ORBELA-TARGET:<n>; a reminder is a VALARM with a relative TRIGGER (-PT<n>M).
 // DTSTAMP is whatever the caller passes: pass a stable moment (not "now") when the text's digest is an ETag.
 // A closed task's COMPLETED keeps the digits of closedAt (its first ten characters are the user's date) with Z.
-// Monthly rules are all day, so their durationMinutes is not written; UNTIL is the rule's untilDate as stored.
+// Monthly rules are all day, so their durationMinutes is not written; UNTIL is the rule's untilDate as stored,
+// and for a closed task no later than its closing date (a series that ends before its first occurrence has that
+// excluded too), so a client shows no occurrence the planner does not.
 //
 // Reading: text → plain structs, never records. Errors are values with a kind the CalDAV side maps onto its
 // preconditions. Times: floating as they stand; with a TZID the wall-clock time in that zone is kept (the
@@ -21,7 +23,9 @@
 // "last day of a shorter month" form BYMONTHDAY=28,..,D;BYSETPOS=-1); UNTIL or COUNT becomes untilDate;
 // anything else is not representable, the message says why. A changed occurrence with STATUS:CANCELLED counts
 // as an EXDATE. A VTODO is done when STATUS says COMPLETED, or, without STATUS, when it has COMPLETED or
-// PERCENT-COMPLETE:100. The user's zone is ReadOptions::zone, else the calendar's X-WR-TIMEZONE.
+// PERCENT-COMPLETE:100. The user's zone is ReadOptions::zone, else the calendar's X-WR-TIMEZONE. BYMONTHDAY=-1
+// reads as day 31. An item whose start, length, rule, exclusions or status libical cannot read is refused
+// (never read without them); unknown properties and components are ignored.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +80,13 @@ std::string write_binding_object(const domain::Task& task, const domain::Calenda
 // (b) A rule with its hidden occurrences (EXDATE) and changed occurrences (RECURRENCE-ID): the task's stored
 // bindings with this rule's id and an occurrence date. DTSTART is the first occurrence on or after startsOn.
 std::string write_repeat_object(const domain::Task& task, const domain::BindingRepeat& rule, const WriteContext& ctx);
+// (b') A rule's occurrences within the dates [from, to], as the planner shows them (an expanded query's answer):
+// one VEVENT per occurrence, earliest first, with RECURRENCE-ID (its place under the rule) and DTSTART where it
+// is now (moved, resized or completed as its stored binding says), no RRULE and no EXDATE; hidden occurrences
+// and, for a closed task, rule occurrences after its closing date are left out. Times stay floating. A rule with
+// no occurrence in the range gives a VCALENDAR without a VEVENT.
+std::string write_expanded_repeat_object(const domain::Task& task, const domain::BindingRepeat& rule,
+                                         domain::Date from, domain::Date to, const WriteContext& ctx);
 // (c) The task as a VTODO.
 std::string write_todo_object(const domain::Task& task, const WriteContext& ctx);
 

@@ -131,6 +131,23 @@ std::optional<std::string> x_property(icalcomponent* comp, std::string_view name
   return std::nullopt;
 }
 
+// libical drops a property whose value it cannot read and leaves an X-LIC-ERROR in its place. Losing one of the
+// properties that place or repeat an item would change its meaning, so that refuses the item.
+std::optional<Error> unreadable_property(icalcomponent* comp) {
+  static const char* const kNeeded[] = {"DTSTART", "DTEND",  "DURATION", "RRULE", "RDATE",     "EXDATE",
+                                        "EXRULE",  "RECURRENCE-ID", "DUE",   "COMPLETED", "STATUS"};
+  for (auto* p : properties(comp, ICAL_XLICERROR_PROPERTY)) {
+    const char* text = icalproperty_get_xlicerror(p);
+    if (!text) continue;
+    std::string_view message(text);
+    for (const char* name : kNeeded) {
+      if (message.find(std::string("in ") + name + " property") != std::string_view::npos)
+        return Error{ErrorKind::unsupported_data, std::string("The ") + name + " property cannot be read."};
+    }
+  }
+  return std::nullopt;
+}
+
 bool is_true(const std::optional<std::string>& v) {
   if (!v) return false;
   std::string s;
@@ -418,6 +435,9 @@ std::string uid_text(icalcomponent* comp) {
 // The series without its rule: uid, texts, start, length, reminder, EXDATEs and overrides.
 Result<EventObject> read_series(const EventParts& parts, const Zones& zones, bool with_rule) {
   icalcomponent* m = parts.master;
+  if (auto bad = unreadable_property(m)) return std::unexpected(*bad);
+  for (auto* o : parts.overrides)
+    if (auto bad = unreadable_property(o)) return std::unexpected(*bad);
   EventObject ev;
   ev.uid = uid_text(m);
   ev.summary = text_of(m, ICAL_SUMMARY_PROPERTY).value_or("");
@@ -529,6 +549,7 @@ std::optional<int> parse_int(std::string_view s) {
 }
 
 Result<TodoObject> read_todo(icalcomponent* t, const Zones& zones) {
+  if (auto bad = unreadable_property(t)) return std::unexpected(*bad);
   TodoObject todo;
   todo.uid = uid_text(t);
   if (icalcomponent_get_first_property(t, ICAL_RRULE_PROPERTY))

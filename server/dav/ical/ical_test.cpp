@@ -212,6 +212,47 @@ TEST(IcalWrite, LibicalExpansionMatchesThePlanner) {
   }
 }
 
+TEST(IcalWrite, AClosedTasksSeriesEndsByItsClosingDate) {
+  struct Case {
+    const char* name;
+    BindingRepeat rule;
+    std::optional<std::string> closed_at;
+    std::string rrule;
+  };
+  const Case cases[] = {
+      {"open, no end", weekly(1, 9 * 60, D(2027, 1, 4)), std::nullopt, "RRULE:FREQ=WEEKLY;BYDAY=MO"},
+      {"closed on a date", weekly(1, 9 * 60, D(2027, 1, 4)), "2027-01-20",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270120T235959"},
+      {"closed at a moment", weekly(1 | 16, 9 * 60, D(2027, 1, 4)), "2027-01-22T18:30:00Z",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL=20270122T235959"},
+      {"its own end comes first", weekly(1, 9 * 60, D(2027, 1, 4), D(2027, 1, 12)), "2027-01-20",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270112T235959"},
+      {"closed after its own end", weekly(1, std::nullopt, D(2027, 1, 4), D(2027, 2, 1)), "2027-03-01",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270201"},
+      {"monthly, all day", monthly(31, D(2027, 1, 1)), "2027-04-29",
+       "RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1;UNTIL=20270429"},
+      {"closed before it first fires", weekly(1, 9 * 60, D(2027, 1, 1)), "2027-01-02",
+       "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270102T235959"},
+  };
+  const Date to = D(2027, 12, 31);
+  for (const auto& c : cases) {
+    Task t = task_with({}, {c.rule});
+    t.closedAt = c.closed_at;
+    const std::string text = write_repeat_object(t, t.repeats[0], ctx());
+    EXPECT_TRUE(has_line(text, c.rrule)) << c.name << "\n" << text;
+    // What a client expands (DTSTART and RRULE less EXDATE) is what the planner shows.
+    auto ev = read_event_object(text);
+    ASSERT_TRUE(ev) << c.name << ": " << ev.error().message;
+    std::vector<Date> client;
+    for (Date d : libical_dates(text, to)) {
+      if (std::find(ev->exdates.begin(), ev->exdates.end(), d) == ev->exdates.end()) client.push_back(d);
+    }
+    std::vector<Date> planner;
+    for (const auto& b : domain::virtualBindings(t, c.rule.startsOn, to)) planner.push_back(b.date);
+    EXPECT_EQ(client, planner) << c.name << "\n" << text;
+  }
+}
+
 TEST(IcalWrite, HiddenAndChangedOccurrences) {
   auto rule = weekly(1, 9 * 60, D(2027, 1, 4));
   auto hidden = binding("h", D(2027, 1, 11), 9 * 60, 45);
@@ -252,6 +293,66 @@ TEST(IcalWrite, HiddenAndChangedOccurrences) {
   EXPECT_FALSE(ev->overrides[0].completed);
   EXPECT_EQ(ev->overrides[1].occurrence, D(2027, 1, 25));
   EXPECT_TRUE(ev->overrides[1].completed);
+}
+
+TEST(IcalWrite, ExpandedRuleIsItsOccurrencesInTheRange) {
+  auto at = [](const char* rid, const char* start) { return std::pair<std::string, std::string>(rid, start); };
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  auto rule = weekly(1, 9 * 60, D(2027, 1, 4));
+  auto hidden = binding("h", D(2027, 1, 11), 9 * 60, 45);
+  hidden.repeatId = "42";
+  hidden.occurrenceDate = D(2027, 1, 11);
+  hidden.hidden = true;
+  auto moved = binding("m", D(2027, 1, 19), 14 * 60, 60);
+  moved.repeatId = "42";
+  moved.occurrenceDate = D(2027, 1, 18);
+  Task open = task_with({hidden, moved}, {rule});
+  Task closed = open;
+  closed.closedAt = "2027-01-22";
+  Task month = task_with({}, {monthly(31, D(2027, 1, 1))});
+  struct Case {
+    const char* name;
+    const Task* task;
+    Date from, to;
+    Pairs occurrences;  // RECURRENCE-ID and DTSTART lines, in order
+  };
+  const Case cases[] = {
+      {"a month, hidden left out, moved where it is now", &open, D(2027, 1, 1), D(2027, 1, 31),
+       {at("RECURRENCE-ID:20270104T090000", "DTSTART:20270104T090000"),
+        at("RECURRENCE-ID:20270118T090000", "DTSTART:20270119T140000"),
+        at("RECURRENCE-ID:20270125T090000", "DTSTART:20270125T090000")}},
+      {"a moved occurrence counts where it is now", &open, D(2027, 1, 19), D(2027, 1, 24),
+       {at("RECURRENCE-ID:20270118T090000", "DTSTART:20270119T140000")}},
+      {"nothing after a closed task's closing date", &closed, D(2027, 1, 1), D(2027, 2, 28),
+       {at("RECURRENCE-ID:20270104T090000", "DTSTART:20270104T090000"),
+        at("RECURRENCE-ID:20270118T090000", "DTSTART:20270119T140000")}},
+      {"nothing before the rule starts", &open, D(2026, 12, 1), D(2027, 1, 3), {}},
+      {"monthly on the last day of shorter months", &month, D(2027, 2, 1), D(2027, 4, 30),
+       {at("RECURRENCE-ID;VALUE=DATE:20270228", "DTSTART;VALUE=DATE:20270228"),
+        at("RECURRENCE-ID;VALUE=DATE:20270331", "DTSTART;VALUE=DATE:20270331"),
+        at("RECURRENCE-ID;VALUE=DATE:20270430", "DTSTART;VALUE=DATE:20270430")}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = write_expanded_repeat_object(*c.task, c.task->repeats[0], c.from, c.to, ctx());
+    Pairs got;
+    int events = 0;
+    for (const auto& l : lines_of(text)) {
+      EXPECT_FALSE(l.starts_with("RRULE") || l.starts_with("EXDATE")) << c.name << ": " << l;
+      if (l == "BEGIN:VEVENT") ++events;
+      if (l.starts_with("RECURRENCE-ID")) got.emplace_back(l, "");
+      if (l.starts_with("DTSTART") && !got.empty()) got.back().second = l;
+    }
+    EXPECT_EQ(got, c.occurrences) << c.name << "\n" << text;
+    EXPECT_EQ(events, static_cast<int>(c.occurrences.size())) << c.name;
+    // Each occurrence reads back as a single event of the series' UID.
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    ASSERT_NE(root, nullptr) << c.name;
+    for (icalcomponent* ev = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); ev;
+         ev = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+      EXPECT_STREQ(icalcomponent_get_uid(ev), c.task == &month ? "r-43@orbela" : "r-42@orbela") << c.name;
+    }
+    icalcomponent_free(root);
+  }
 }
 
 TEST(IcalWrite, LongTextsFoldAt75OctetsWithoutCuttingCharacters) {
@@ -611,6 +712,10 @@ TEST(IcalRead, RefusalsAreValues) {
                 "\nBEGIN:VEVENT\nUID:x1\nRECURRENCE-ID;RANGE=THISANDFUTURE:20270111T070000\n"
                 "DTSTART:20270111T080000\nEND:VEVENT"),
        ErrorKind::not_representable},
+      {calendar(event("DTSTART:20270104T070000\nRRULE:FREQ=FORTNIGHTLY")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:20270104T070000\nRRULE:FREQ=WEEKLY\nEXDATE:someday")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:20270104T070000\nDURATION:one hour")), ErrorKind::unsupported_data},
+      {calendar(event("DTSTART:4 January")), ErrorKind::unsupported_data},
       {deep, ErrorKind::unsupported_data},
       {std::string("BEGIN:VCALENDAR\r\n\0\r\nEND:VCALENDAR\r\n", 32), ErrorKind::unsupported_data},
       {calendar(event("DTSTART:20270104T070000\nDESCRIPTION:" + std::string(5 * 1024 * 1024, 'a'))),
@@ -629,6 +734,10 @@ TEST(IcalRead, RefusalsAreValues) {
   auto r = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nRRULE:FREQ=WEEKLY\nEND:VTODO"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::not_representable);
+  auto due = read_todo_object(calendar("BEGIN:VTODO\nUID:t\nDUE:next friday\nEND:VTODO"));
+  ASSERT_FALSE(due);
+  EXPECT_EQ(due.error().kind, ErrorKind::unsupported_data);
+  EXPECT_EQ(due.error().message, "The DUE property cannot be read.");
 }
 
 TEST(IcalRead, ToleratesLineEndingsFoldingAndUnknownProperties) {
@@ -834,6 +943,28 @@ TEST(IcalRead, RequestsForTheTaskOperations) {
   ASSERT_TRUE(m) << m.error().message;
   EXPECT_EQ(m->kind, RepeatKind::Monthly);
   EXPECT_EQ(m->dayOfMonth, 31);
+}
+
+TEST(IcalFile, ReadsEveryCalendarOfTheFile) {
+  const std::string a = event("DTSTART:20270104T070000");
+  const std::string b = "BEGIN:VEVENT\nUID:x2\nSUMMARY:Swim\nDTSTART;VALUE=DATE:20270105\nEND:VEVENT";
+  struct Case {
+    std::string text;
+    std::vector<std::string> summaries;
+  } cases[] = {
+      {calendar(a) + calendar(b), {"Run", "Swim"}},
+      {calendar(a + "\n" + b, "\n"), {"Run", "Swim"}},
+      {"\xEF\xBB\xBF" + calendar(b), {"Swim"}},
+      {calendar(""), {}},
+  };
+  for (auto& c : cases) {
+    auto file = read_calendar_file(c.text, D(2027, 1, 3));
+    ASSERT_TRUE(file) << file.error().message;
+    std::vector<std::string> got;
+    for (const auto& e : file->events) got.push_back(e.summary);
+    EXPECT_EQ(got, c.summaries) << c.text;
+    EXPECT_TRUE(file->warnings.empty()) << ::testing::PrintToString(file->warnings);
+  }
 }
 
 TEST(IcalUid, OwnUidsParseBack) {

@@ -194,7 +194,14 @@ std::optional<int> rule_time(const BindingRepeat& rule) {
 
 const char* const kDayCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
-std::string rrule_of(const BindingRepeat& rule, Date first) {
+// The last day a rule shows occurrences on: its untilDate, and for a closed task no later than its closing date.
+std::optional<Date> last_day(const Task& task, const BindingRepeat& rule) {
+  std::optional<Date> last = rule.untilDate;
+  if (const auto closed = domain::closedOn(task); closed && (!last || *closed < *last)) last = closed;
+  return last;
+}
+
+std::string rrule_of(const BindingRepeat& rule, Date first, std::optional<Date> until) {
   std::string r;
   if (rule.kind == domain::RepeatKind::Monthly) {
     int d = std::clamp(rule.dayOfMonth.value_or(first.day()), 1, 31);
@@ -217,9 +224,9 @@ std::string rrule_of(const BindingRepeat& rule, Date first) {
       any = true;
     }
   }
-  if (rule.untilDate) {
+  if (until) {
     r += ";UNTIL=";
-    r += rule_time(rule) ? date_value(*rule.untilDate) + "T235959" : date_value(*rule.untilDate);
+    r += rule_time(rule) ? date_value(*until) + "T235959" : date_value(*until);
   }
   return r;
 }
@@ -251,7 +258,9 @@ void repeat_events(Writer& w, const Task& task, const BindingRepeat& rule, const
   }
   std::vector<Date> excluded;
   for (const auto* b : occurrence_bindings(task, rule.id, true)) excluded.push_back(*b->occurrenceDate);
-  if (!first) excluded.push_back(rule.startsOn);
+  const std::optional<Date> until = last_day(task, rule);
+  // DTSTART counts as an occurrence even past UNTIL: a series that ends before it fires has its start excluded.
+  if (!first || (until && *until < *first)) excluded.push_back(first.value_or(rule.startsOn));
   std::sort(excluded.begin(), excluded.end());
   excluded.erase(std::unique(excluded.begin(), excluded.end()), excluded.end());
   const Date start = first.value_or(rule.startsOn);
@@ -260,7 +269,7 @@ void repeat_events(Writer& w, const Task& task, const BindingRepeat& rule, const
   common(w, uid, task, ctx);
   when(w, "DTSTART", start, time);
   length(w, time, rule.durationMinutes);
-  w.prop("RRULE", rrule_of(rule, start));
+  w.prop("RRULE", rrule_of(rule, start, until));
   if (!excluded.empty()) {
     std::string v;
     for (Date d : excluded) {
@@ -280,6 +289,33 @@ void repeat_events(Writer& w, const Task& task, const BindingRepeat& rule, const
     length(w, b->time, b->durationMinutes);
     if (b->completed) w.prop("X-ORBELA-COMPLETED", "TRUE");
     alarm(w, task, b->reminderMinutes);
+    w.prop("END", "VEVENT");
+  }
+}
+
+void expanded_events(Writer& w, const Task& task, const BindingRepeat& rule, Date from, Date to,
+                     const WriteContext& ctx) {
+  const std::string uid = ctx.uid.value_or(uid_of(ObjectKind::repeat, rule.id));
+  const std::optional<int> time = rule_time(rule);
+  std::vector<CalendarBinding> shown;
+  for (auto& v : domain::virtualBindings(task, from, to)) {
+    if (v.repeatId && *v.repeatId == rule.id) shown.push_back(std::move(v));
+  }
+  for (const auto* b : occurrence_bindings(task, rule.id, false)) {
+    if (!(b->date < from) && !(to < b->date)) shown.push_back(*b);
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const CalendarBinding& a, const CalendarBinding& b) {
+    return std::tuple(a.date, a.time.value_or(-1), *a.occurrenceDate) <
+           std::tuple(b.date, b.time.value_or(-1), *b.occurrenceDate);
+  });
+  for (const auto& b : shown) {
+    w.prop("BEGIN", "VEVENT");
+    common(w, uid, task, ctx);
+    when(w, "RECURRENCE-ID", *b.occurrenceDate, time);
+    when(w, "DTSTART", b.date, b.time);
+    length(w, b.time, b.durationMinutes);
+    if (b.completed) w.prop("X-ORBELA-COMPLETED", "TRUE");
+    alarm(w, task, b.reminderMinutes);
     w.prop("END", "VEVENT");
   }
 }
@@ -349,6 +385,15 @@ std::string write_repeat_object(const Task& task, const BindingRepeat& rule, con
   Writer w;
   header(w);
   repeat_events(w, task, rule, ctx);
+  w.prop("END", "VCALENDAR");
+  return w.take();
+}
+
+std::string write_expanded_repeat_object(const Task& task, const BindingRepeat& rule, Date from, Date to,
+                                         const WriteContext& ctx) {
+  Writer w;
+  header(w);
+  expanded_events(w, task, rule, from, to, ctx);
   w.prop("END", "VCALENDAR");
   return w.take();
 }

@@ -139,7 +139,7 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
                                                 std::int64_t now) {
   return db_.write([&](Tx& tx) -> Result<Rotation> {
     auto found = tx.row("SELECT chain_id FROM refresh_tokens WHERE token_hash = $1", old_hash);
-    if (!found) return Rotation{RotateOutcome::unknown, 0};
+    if (!found) return Rotation{RotateOutcome::unknown, 0, {}};
     const std::string chain = found->text(0);
     // Every rotation and revocation of one chain holds the chain's lock until it commits, so that two nodes
     // presenting tokens of the same chain at once are decided one after the other: the second sees the first's
@@ -147,7 +147,7 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
     dialect::lock_until_commit(tx, chain);
     auto row = tx.row(
         "SELECT id, user_id, expires_at, rotated_at, revoked_at FROM refresh_tokens WHERE token_hash = $1", old_hash);
-    if (!row) return Rotation{RotateOutcome::unknown, 0};
+    if (!row) return Rotation{RotateOutcome::unknown, 0, {}};
     const auto& r = *row;
     std::int64_t id = r.int64(0);
     std::int64_t user_id = r.int64(1);
@@ -155,7 +155,7 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
     bool rotated = !r.is_null(3);
     bool revoked = !r.is_null(4);
 
-    if (revoked) return Rotation{RotateOutcome::revoked, 0};
+    if (revoked) return Rotation{RotateOutcome::revoked, 0, {}};
     if (rotated) {
       // A second renewal with the same token just after the first (two tabs at once) gets the same replacement,
       // as long as that replacement is still the chain's current token.
@@ -166,9 +166,9 @@ Result<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash, New
         return Rotation{RotateOutcome::rotated, user_id, chain};
       }
       tx.exec("UPDATE refresh_tokens SET revoked_at = $1 WHERE chain_id = $2 AND revoked_at IS NULL", now, chain);
-      return Rotation{RotateOutcome::reused, 0};
+      return Rotation{RotateOutcome::reused, 0, {}};
     }
-    if (expires_at <= now) return Rotation{RotateOutcome::unknown, 0};
+    if (expires_at <= now) return Rotation{RotateOutcome::unknown, 0, {}};
 
     tx.exec("UPDATE refresh_tokens SET rotated_at = $1 WHERE id = $2", now, id);
     tx.exec(

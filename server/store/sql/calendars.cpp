@@ -101,6 +101,18 @@ class DbCalendarRepository final : public CalendarRepository {
     });
   }
 
+  Result<void> set_repeat_start(std::int64_t user_id, std::int64_t task_id, std::int64_t repeat_id,
+                                domain::Date starts_on, const std::string& now) override {
+    return db_.write(user_id, [&](Tx& tx) -> Result<void> {
+      auto moved = tx.exec(
+          "UPDATE repeats SET starts_on = $1, updated_at = $2 WHERE id = $3 AND task_id = $4 AND user_id = $5 "
+          "AND task_id IN (SELECT id FROM tasks WHERE id = $4 AND user_id = $5 AND trash_id IS NULL) RETURNING id",
+          starts_on.key(), now, repeat_id, task_id, user_id);
+      if (moved.empty()) return std::unexpected(StoreError::not_found("No such repeat rule."));
+      return {};
+    });
+  }
+
   Result<void> drop_calendar_name(std::int64_t user_id, const std::string& collection,
                                   const std::string& record) override {
     return db_.write(user_id, [&](Tx& tx) -> Result<void> {

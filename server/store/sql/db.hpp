@@ -114,6 +114,8 @@ class Tx {
     (params.push_back(param(values)), ...);
     return run(sql, params);
   }
+  // Runs `sql` with a list of values made at run time (a statement of many rows at once).
+  Rows exec_values(const std::string& sql, const std::vector<Value>& values) { return run(sql, values); }
   // The first row of the result, or nothing.
   template <typename... Ts>
   std::optional<Row> row(const std::string& sql, const Ts&... values) {

@@ -2,6 +2,7 @@
 
 #include "store/sql/areas.hpp"
 #include "store/sql/calendars.hpp"
+#include "store/sql/exchange.hpp"
 #include "store/sql/notes.hpp"
 #include "store/sql/tasks.hpp"
 
@@ -17,6 +18,7 @@ SqlStore::SqlStore(Db& db)
       api_keys_(make_api_key_repository(db)),
       feedback_(make_feedback_repository(db)),
       sessions_(make_session_repository(db)),
-      calendars_(make_calendar_repository(db)) {}
+      calendars_(make_calendar_repository(db)),
+      exchange_(make_exchange_repository(db)) {}
 
 }  // namespace orbela::store::sql

@@ -10,6 +10,7 @@
 #include "store/areas.hpp"
 #include "store/attempts.hpp"
 #include "store/calendars.hpp"
+#include "store/exchange.hpp"
 #include "store/feedback.hpp"
 #include "store/notes.hpp"
 #include "store/onboarding.hpp"
@@ -45,6 +46,7 @@ class SqlStore : public Store {
   store::FeedbackRepository& feedback() override { return *feedback_; }
   store::SessionRepository& sessions() override { return *sessions_; }
   store::CalendarRepository& calendars() override { return *calendars_; }
+  store::ExchangeRepository& exchange() override { return *exchange_; }
 
   Result<Account> create_account(const NewAccount& account) override;
   Result<Account> find_account(std::int64_t user_id) override;
@@ -57,6 +59,10 @@ class SqlStore : public Store {
   Result<void> add_refresh_token(const NewRefreshToken& token) override;
   Result<Rotation> rotate_refresh_token(const std::string& old_hash, NewRefreshToken replacement,
                                         std::int64_t now) override;
+
+  Result<void> set_password(std::int64_t user_id, const std::string& password_hash, const std::string& keep_chain,
+                            std::int64_t now) override;
+  Result<void> delete_account(std::int64_t user_id) override;
 
   Result<void> record_app_signin(const std::string& challenge, std::int64_t user_id, const std::string& code_hash,
                                  std::int64_t now, std::int64_t expires_at) override;
@@ -77,6 +83,7 @@ class SqlStore : public Store {
   std::unique_ptr<store::FeedbackRepository> feedback_;
   std::unique_ptr<store::SessionRepository> sessions_;
   std::unique_ptr<store::CalendarRepository> calendars_;
+  std::unique_ptr<store::ExchangeRepository> exchange_;
 };
 
 }  // namespace orbela::store::sql

@@ -242,5 +242,88 @@ TEST(CalDav, SyncCollectionSeesAWriteMadeThroughTheApi) {
   EXPECT_NE(bad.body.find("<D:valid-sync-token/>"), std::string::npos) << bad.body;
 }
 
+std::string calendar_query(const std::string& data, const std::string& range) {
+  return R"(<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:prop><d:getetag/>)" + data +
+         R"(</d:prop><c:filter><c:comp-filter name="VCALENDAR"><c:comp-filter name="VEVENT">)" + range +
+         "</c:comp-filter></c:comp-filter></c:filter></c:calendar-query>";
+}
+
+// The values of every content line named `name` in an answer's calendar data, in order.
+std::vector<std::string> lines_named(const std::string& xml, const std::string& name) {
+  std::vector<std::string> out;
+  for (std::size_t at = xml.find("\n" + name); at != std::string::npos; at = xml.find("\n" + name, at + 1)) {
+    auto end = xml.find_first_of("&\r\n", at + 1);
+    out.push_back(xml.substr(at + 1, end - at - 1));
+  }
+  return out;
+}
+
+TEST(CalDav, AnExpandedQueryAnswersARepeatingEventAsItsOccurrences) {
+  ServerProcess server;
+  Account ann(server, "ann@example.com");
+  // Mondays at 09:00 from 2 March 2037, the second hidden, the third moved to Tuesday afternoon.
+  const std::string series =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orbela tests//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:weekly-1@example.com\r\nDTSTAMP:20370101T000000Z\r\nDTSTART:20370302T090000\r\n"
+      "DURATION:PT45M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEXDATE:20370309T090000\r\nSUMMARY:Team sync\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:weekly-1@example.com\r\nDTSTAMP:20370101T000000Z\r\nRECURRENCE-ID:20370316T090000\r\n"
+      "DTSTART:20370317T140000\r\nDURATION:PT1H\r\nSUMMARY:Team sync\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  ASSERT_EQ(ann.dav("PUT", "/dav/calendars/events/sync.ics", series, {{"Content-Type", "text/calendar"}}).status, 201);
+
+  struct Case {
+    const char* name;
+    std::string expand, range;
+    std::vector<std::string> ids, starts;
+  };
+  const Case cases[] = {
+      {"the month", R"(<c:expand start="20370301T000000Z" end="20370401T000000Z"/>)", "",
+       {"RECURRENCE-ID:20370302T090000", "RECURRENCE-ID:20370316T090000", "RECURRENCE-ID:20370323T090000",
+        "RECURRENCE-ID:20370330T090000"},
+       {"DTSTART:20370302T090000", "DTSTART:20370317T140000", "DTSTART:20370323T090000", "DTSTART:20370330T090000"}},
+      {"a filtered week holding only the moved one",
+       R"(<c:expand start="20370317T000000Z" end="20370318T000000Z"/>)",
+       R"(<c:time-range start="20370317T000000Z" end="20370318T000000Z"/>)",
+       {"RECURRENCE-ID:20370316T090000"},
+       {"DTSTART:20370317T140000"}},
+      {"a range without an occurrence", R"(<c:expand start="20370310T000000Z" end="20370311T000000Z"/>)", "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto res = ann.dav("REPORT", "/dav/calendars/events/",
+                       calendar_query("<c:calendar-data>" + c.expand + "</c:calendar-data>", c.range), {{"Depth", "1"}});
+    ASSERT_EQ(res.status, 207) << c.name << "\n" << res.body;
+    EXPECT_EQ(lines_named(res.body, "RECURRENCE-ID"), c.ids) << c.name << "\n" << res.body;
+    EXPECT_EQ(lines_named(res.body, "DTSTART"), c.starts) << c.name;
+    EXPECT_TRUE(lines_named(res.body, "RRULE").empty()) << c.name;
+    EXPECT_TRUE(lines_named(res.body, "EXDATE").empty()) << c.name;
+    EXPECT_EQ(res.body.find("<D:href>/dav/calendars/events/sync.ics</D:href>") != std::string::npos, !c.ids.empty())
+        << c.name;
+  }
+
+  // A multiget expands the same way.
+  auto multiget = ann.dav("REPORT", "/dav/calendars/events/",
+                          R"(<c:calendar-multiget xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:prop><c:calendar-data>)"
+                          R"(<c:expand start="20370323T000000Z" end="20370331T000000Z"/></c:calendar-data></d:prop>)"
+                          "<d:href>/dav/calendars/events/sync.ics</d:href></c:calendar-multiget>",
+                          {{"Depth", "1"}});
+  ASSERT_EQ(multiget.status, 207) << multiget.body;
+  EXPECT_EQ(lines_named(multiget.body, "RECURRENCE-ID"),
+            (std::vector<std::string>{"RECURRENCE-ID:20370323T090000", "RECURRENCE-ID:20370330T090000"}))
+      << multiget.body;
+  EXPECT_TRUE(lines_named(multiget.body, "RRULE").empty());
+
+  // Without expand the object is answered as stored; limit-recurrence-set is ignored; an expansion needs both ends.
+  for (const char* data : {"<c:calendar-data/>",
+                           R"(<c:calendar-data><c:limit-recurrence-set start="20370301T000000Z" end="20370302T000000Z"/></c:calendar-data>)"}) {
+    auto whole = ann.dav("REPORT", "/dav/calendars/events/", calendar_query(data, ""), {{"Depth", "1"}});
+    ASSERT_EQ(whole.status, 207) << data;
+    EXPECT_EQ(lines_named(whole.body, "RRULE"), std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=MO"}) << whole.body;
+  }
+  auto open_ended = ann.dav("REPORT", "/dav/calendars/events/",
+                            calendar_query(R"(<c:calendar-data><c:expand start="20370301T000000Z"/></c:calendar-data>)", ""),
+                            {{"Depth", "1"}});
+  EXPECT_EQ(open_ended.status, 403);
+  EXPECT_NE(open_ended.body.find("<C:valid-filter/>"), std::string::npos) << open_ended.body;
+}
+
 }  // namespace
 }  // namespace orbela::apitest

@@ -282,6 +282,11 @@ constexpr const char* kTestTokenSecret = "orbela-api-tests-shared-signing-secret
 
 bool uses_postgres() { return test_databases() != nullptr; }
 
+std::map<std::string, std::string> store_env(const fs::path& data_dir) {
+  if (auto* databases = test_databases()) return {{"ORBELA_DATABASE_URL", databases->url_for(data_dir)}};
+  return {};
+}
+
 ServerProcess::ServerProcess(ServerOptions options) {
   if (options.data_dir) {
     data_dir_ = *options.data_dir;

@@ -76,6 +76,10 @@ Headers bearer(const std::string& token);
 // Whether started services run on PostgreSQL (ORBELA_TEST_POSTGRES_URL is set).
 bool uses_postgres();
 
+// The environment that points another run of the binary (with --data `data_dir`) at the store of the services on
+// `data_dir`: on PostgreSQL its database; nothing on SQLite, where the data directory holds it.
+std::map<std::string, std::string> store_env(const std::filesystem::path& data_dir);
+
 // Path of the server binary: $ORBELA_SERVER_BIN, else the one this test was built with.
 std::string server_binary();
 

@@ -19,6 +19,16 @@ export interface ApiKey {
   lastUsedAt: string | null;
   /** ISO 8601: from then on the key is refused; null for a key that never expires. */
   expiresAt: string | null;
+  /** What the key opens: the assistant endpoint, or the calendars and feeds. */
+  scope: KeyScope;
+}
+
+/** The assistant endpoint only, or the calendars (CalDAV) and the feeds only. */
+export type KeyScope = "assistant" | "calendar";
+
+/** The keys of one scope, in the service's order. */
+export function keysOfScope(keys: readonly ApiKey[], scope: KeyScope): ApiKey[] {
+  return keys.filter((key) => key.scope === scope);
 }
 
 /** The lifetimes a new key can be given, in days; null: it never expires. */
@@ -29,6 +39,8 @@ export type KeyLifetime = (typeof KEY_LIFETIMES)[number];
 export interface NewKeyRequest {
   name: string;
   lifetime: KeyLifetime;
+  /** An assistant key when left out. */
+  scope?: KeyScope;
 }
 
 /** The moment a key made at `now` with this lifetime expires (ISO 8601), or null. */
@@ -62,6 +74,8 @@ export function normalizeApiKey(raw: unknown): ApiKey {
     createdAt: text(record.createdAt) ?? "",
     lastUsedAt: text(record.lastUsedAt),
     expiresAt: text(record.expiresAt),
+    // Keys listed without a scope were made before calendar keys existed: assistant keys.
+    scope: record.scope === "calendar" ? "calendar" : "assistant",
   };
 }
 
@@ -80,9 +94,13 @@ export async function fetchTokens(signal?: AbortSignal): Promise<ApiKey[]> {
  * the service's own message.
  */
 export async function createToken(request: string | NewKeyRequest): Promise<string> {
-  const { name, lifetime } = typeof request === "string" ? { name: request, lifetime: null } : request;
+  const { name, lifetime, scope } = typeof request === "string" ? { name: request, lifetime: null, scope: undefined } : request;
   const expiresAt = keyExpiry(lifetime);
-  const sent = expiresAt === null ? { name: keyName(name) } : { name: keyName(name), expiresAt };
+  const sent = {
+    name: keyName(name),
+    ...(expiresAt === null ? {} : { expiresAt }),
+    ...(scope === "calendar" ? { scope } : {}),
+  };
   const response = await apiRequest("/tokens", { method: "POST", body: JSON.stringify(sent) });
   if (!response.ok) throw new Error(await readErrorMessage(response, TokenFailure.create));
   let body: unknown;

@@ -30,6 +30,7 @@ const aKey = (id: string, overrides: Partial<ApiKey> = {}): ApiKey => ({
   createdAt: "2026-03-02T09:00:00Z",
   lastUsedAt: null,
   expiresAt: null,
+  scope: "assistant",
   ...overrides,
 });
 

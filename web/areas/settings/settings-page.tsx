@@ -7,7 +7,9 @@ import { usePageHeader } from "@/core/page-header";
 import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
-import { tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { AccountSection } from "./account-section";
+import { keysOfScope, tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { CalendarsSection } from "./calendars-section";
 import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
 import { KeyRow } from "./key-row";
@@ -15,6 +17,7 @@ import { LinkGoogle } from "./link-google";
 import { NewKeyDialog } from "./new-key-dialog";
 import { NotificationsRow } from "./notifications-row";
 import { RevokeKeyDialog } from "./revoke-key-dialog";
+import { YourDataSection } from "./your-data-section";
 
 type SettingsDialog = { kind: "new-key" } | { kind: "how-to" } | { kind: "revoke"; key: ApiKey } | null;
 
@@ -46,7 +49,7 @@ export function SettingsPage() {
   const close = (open: boolean) => {
     if (!open) setDialog(null);
   };
-  const keyList = keys.data ?? [];
+  const keyList = keysOfScope(keys.data ?? [], "assistant");
 
   return (
     <main className="h-full overflow-y-auto p-4 md:p-0">
@@ -96,6 +99,8 @@ export function SettingsPage() {
           )}
         </Section>
 
+        <YourDataSection />
+
         <LinkGoogle />
 
         <Section title={t("mcp.title")}>
@@ -122,7 +127,11 @@ export function SettingsPage() {
           )}
         </Section>
 
+        <Section title={t("calendars.title")}>{() => <CalendarsSection />}</Section>
+
         <Section title={t("devices.title")}>{() => <DevicesSection />}</Section>
+
+        <AccountSection />
       </div>
 
       <NewKeyDialog open={dialog?.kind === "new-key"} onOpenChange={close} />

@@ -3,7 +3,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useId, useMemo, useState, useSyncExternalStore } from "react";
 import { useT } from "@/core/i18n";
 import { bindingDateLabel, listTimeLabel, shiftWeek, weekKeyOf } from "@/planning/calendar";
-import { datesQueries } from "@/areas/dates";
+import { datesQueries } from "@/areas/anniversaries";
 import { taskQueries } from "@/planning/tasks";
 import { Button } from "@/ui/button";
 import { markFired, readFired } from "./fired";

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { CalendarBinding } from "@/planning/tasks";
 import { aTask } from "@/test/tasks";
 import { inTimeZone } from "@/test/time-zone";
-import type { Anniversary } from "@/areas/dates";
+import type { Anniversary } from "@/areas/anniversaries";
 import { dateRemindersOf, FIRE_GRACE_MS, MISSED_WINDOW_MS, planReminders, remindersOf, type Reminder } from "./schedule";
 
 // Rome moves its clocks on 29 March 2026 (02:00 → 03:00) and on 25 October 2026 (03:00 → 02:00).

@@ -1,7 +1,7 @@
 // When the reminders of the cached week calendars are due, and which of them to show now. Pure: the tasks,
 // the moment and the keys already fired go in; what to show, what was missed and the next moment come out.
 
-import { occurrencesInRange, type Anniversary } from "@/areas/dates";
+import { occurrencesInRange, type Anniversary } from "@/areas/anniversaries";
 import { bindingStart, dateKeyOf, shiftDateKey } from "@/planning/calendar";
 import type { CalendarBinding, Task } from "@/planning/tasks";
 

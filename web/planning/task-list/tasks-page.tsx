@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { ArrowDownWideNarrow, Plus, Users } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { useScopeFilter } from "@/areas/focus";
-import { useListOccurrences, useOccurrencePreview, type Occurrence } from "@/areas/dates";
+import { useListOccurrences, useOccurrencePreview, type Occurrence } from "@/areas/anniversaries";
 import { rolesQueries } from "@/areas/roles";
 import { TagKindMark, tagsQueries } from "@/areas/tags";
 import { useT } from "@/core/i18n";

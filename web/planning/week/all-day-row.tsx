@@ -1,6 +1,6 @@
 import { useDroppable } from "@dnd-kit/core";
 import { Children, memo, useMemo, useState, type ReactNode } from "react";
-import { KindMark, kindLabelKey, useOccurrencePreview, useOccurrencesInRange, type Occurrence } from "@/areas/dates";
+import { KindMark, kindLabelKey, useOccurrencePreview, useOccurrencesInRange, type Occurrence } from "@/areas/anniversaries";
 import { useT } from "@/core/i18n";
 import { cn } from "@/ui/cn";
 import { dayOffset } from "../calendar";

@@ -1,6 +1,6 @@
 import { useSearch } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { preloadOccurrencePreview } from "@/areas/dates";
+import { preloadOccurrencePreview } from "@/areas/anniversaries";
 import { afterFirstScreen } from "@/core/first-screen";
 import { useT } from "@/core/i18n";
 import { lazyPart } from "@/ui/lazy-part";

@@ -26,23 +26,25 @@ namespace orbela::api {
 struct Services {
   store::Store& store;
   auth::AuthService& auth;
-  const http::Cors* cors = nullptr;  // the allowed browser origins, set by App
+  const http::Cors* cors = nullptr;  // the allowed browser origins, set by the pipeline
   // Where password hashing runs, apart from the workers; without it, on the workers.
   http::BoundedPool* password_work = nullptr;
   // The store's reads wait on the network (a database server): the signed-in check and the validator's version read
   // then run on the workers, never on an I/O thread. With a store in this process they run where the request was
   // read, so a repeat read answered 304 never changes threads.
   bool remote_store = false;
-  // The calendars CalDAV reads and writes under /dav/; without them App makes its own over the store.
+  // The calendars CalDAV reads and writes under /dav/; without them the pipeline makes its own over the store.
   app::CalendarOperations* calendars = nullptr;
+  // The workers, set by the pipeline: long work a handler leaves behind (the pieces of a streamed answer) runs there.
+  boost::asio::thread_pool* workers = nullptr;
 };
 
 // The token of an "Authorization: Bearer <token>" header.
 std::optional<std::string_view> bearer_token(const http::Request& req);
 
-class App {
+class Pipeline {
  public:
-  App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
+  Pipeline(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
       const std::optional<std::filesystem::path>& web_root);
 
   // The server's dispatch callback.

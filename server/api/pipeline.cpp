@@ -1,4 +1,4 @@
-#include "api/app.hpp"
+#include "api/pipeline.hpp"
 
 #include <boost/asio/post.hpp>
 
@@ -54,7 +54,7 @@ Response run_handler(const http::Route& route, http::RequestContext& ctx) {
 
 }  // namespace
 
-App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
+Pipeline::Pipeline(Services services, boost::asio::thread_pool& workers, std::vector<std::string> allowed_origins,
          const std::optional<std::filesystem::path>& web_root)
     : services_(services), workers_(workers), cors_(allowed_origins) {
   if (web_root) static_ = std::make_unique<http::StaticFiles>(*web_root);
@@ -64,10 +64,11 @@ App::App(Services services, boost::asio::thread_pool& workers, std::vector<std::
   }
   dav_ = std::make_unique<dav::Handler>(*services_.calendars, [] { return store::now_seconds(); });
   services_.cors = &cors_;
+  services_.workers = &workers_;
   register_routes(router_, services_);
 }
 
-Response App::finish(const http::Request& req, Response res, bool api) const {
+Response Pipeline::finish(const http::Request& req, Response res, bool api) const {
   cors_.decorate(req, res);
   if (api) {
     if (!res.count(bhttp::field::cache_control)) res.set(bhttp::field::cache_control, "no-store");
@@ -76,7 +77,7 @@ Response App::finish(const http::Request& req, Response res, bool api) const {
   return res;
 }
 
-std::optional<std::int64_t> App::account_version(std::int64_t user_id) const {
+std::optional<std::int64_t> Pipeline::account_version(std::int64_t user_id) const {
   auto version = services_.store.data_version(user_id);
   if (version) return *version;
   if (version.error().kind == store::StoreError::Kind::unavailable) throw http_error(app::from_store(version.error()));
@@ -86,7 +87,7 @@ std::optional<std::int64_t> App::account_version(std::int64_t user_id) const {
   return std::nullopt;
 }
 
-void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respond respond) {
+void Pipeline::dispatch(http::Request&& request, const http::Peer& peer, http::Respond respond) {
   auto req = std::make_shared<http::Request>(std::move(request));
   std::string_view path = http::target_path(req->target());
   if (dav::handles(path)) {
@@ -136,7 +137,7 @@ void App::dispatch(http::Request&& request, const http::Peer& peer, http::Respon
   });
 }
 
-void App::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond,
+void Pipeline::dispatch_api(std::shared_ptr<http::Request> req, const http::Peer& peer, http::Respond respond,
                        bool on_worker) {
   auto match = router_.match(req->method(), http::target_path(req->target()));
   // The account of a correctly signed token and its data version, read once: the token of an account that is gone
