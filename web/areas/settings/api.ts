@@ -1,4 +1,4 @@
-// Assistant keys against the service: the fetcher, the query-options factory `tokensQueries` and the write
+// Assistant and calendar keys against the service: the fetcher, the query-options factory `apiKeyQueries` and the write
 // hooks, on the collection kit of `@/core/collection`.
 
 import { queryOptions, useMutation } from "@tanstack/react-query";
@@ -51,13 +51,13 @@ export function keyExpiry(lifetime: KeyLifetime, now: number = Date.now()): stri
 /** The longest key name the service keeps. */
 export const KEY_NAME_MAX_LENGTH = 80;
 
-export const TokenFailure = {
+export const KeyFailure = {
   fetch: "Failed to fetch tokens",
   create: "Failed to create token",
   revoke: "Failed to revoke token",
 } as const;
 
-export const tokenKeys = {
+export const apiKeyQueryKeys = {
   all: rootKey(QueryRoot.tokens),
 };
 
@@ -84,8 +84,8 @@ export function keyName(typed: string): string {
   return typed.trim();
 }
 
-export async function fetchTokens(signal?: AbortSignal): Promise<ApiKey[]> {
-  const raw = await requestJson("/tokens", TokenFailure.fetch, { signal });
+export async function fetchApiKeys(signal?: AbortSignal): Promise<ApiKey[]> {
+  const raw = await requestJson("/tokens", KeyFailure.fetch, { signal });
   return Array.isArray(raw) ? raw.map(normalizeApiKey) : [];
 }
 
@@ -93,7 +93,7 @@ export async function fetchTokens(signal?: AbortSignal): Promise<ApiKey[]> {
  * Creates a key and gives the whole key, which the service shows only in this answer. A refusal rejects with
  * the service's own message.
  */
-export async function createToken(request: string | NewKeyRequest): Promise<string> {
+export async function createApiKey(request: string | NewKeyRequest): Promise<string> {
   const { name, lifetime, scope } = typeof request === "string" ? { name: request, lifetime: null, scope: undefined } : request;
   const expiresAt = keyExpiry(lifetime);
   const sent = {
@@ -102,33 +102,33 @@ export async function createToken(request: string | NewKeyRequest): Promise<stri
     ...(scope === "calendar" ? { scope } : {}),
   };
   const response = await apiRequest("/tokens", { method: "POST", body: JSON.stringify(sent) });
-  if (!response.ok) throw new Error(await readErrorMessage(response, TokenFailure.create));
+  if (!response.ok) throw new Error(await readErrorMessage(response, KeyFailure.create));
   let body: unknown;
   try {
     body = await response.json();
   } catch {
-    throw new Error(TokenFailure.create);
+    throw new Error(KeyFailure.create);
   }
   const token = typeof body === "object" && body !== null ? (body as Raw).token : undefined;
-  if (typeof token !== "string" || token === "") throw new Error(TokenFailure.create);
+  if (typeof token !== "string" || token === "") throw new Error(KeyFailure.create);
   return token;
 }
 
-export async function revokeToken(id: string): Promise<void> {
-  await collectionRequest(`/tokens/${encodeURIComponent(id)}`, TokenFailure.revoke, { method: "DELETE" });
+export async function revokeApiKey(id: string): Promise<void> {
+  await collectionRequest(`/tokens/${encodeURIComponent(id)}`, KeyFailure.revoke, { method: "DELETE" });
 }
 
-export const tokensQueries = {
-  all: () => queryOptions({ queryKey: tokenKeys.all, queryFn: ({ signal }) => fetchTokens(signal) }),
+export const apiKeyQueries = {
+  all: () => queryOptions({ queryKey: apiKeyQueryKeys.all, queryFn: ({ signal }) => fetchApiKeys(signal) }),
 };
 
 const TOKENS = "tokens";
 
 /** Creating and revoking a key refresh the list once they succeed. */
-export const tokenMutations = {
-  create: () => collectionWrite({ collection: TOKENS, stale: "tokenCreate", run: createToken }),
-  revoke: () => collectionWrite({ collection: TOKENS, stale: "tokenRevoke", run: revokeToken }),
+export const apiKeyMutations = {
+  create: () => collectionWrite({ collection: TOKENS, stale: "tokenCreate", run: createApiKey }),
+  revoke: () => collectionWrite({ collection: TOKENS, stale: "tokenRevoke", run: revokeApiKey }),
 };
 
-export const useCreateToken = () => useMutation(tokenMutations.create());
-export const useRevokeToken = () => useMutation(tokenMutations.revoke());
+export const useCreateApiKey = () => useMutation(apiKeyMutations.create());
+export const useRevokeApiKey = () => useMutation(apiKeyMutations.revoke());

@@ -7,7 +7,7 @@ import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
-import { KEY_NAME_MAX_LENGTH, keyName, useCreateToken } from "./api";
+import { KEY_NAME_MAX_LENGTH, keyName, useCreateApiKey } from "./api";
 import { caldavAddress, feedAddress } from "./calendars-addresses";
 import { CalendarsSetupTabs } from "./calendars-setup-tabs";
 import { CopyBlock } from "./copy-block";
@@ -87,7 +87,7 @@ export function NewCalendarKeyDialog({ open, onOpenChange, returnFocus }: Calend
 
 function NewCalendarKeyContent({ onClose, onCloseAutoFocus }: { onClose: () => void; onCloseAutoFocus: (event: Event) => void }) {
   const { t } = useT();
-  const create = useCreateToken();
+  const create = useCreateApiKey();
   const [name, setName] = useState("");
   const errorId = useId();
   const trimmed = keyName(name);

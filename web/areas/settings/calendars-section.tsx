@@ -4,7 +4,7 @@ import { useRef, useState } from "react";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { ConfirmDialog } from "@/ui/alert-dialog";
-import { keysOfScope, tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { keysOfScope, apiKeyQueries, useRevokeApiKey, type ApiKey } from "./api";
 import { CalendarHowToDialog, NewCalendarKeyDialog } from "./calendars-key-dialog";
 import { KeyRow } from "./key-row";
 
@@ -13,8 +13,8 @@ type CalendarsDialog = { kind: "new-key" } | { kind: "how-to" } | { kind: "revok
 /** The calendar keys: the list with revoke, a new key with its addresses, and the set-up steps. */
 export function CalendarsSection() {
   const { t } = useT();
-  const keys = useQuery(tokensQueries.all());
-  const revoke = useRevokeToken();
+  const keys = useQuery(apiKeyQueries.all());
+  const revoke = useRevokeApiKey();
   const [dialog, setDialog] = useState<CalendarsDialog>(null);
   const newKeyButton = useRef<HTMLButtonElement>(null);
   const close = (open: boolean) => {

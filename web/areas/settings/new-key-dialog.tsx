@@ -4,7 +4,7 @@ import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
-import { KEY_LIFETIMES, KEY_NAME_MAX_LENGTH, keyName, useCreateToken, type KeyLifetime } from "./api";
+import { KEY_LIFETIMES, KEY_NAME_MAX_LENGTH, keyName, useCreateApiKey, type KeyLifetime } from "./api";
 import { CopyBlock } from "./copy-block";
 import { SetupTabs } from "./setup-tabs";
 
@@ -27,7 +27,7 @@ export function NewKeyDialog({ open, onOpenChange }: NewKeyDialogProps) {
 
 function NewKeyContent({ onClose }: { onClose: () => void }) {
   const { t } = useT();
-  const create = useCreateToken();
+  const create = useCreateApiKey();
   const [name, setName] = useState("");
   const [lifetime, setLifetime] = useState<KeyLifetime>(null);
   const errorId = useId();

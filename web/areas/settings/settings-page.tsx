@@ -8,7 +8,7 @@ import { isTheme, useTheme } from "@/core/theme";
 import { Button } from "@/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
 import { AccountSection } from "./account-section";
-import { keysOfScope, tokensQueries, useRevokeToken, type ApiKey } from "./api";
+import { keysOfScope, apiKeyQueries, useRevokeApiKey, type ApiKey } from "./api";
 import { CalendarsSection } from "./calendars-section";
 import { DevicesSection } from "./devices-section";
 import { HowToDialog } from "./how-to-dialog";
@@ -38,8 +38,8 @@ export function SettingsPage() {
   const { t, locale, setLocale } = useT();
   const { theme, setTheme } = useTheme();
   const navigate = useNavigate();
-  const keys = useQuery(tokensQueries.all());
-  const revoke = useRevokeToken();
+  const keys = useQuery(apiKeyQueries.all());
+  const revoke = useRevokeApiKey();
   const [dialog, setDialog] = useState<SettingsDialog>(null);
   const title = t("settings.title");
 
