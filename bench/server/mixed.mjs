@@ -7,14 +7,18 @@
 // non-2xx and 5xx; the reads' p50/p99 with a sign-in in flight beside the same mix without sign-ins; and afterwards checks that every write the
 // service acknowledged is stored. Errors (failed connections) and 5xx must be 0, and so must lost writes.
 //
+// The connections are spread over MIXED_CLIENTS worker threads, so that parsing the answers (a plan is 340 KB of
+// JSON) on the client's side does not set the pace.
+//
 // Settings (environment): ORBELA_SERVER_BIN (default build/server/orbela-server), MIXED_CONNECTIONS (256),
-// MIXED_DURATION (60 seconds), MIXED_ACCOUNTS (32), MIXED_SIGNIN_SHARE (0.01).
+// MIXED_DURATION (60 seconds), MIXED_ACCOUNTS (32), MIXED_SIGNIN_SHARE (0.01), MIXED_CLIENTS (half the cores, 1 to 8).
 // Run: node bench/server/mixed.mjs
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { cpus, tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { Worker, isMainThread, parentPort, workerData } from "node:worker_threads";
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const serverBin = process.env.ORBELA_SERVER_BIN ?? join(process.env.BUILD_DIR ?? join(repo, "build"), "server/orbela-server");
@@ -23,6 +27,7 @@ const DURATION = Number(process.env.MIXED_DURATION ?? 60);
 const ACCOUNTS = Number(process.env.MIXED_ACCOUNTS ?? 32);
 const SIGNIN_SHARE = Number(process.env.MIXED_SIGNIN_SHARE ?? 0.01);
 const PASSWORD = "a long enough password";
+const CLIENTS = Math.max(1, Number(process.env.MIXED_CLIENTS ?? Math.min(8, Math.floor(cpus().length / 2))));
 
 const pad = (n) => String(n).padStart(2, "0");
 const dateKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -90,6 +95,75 @@ class Stats {
     else if (res.status >= 500) s.fivexx++;
     if (res.status < 200 || res.status >= 300) s.non2xx++;
   }
+  merge(entries) {
+    for (const [name, t] of entries) {
+      let s = this.byName.get(name);
+      if (!s) this.byName.set(name, (s = { times: [], non2xx: 0, fivexx: 0, failed: 0 }));
+      for (const ms of t.times) s.times.push(ms);
+      s.non2xx += t.non2xx;
+      s.fivexx += t.fivexx;
+      s.failed += t.failed;
+    }
+  }
+}
+
+const reads = [
+  ["calendar", () => `/weeks/${weekKey}/calendar`],
+  ["tab=plan", () => "/roles/goals?tab=plan"],
+  ["roles", () => "/roles"],
+  ["notes", () => "/notes"],
+];
+
+// One phase of the mix on this thread's connections (`first`, `first + step`, …): every connection loops over reads,
+// writes and (for `signinShare` of its requests) password sign-ins. Reads are timed apart by whether a sign-in was in
+// flight on any thread when they started (`inFlight`, shared by every thread).
+async function runConnections({ api, accounts, first, step, seconds, signinShare, inFlight }) {
+  const stats = new Stats();
+  const quietReads = [];
+  const busyReads = [];
+  const created = accounts.map(() => []);
+  const notes = accounts.map(() => []);
+  const end = performance.now() + seconds * 1000;
+  const connections = [];
+  for (let c = first; c < CONNECTIONS; c += step) connections.push(c);
+  await Promise.all(
+    connections.map(async (c) => {
+      const ai = c % accounts.length;
+      const a = accounts[ai];
+      while (performance.now() < end) {
+        const roll = Math.random();
+        if (roll < signinShare) {
+          Atomics.add(inFlight, 0, 1);
+          const res = await call(api, "POST", "/auth/login", { body: { username: a.username, password: PASSWORD } });
+          Atomics.sub(inFlight, 0, 1);
+          stats.add("sign-in", res);
+        } else if (roll < 0.1) {
+          const res = await call(api, "POST", `/weeks/${weekKey}/goals`, { token: a.token, body: { text: `Load ${c}`, roleIds: [a.roles[c % 2]] } });
+          stats.add("create task", res);
+          if (res.status === 201 || res.status === 200) created[ai].push(res.json.id);
+        } else if (roll < 0.15) {
+          const id = a.tasks[Math.floor(Math.random() * a.tasks.length)];
+          stats.add("change task", await call(api, "PUT", `/weeks/goals/${id}`, { token: a.token, body: { text: `Changed by ${c}` } }));
+        } else if (roll < 0.2) {
+          const id = newId();
+          const res = await call(api, "POST", "/notes", { token: a.token, body: { id, text: `Note from ${c}`, lifeRoleId: null, projectId: null, sortOrder: 0 } });
+          stats.add("create note", res);
+          if (res.status === 201 || res.status === 200) notes[ai].push(id);
+        } else {
+          const [name, path] = reads[Math.floor(Math.random() * reads.length)];
+          const busy = Atomics.load(inFlight, 0) > 0;
+          const res = await call(api, "GET", path(), { token: a.token });
+          stats.add(name, res);
+          (busy ? busyReads : quietReads).push(res.ms);
+        }
+      }
+    }),
+  );
+  return { stats: [...stats.byName], quietReads, busyReads, created, notes };
+}
+
+if (!isMainThread) {
+  parentPort.postMessage(await runConnections(workerData));
 }
 
 const percentile = (sorted, p) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN);
@@ -115,52 +189,30 @@ async function main() {
       accounts.push({ username, token, roles, tasks, created: [], notes: [] });
     }
 
-    const reads = [
-      ["calendar", () => `/weeks/${weekKey}/calendar`],
-      ["tab=plan", () => "/roles/goals?tab=plan"],
-      ["roles", () => "/roles"],
-      ["notes", () => "/notes"],
-    ];
-
-    // One phase of the mix: every connection loops over reads, writes and (for `signinShare` of its requests)
-    // password sign-ins. Reads are timed apart by whether a sign-in was in flight when they started.
+    // One phase of the mix: the connections spread over CLIENTS threads, their figures put together.
+    const inFlight = new Int32Array(new SharedArrayBuffer(4));
     const runPhase = async (seconds, signinShare, stats) => {
+      const shared = accounts.map(({ username, token, roles, tasks }) => ({ username, token, roles, tasks }));
+      const parts = await Promise.all(
+        Array.from({ length: CLIENTS }, (_, w) =>
+          new Promise((resolve, reject) => {
+            const worker = new Worker(fileURLToPath(import.meta.url), {
+              workerData: { api, accounts: shared, first: w, step: CLIENTS, seconds, signinShare, inFlight },
+            });
+            worker.once("message", resolve);
+            worker.once("error", reject);
+          }),
+        ),
+      );
       const quietReads = [];
       const busyReads = [];
-      let signinsInFlight = 0;
-      const end = performance.now() + seconds * 1000;
-      await Promise.all(
-        Array.from({ length: CONNECTIONS }, async (_, c) => {
-          const a = accounts[c % accounts.length];
-          while (performance.now() < end) {
-            const roll = Math.random();
-            if (roll < signinShare) {
-              signinsInFlight++;
-              const res = await call(api, "POST", "/auth/login", { body: { username: a.username, password: PASSWORD } });
-              signinsInFlight--;
-              stats.add("sign-in", res);
-            } else if (roll < 0.1) {
-              const res = await call(api, "POST", `/weeks/${weekKey}/goals`, { token: a.token, body: { text: `Load ${c}`, roleIds: [a.roles[c % 2]] } });
-              stats.add("create task", res);
-              if (res.status === 201 || res.status === 200) a.created.push(res.json.id);
-            } else if (roll < 0.15) {
-              const id = a.tasks[Math.floor(Math.random() * a.tasks.length)];
-              stats.add("change task", await call(api, "PUT", `/weeks/goals/${id}`, { token: a.token, body: { text: `Changed by ${c}` } }));
-            } else if (roll < 0.2) {
-              const id = newId();
-              const res = await call(api, "POST", "/notes", { token: a.token, body: { id, text: `Note from ${c}`, lifeRoleId: null, projectId: null, sortOrder: 0 } });
-              stats.add("create note", res);
-              if (res.status === 201 || res.status === 200) a.notes.push(id);
-            } else {
-              const [name, path] = reads[Math.floor(Math.random() * reads.length)];
-              const busy = signinsInFlight > 0;
-              const res = await call(api, "GET", path(), { token: a.token });
-              stats.add(name, res);
-              (busy ? busyReads : quietReads).push(res.ms);
-            }
-          }
-        }),
-      );
+      for (const part of parts) {
+        stats.merge(part.stats);
+        for (const ms of part.quietReads) quietReads.push(ms);
+        for (const ms of part.busyReads) busyReads.push(ms);
+        part.created.forEach((ids, i) => accounts[i].created.push(...ids));
+        part.notes.forEach((ids, i) => accounts[i].notes.push(...ids));
+      }
       return { quietReads, busyReads };
     };
 
@@ -193,7 +245,7 @@ async function main() {
       }
     }
 
-    console.log(`Mixed load: ${CONNECTIONS} connections for ${DURATION} s, ${ACCOUNTS} accounts, sign-ins ${(SIGNIN_SHARE * 100).toFixed(1)} % of requests`);
+    console.log(`Mixed load: ${CONNECTIONS} connections over ${CLIENTS} client threads for ${DURATION} s, ${ACCOUNTS} accounts, sign-ins ${(SIGNIN_SHARE * 100).toFixed(1)} % of requests`);
     console.log("endpoint        requests    req/s   p50 ms   p99 ms  non-2xx   5xx  failed");
     let total = 0;
     let fivexx = 0;
@@ -231,4 +283,4 @@ async function main() {
   }
 }
 
-await main();
+if (isMainThread) await main();

@@ -132,7 +132,11 @@ describe("account", () => {
 describe("your data", () => {
   it("the export downloads the whole account, and another account imports it after a preview, again only as a copy", async () => {
     const source = await createAccount(service().api, "export");
-    for (const name of ["Work", "Family"]) await apiJson(service().api, source, "/roles", { method: "POST", body: { name } });
+    const roleIds: string[] = [];
+    for (const name of ["Work", "Family"]) {
+      roleIds.push((await apiJson<{ id: string }>(service().api, source, "/roles", { method: "POST", body: { name } })).id);
+    }
+    await apiJson(service().api, source, "/weeks/2027-01-04/goals", { method: "POST", body: { text: "Call the school", roleIds: [roleIds[0]] } });
     await openWithStorage(page(), service().origin, "/settings", signedInStorage(source));
     const section = page().getByRole("region", { name: "Your data" });
 
@@ -164,11 +168,15 @@ describe("your data", () => {
 
     await input.setInputFiles(file);
     await page().getByRole("button", { name: "Import as a copy" }).click();
+    // The copy's preview counts only what it adds: the task again, not the roles the account already has.
     await preview.waitFor();
+    expect(await preview.getByRole("listitem").allTextContents()).toEqual(["Tasks1"]);
     await page().getByRole("button", { name: "Import as a copy" }).click();
     // In again as a copy: the roles of the same names are the ones already there.
     await section.getByRole("status").getByText("Imported").waitFor();
     const after = await apiJson<{ name: string }[]>(service().api, target, "/roles");
     expect(after.map((role) => role.name).sort()).toEqual(["Family", "Work"]);
+    const tasks = await apiJson<{ goals: { text: string }[] }>(service().api, target, "/roles/goals");
+    expect(tasks.goals.map((task) => task.text)).toEqual(["Call the school", "Call the school"]);
   });
 });
