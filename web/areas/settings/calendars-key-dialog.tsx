@@ -6,11 +6,11 @@ import { API_BASE_URL } from "@/core/config";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
-import { Input } from "@/ui/input";
-import { KEY_NAME_MAX_LENGTH, keyName, useCreateApiKey } from "./api";
+import { keyName, useCreateApiKey } from "./api";
 import { caldavAddress, feedAddress } from "./calendars-addresses";
 import { CalendarsSetupTabs } from "./calendars-setup-tabs";
 import { CopyBlock } from "./copy-block";
+import { KeyNameField } from "./key-name-field";
 
 export interface CalendarDialogProps {
   open: boolean;
@@ -89,7 +89,6 @@ function NewCalendarKeyContent({ onClose, onCloseAutoFocus }: { onClose: () => v
   const { t } = useT();
   const create = useCreateApiKey();
   const [name, setName] = useState("");
-  const errorId = useId();
   const trimmed = keyName(name);
   const key = create.data;
 
@@ -125,23 +124,13 @@ function NewCalendarKeyContent({ onClose, onCloseAutoFocus }: { onClose: () => v
           <DialogTitle>{t("calendars.newKey")}</DialogTitle>
           <DialogDescription>{t("calendars.newKeyHint")}</DialogDescription>
         </DialogHeader>
-        <div className="grid gap-1.5">
-          <Input
-            autoFocus
-            value={name}
-            maxLength={KEY_NAME_MAX_LENGTH}
-            onChange={(event) => setName(event.target.value)}
-            placeholder={t("calendars.namePlaceholder")}
-            aria-label={t("calendars.newKey")}
-            aria-invalid={failure ? true : undefined}
-            aria-describedby={failure ? errorId : undefined}
-          />
-          {failure ? (
-            <p id={errorId} role="alert" className="text-sm text-destructive">
-              {failure}
-            </p>
-          ) : null}
-        </div>
+        <KeyNameField
+          value={name}
+          onChange={setName}
+          label={t("calendars.newKey")}
+          placeholder={t("calendars.namePlaceholder")}
+          failure={failure}
+        />
         <DialogFooter>
           <Button variant="outlined" onClick={onClose}>
             {t("common.cancel")}

@@ -2,9 +2,9 @@ import { useId, useState, type FormEvent } from "react";
 import { useT } from "@/core/i18n";
 import { Button } from "@/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/dialog";
-import { Input } from "@/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/ui/select";
-import { KEY_LIFETIMES, KEY_NAME_MAX_LENGTH, keyName, useCreateApiKey, type KeyLifetime } from "./api";
+import { KEY_LIFETIMES, keyName, useCreateApiKey, type KeyLifetime } from "./api";
+import { KeyNameField } from "./key-name-field";
 import { CopyBlock } from "./copy-block";
 import { SetupTabs } from "./setup-tabs";
 
@@ -30,7 +30,6 @@ function NewKeyContent({ onClose }: { onClose: () => void }) {
   const create = useCreateApiKey();
   const [name, setName] = useState("");
   const [lifetime, setLifetime] = useState<KeyLifetime>(null);
-  const errorId = useId();
   const expiryId = useId();
   const trimmed = keyName(name);
   const key = create.data;
@@ -65,23 +64,13 @@ function NewKeyContent({ onClose }: { onClose: () => void }) {
           <DialogTitle>{t("mcp.newKey")}</DialogTitle>
           <DialogDescription>{t("mcp.newKeyHint")}</DialogDescription>
         </DialogHeader>
-        <div className="grid gap-1.5">
-          <Input
-            autoFocus
-            value={name}
-            maxLength={KEY_NAME_MAX_LENGTH}
-            onChange={(event) => setName(event.target.value)}
-            placeholder={t("mcp.namePlaceholder")}
-            aria-label={t("mcp.newKey")}
-            aria-invalid={failure ? true : undefined}
-            aria-describedby={failure ? errorId : undefined}
-          />
-          {failure ? (
-            <p id={errorId} role="alert" className="text-sm text-destructive">
-              {failure}
-            </p>
-          ) : null}
-        </div>
+        <KeyNameField
+          value={name}
+          onChange={setName}
+          label={t("mcp.newKey")}
+          placeholder={t("mcp.namePlaceholder")}
+          failure={failure}
+        />
         <div className="grid gap-1.5">
           <label id={expiryId} className="text-sm font-medium">
             {t("mcp.expiry")}
