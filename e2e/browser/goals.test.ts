@@ -99,7 +99,8 @@ describe("goals and dreams", () => {
     const card = goalsSection().getByRole("button", { name: /Run a marathon/ });
     await card.waitFor();
     expect(await card.textContent()).toContain("Mar 1, 2030");
-    expect(await card.textContent()).toContain("Finish under four hours");
+    // The WOOP line is written by the Markdown reader, which arrives when the first card shows it.
+    await card.getByText("Finish under four hours").waitFor();
     await card.click();
     await goalsSection().getByText("If it rains, then I run the treadmill").waitFor();
     await goalsSection().getByRole("button", { name: "Edit" }).click();
