@@ -30,6 +30,8 @@ describe("goals screen", { timeout: 20_000 }, () => {
     expect(within(headerBar()).getByRole("heading", { name: "Goals & dreams" })).toBeInTheDocument();
     const goals = await screen.findByRole("region", { name: "Goals" });
     const cards = within(goals).getAllByRole("button", { expanded: false });
+    // The WOOP line is written by the Markdown reader, which arrives when the first card shows it.
+    await within(cards[0]).findByText("strong");
     expect(cards.map((c) => c.textContent?.replace(/\s+/g, " ").trim())).toEqual(["Run 10kHealth·Mar 1, 2020Feel strong fit", "What do you commit to?"]);
     // The answer's Markdown shows on the card; its line in the card's head holds nothing to click or tick.
     expect(within(cards[0]).getByText("strong").tagName).toBe("STRONG");
