@@ -74,6 +74,8 @@ describe("accessibility", () => {
     await page().getByRole("main").getByRole("button", { name: "New note" }).click();
     const dialog = page().getByRole("dialog", { name: "Notes" });
     const editor = dialog.getByRole("textbox", { name: "Write a note..." });
+    // Bold is the rich editor's: wait until it has taken over from the plain box that holds the keys before it.
+    await dialog.locator("[contenteditable=true]").waitFor();
     await editor.click();
     await page().keyboard.type("word");
     await page().keyboard.press("Control+A");
